@@ -1,0 +1,22 @@
+#include "app/ScreenshotMode.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+namespace ScreenshotMode {
+
+void armIfRequested(QWidget* window) {
+    const QString path = qEnvironmentVariable("GRIDWREN_SCREENSHOT");
+    if (path.isEmpty()) return;
+    bool ok = false;
+    int delay = qEnvironmentVariableIntValue("GRIDWREN_SCREENSHOT_DELAY_MS", &ok);
+    if (!ok) delay = 1500;
+    QTimer::singleShot(delay, window, [window, path] {
+        window->grab().save(path);
+        QApplication::quit();
+    });
+}
+
+}  // namespace ScreenshotMode

@@ -1,0 +1,111 @@
+// Argument splitting, shared row selection and JSON text helpers of gridwren-cli.
+#include "cli/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/JsonWriter.h"
+#include "engine/TabularEngine.h"
+
+namespace {
+bool looksLikeNegativeNumber(const std::string& text) {
+    return text.size() >= 2 && text[0] == '-' && ((text[1] >= '0' && text[1] <= '9') || text[1] == '.');
+}
+}  // namespace
+
+CommandLine::CommandLine(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
+                         const std::set<std::string>& flagOptions) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.size() < 2 || argument[0] != '-' || looksLikeNegativeNumber(argument)) {
+            positional_.push_back(argument);
+        } else if (valueOptions.count(argument)) {
+            if (i + 1 >= arguments.size()) throw UsageError("missing value for " + argument);
+            values_[argument] = arguments[++i];
+        } else if (flagOptions.count(argument)) {
+            flags_.insert(argument);
+        } else {
+            throw UsageError("unknown option " + argument);
+        }
+    }
+}
+
+const std::string& CommandLine::requirePositional(std::size_t index, std::string_view name) const {
+    if (index >= positional_.size()) throw UsageError("missing " + std::string(name));
+    return positional_[index];
+}
+
+void CommandLine::requirePositionalCount(std::size_t count) const {
+    if (positional_.size() > count) throw UsageError("unexpected argument " + positional_[count]);
+    if (positional_.size() < count) throw UsageError("missing argument");
+}
+
+std::optional<std::string> CommandLine::value(const std::string& name) const {
+    auto found = values_.find(name);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::int64_t> CommandLine::integerValue(const std::string& name) const {
+    std::optional<std::string> text = value(name);
+    if (!text) return std::nullopt;
+    return parseIntegerArgument(*text, name);
+}
+
+std::int64_t parseIntegerArgument(const std::string& text, std::string_view what) {
+    std::int64_t number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        throw UsageError(std::string(what) + " must be an integer, not '" + text + "'");
+    }
+    return number;
+}
+
+const std::set<std::string> kSelectionValueOptions = {"--search", "--sort"};
+const std::set<std::string> kSelectionFlagOptions = {"--regex", "--case-sensitive", "--descending"};
+
+RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine) {
+    const std::string query = commandLine.value("--search").value_or("");
+    RowIndices rows =
+        dataset.filterRowIndices(query, commandLine.hasFlag("--regex"), commandLine.hasFlag("--case-sensitive"));
+    if (std::optional<std::int64_t> column = commandLine.integerValue("--sort")) {
+        rows = dataset.sortedRowIndices(rows, *column, !commandLine.hasFlag("--descending"));
+    }
+    return rows;
+}
+
+DatasetPtr loadDatasetArgument(const std::string& path) { return TabularEngine::loadFile(path); }
+
+std::string jsonString(std::string_view text) {
+    std::string out;
+    JsonWriter::appendString(out, text);
+    return out;
+}
+
+std::string jsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    if (value == std::trunc(value) && std::fabs(value) < 9.007199254740992e15) {
+        return std::to_string(static_cast<std::int64_t>(value));
+    }
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : "null";
+}
+
+std::string jsonInteger(std::int64_t value) { return std::to_string(value); }
+
+std::string jsonStringArray(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i) out += ',';
+        JsonWriter::appendString(out, texts[i]);
+    }
+    out += ']';
+    return out;
+}
+
+void printLine(const std::string& document) {
+    std::fwrite(document.data(), 1, document.size(), stdout);
+    std::fputc('\n', stdout);
+}

@@ -1,0 +1,13 @@
+// gridwren-cli row FILE INDEX
+// Prints the JSON array of texts that row(at:) returns for INDEX ([] when out of range).
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+
+int runRowCommand(const CommandArguments& arguments) {
+    CommandLine commandLine(arguments, {}, {});
+    commandLine.requirePositionalCount(2);
+    const std::int64_t index = parseIntegerArgument(commandLine.positional()[1], "INDEX");
+    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    printLine(jsonStringArray(*dataset->row(index)));
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Row scan of delimited text. Each 64-byte block becomes two bit masks (quote bytes, CR/LF
+// bytes); a prefix XOR of the quote mask marks the bytes inside quoted sections, so line ends
+// inside quotes drop out without a byte loop. Quote parity matches the dialect exactly: a doubled
+// quote inside quotes flips the state twice, and every quote counts wherever it stands.
+//
+// Because empty lines are never rows, CR LF needs no special case: the LF after a CR ends an
+// empty line, which is skipped. The very first line is the header even when it is empty.
+#include "engine/DelimitedRowIndexer.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/TabularEngineError.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+struct BlockMasks {
+    std::uint64_t quotes;    // bit i set when byte i is '"'
+    std::uint64_t lineEnds;  // bit i set when byte i is CR or LF
+};
+
+inline BlockMasks classifyBlock(const char* block) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    BlockMasks masks{0, 0};
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const auto quoteBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        const auto endBits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+        masks.quotes |= static_cast<std::uint64_t>(quoteBits) << (16 * part);
+        masks.lineEnds |= static_cast<std::uint64_t>(endBits) << (16 * part);
+    }
+    return masks;
+#else
+    BlockMasks masks{0, 0};
+    for (int i = 0; i < 64; ++i) {
+        const char byte = block[i];
+        masks.quotes |= static_cast<std::uint64_t>(byte == '"') << i;
+        masks.lineEnds |= static_cast<std::uint64_t>(byte == '\n' || byte == '\r') << i;
+    }
+    return masks;
+#endif
+}
+
+// Bit i of the result is the XOR of bits 0…i of x: set for bytes after an odd number of quotes.
+inline std::uint64_t prefixXor(std::uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+class LineCollector {
+public:
+    LineCollector(DelimitedRowIndex& index, std::uint64_t maxRowLength) : index_(index), maxRowLength_(maxRowLength) {}
+
+    // A line ends (outside quotes) at `position`.
+    inline void lineEndsAt(std::uint64_t position) {
+        if (!index_.header) {
+            index_.header = std::make_pair(lineStart_, position);
+        } else if (position > lineStart_) {
+            appendRow(lineStart_, position - lineStart_);
+        }
+        lineStart_ = position + 1;
+    }
+
+    void finish(std::uint64_t size) {
+        if (lineStart_ < size) lineEndsAt(size);
+    }
+
+    void startAt(std::uint64_t position) { lineStart_ = position; }
+
+private:
+    inline void appendRow(std::uint64_t offset, std::uint64_t length) {
+        if (length > maxRowLength_) {
+            throw TabularEngineError::invalidFormat(
+                "Row " + std::to_string(index_.rowOffsets.size() + 1) + " is longer than " +
+                std::to_string(maxRowLength_) + " bytes, the longest row that can be indexed.");
+        }
+        index_.rowOffsets.push_back(offset);
+        index_.rowLengths.push_back(static_cast<std::uint32_t>(length));
+    }
+
+    DelimitedRowIndex& index_;
+    std::uint64_t maxRowLength_;
+    std::uint64_t lineStart_ = 0;
+};
+
+}  // namespace
+
+DelimitedRowIndex indexDelimitedRows(std::string_view data, std::uint64_t maxRowLength) {
+    DelimitedRowIndex index;
+    const std::uint64_t size = data.size();
+    const std::size_t reserve = size <= 4096 ? 64 : size / 64;
+    index.rowOffsets.reserve(reserve);
+    index.rowLengths.reserve(reserve);
+
+    std::uint64_t start = 0;
+    if (size >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
+    if (start >= size) return index;
+
+    LineCollector lines(index, maxRowLength);
+    lines.startAt(start);
+    std::uint64_t insideQuotesCarry = 0;  // all ones when the previous block ended inside quotes
+
+    auto scanBlock = [&](const char* block, std::uint64_t blockStart, std::uint64_t validBits) {
+        BlockMasks masks = classifyBlock(block);
+        masks.quotes &= validBits;
+        masks.lineEnds &= validBits;
+        std::uint64_t terminators = masks.lineEnds;
+        if (masks.quotes != 0 || insideQuotesCarry != 0) {
+            const std::uint64_t insideQuotes = prefixXor(masks.quotes) ^ insideQuotesCarry;
+            terminators &= ~insideQuotes;
+            insideQuotesCarry = static_cast<std::uint64_t>(static_cast<std::int64_t>(insideQuotes) >> 63);
+        }
+        while (terminators != 0) {
+            lines.lineEndsAt(blockStart + static_cast<std::uint64_t>(__builtin_ctzll(terminators)));
+            terminators &= terminators - 1;
+        }
+    };
+
+    std::uint64_t position = start;
+    for (; position + 64 <= size; position += 64) {
+        scanBlock(data.data() + position, position, ~std::uint64_t{0});
+    }
+    if (position < size) {
+        char tail[64] = {};
+        const std::uint64_t remaining = size - position;
+        std::memcpy(tail, data.data() + position, remaining);
+        scanBlock(tail, position, (std::uint64_t{1} << remaining) - 1);
+    }
+    lines.finish(size);
+    return index;
+}

@@ -1,0 +1,60 @@
+// HugePageAllocator: a std::allocator for large vectors (row index, sort keys) that asks the
+// kernel for transparent huge pages. Filling a multi-megabyte vector through 4 KiB page faults
+// costs more than the work that fills it; small vectors stay on the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#endif
+
+namespace hugepage_detail {
+constexpr std::size_t kMapThreshold = 2u << 20;  // bytes; smaller blocks come from malloc
+
+inline void* allocateBytes(std::size_t bytes) {
+#if defined(__unix__) || defined(__APPLE__)
+    if (bytes >= kMapThreshold) {
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        return memory;
+    }
+#endif
+    void* memory = std::malloc(bytes ? bytes : 1);
+    if (!memory) throw std::bad_alloc();
+    return memory;
+}
+
+inline void releaseBytes(void* memory, std::size_t bytes) {
+#if defined(__unix__) || defined(__APPLE__)
+    if (bytes >= kMapThreshold) {
+        munmap(memory, bytes);
+        return;
+    }
+#endif
+    std::free(memory);
+}
+}  // namespace hugepage_detail
+
+template <typename T>
+struct HugePageAllocator {
+    using value_type = T;
+    HugePageAllocator() = default;
+    template <typename U>
+    HugePageAllocator(const HugePageAllocator<U>&) {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(hugepage_detail::allocateBytes(count * sizeof(T))); }
+    void deallocate(T* memory, std::size_t count) { hugepage_detail::releaseBytes(memory, count * sizeof(T)); }
+
+    template <typename U>
+    bool operator==(const HugePageAllocator<U>&) const { return true; }
+};
+
+template <typename T>
+using HugeVector = std::vector<T, HugePageAllocator<T>>;

@@ -1,0 +1,78 @@
+// Type inference over sampled rows and the five value predicates.
+#include <gtest/gtest.h>
+
+#include "engine/TabularEngine.h"
+
+namespace {
+ColumnType inferOne(const std::vector<std::string>& values) {
+    std::string text = "col\n";
+    for (const std::string& value : values) text += "\"" + value + "\"\n";
+    if (values.empty()) text += "\"\"\n";
+    DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "t.csv", TabularFormat::csv);
+    return dataset->columnTypes.at(0);
+}
+}  // namespace
+
+TEST(ColumnTypeInference, DecidesByTheFirstMatchingRule) {
+    struct Case {
+        std::vector<std::string> values;
+        ColumnType type;
+    };
+    const Case cases[] = {
+        {{"02138", "10001", "94107"}, ColumnType::idLeadingZero},
+        {{"007", "abc"}, ColumnType::idLeadingZero},
+        {{"900719925474000001", "900719925474000002"}, ColumnType::idLeadingZero},
+        {{"1234567890123456"}, ColumnType::idLeadingZero},
+        {{"123456789012345"}, ColumnType::integer},
+        {{"0", "1", "0"}, ColumnType::integer},
+        {{"TRUE", "no", "Yes"}, ColumnType::boolean},
+        {{"true", "1"}, ColumnType::string},
+        {{"1", "2.5", "-3"}, ColumnType::doubleValue},
+        {{"1e5", "2"}, ColumnType::string},
+        {{"+5"}, ColumnType::string},
+        {{" 5"}, ColumnType::string},
+        {{"2024-01-15", "2024-02-01T10:00:00Z"}, ColumnType::date},
+        {{"2024-01-15", "2024/03/01"}, ColumnType::string},
+        {{"", ""}, ColumnType::string},
+        {{"1", "", "2"}, ColumnType::integer},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inferOne(c.values), c.type) << c.values.front();
+}
+
+TEST(ColumnTypeInference, SamplesEvenlySpacedRows) {
+    std::string text = "n\n";
+    for (int i = 0; i < 1000; ++i) text += (i == 1 ? std::string("word") : std::to_string(i)) + "\n";
+    DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "t.csv", TabularFormat::csv);
+    EXPECT_EQ(dataset->columnTypes.at(0), ColumnType::integer) << "row 1 is not among rows 0, 5, 10, …";
+}
+
+TEST(ColumnTypeInference, NoHeadersOrNoRows) {
+    EXPECT_TRUE(TabularEngine::inferColumnTypes("", TabularFormat::csv, ',', {}, {}, {}).empty());
+    EXPECT_EQ(TabularEngine::inferColumnTypes("", TabularFormat::csv, ',', {"a", "b"}, {}, {}),
+              (std::vector<ColumnType>{ColumnType::string, ColumnType::string}));
+}
+
+TEST(ColumnTypePredicates, Table) {
+    using namespace TabularEngine;
+    for (const char* yes : {"00", "007", "02138"}) EXPECT_TRUE(isLeadingZeroNumeric(yes)) << yes;
+    for (const char* no : {"0", "0.5", "07a", ""}) EXPECT_FALSE(isLeadingZeroNumeric(no)) << no;
+    EXPECT_TRUE(isLongNumericID("1234567890123456"));
+    EXPECT_FALSE(isLongNumericID("123456789012345"));
+    for (const char* yes : {"0", "-0", "42", "-17", "999999999999999"}) EXPECT_TRUE(isStrictInteger(yes)) << yes;
+    for (const char* no : {"007", "+5", "1,000", "1234567890123456", "-", "", "1.0", " 1"})
+        EXPECT_FALSE(isStrictInteger(no)) << no;
+    for (const char* yes : {"3.14", "-0.5", "00.5", "42", "5.", ".5"}) EXPECT_TRUE(isStrictDecimal(yes)) << yes;
+    for (const char* no : {"1e5", "1.2.3", "-", ".", "007", "", "inf", "nan"}) EXPECT_FALSE(isStrictDecimal(no)) << no;
+    for (const char* yes : {"2024-01-15", "1999-12-31T23:59:59Z", "2024-19-39"}) EXPECT_TRUE(isISODateLike(yes)) << yes;
+    for (const char* no : {"24-01-15", "2024/01/15", "3024-01-15", "2024-01-1"}) EXPECT_FALSE(isISODateLike(no)) << no;
+}
+
+TEST(ColumnTypeNames, TextValuesIconsAndBadges) {
+    EXPECT_EQ(textValue(ColumnType::idLeadingZero), "ID (Zero-Preserved)");
+    EXPECT_EQ(symbolName(ColumnType::idLeadingZero), "number.square.fill");
+    EXPECT_EQ(badgeText(ColumnType::idLeadingZero), "00#");
+    EXPECT_EQ(textValue(ColumnType::doubleValue), "Double");
+    EXPECT_EQ(badgeText(ColumnType::string), "Abc");
+    for (ColumnType type : kAllColumnTypes) EXPECT_EQ(columnTypeFromText(textValue(type)), type);
+    EXPECT_EQ(columnTypeFromText("int"), std::nullopt);
+}

@@ -1,0 +1,119 @@
+// Format detection, delimiter sniffing and the load entry over real files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/TabularEngine.h"
+#include "engine/TabularEngineError.h"
+#include "support/TempDir.h"
+
+namespace {
+std::string loadError(const std::string& path) {
+    try {
+        TabularEngine::loadFile(path);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(loaded)";
+}
+}  // namespace
+
+TEST(FormatDetection, ExtensionThenFirstBytes) {
+    using FormatDetection::detect;
+    struct Case {
+        std::string path;
+        std::optional<std::string> sample;
+        TabularFormat format;
+    };
+    const Case cases[] = {
+        {"sales.TSV", std::string("a,b"), TabularFormat::tsv},
+        {"sales.tab", std::nullopt, TabularFormat::tsv},
+        {"events.ndjson", std::string("[1]"), TabularFormat::jsonl},
+        {"events.JSONL", std::nullopt, TabularFormat::jsonl},
+        {"report.json", std::nullopt, TabularFormat::json},
+        {"report.json", std::string("  \n["), TabularFormat::json},
+        {"report.json", std::string("\t{\"a\":1}"), TabularFormat::jsonl},
+        {"report.json", std::string("42"), TabularFormat::json},
+        {"report.json", std::string("   "), TabularFormat::json},
+        {"data.csv", std::string("a\tb\tc,d\n"), TabularFormat::tsv},
+        {"data.csv", std::string("\xEF\xBB\xBF[{}]"), TabularFormat::json},
+        {"data.txt", std::string("{\"a\":1}"), TabularFormat::jsonl},
+        {"noextension", std::nullopt, TabularFormat::csv},
+        {"/dir.d/file", std::string("a,b"), TabularFormat::csv},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string_view> sample;
+        if (c.sample) sample = *c.sample;
+        EXPECT_EQ(detect(c.path, sample), c.format) << c.path << " " << c.sample.value_or("(none)");
+    }
+}
+
+TEST(FormatDetection, SniffsTheFirstLineOutsideQuotes) {
+    using FormatDetection::sniffDelimiter;
+    EXPECT_EQ(sniffDelimiter("a;b;c\n"), ';');
+    EXPECT_EQ(sniffDelimiter("a;b,c\n"), ',');
+    EXPECT_EQ(sniffDelimiter("\"a,b,c\";d\n"), ';');
+    EXPECT_EQ(sniffDelimiter("a,b\nx;y;z;w\n"), ',');
+    EXPECT_EQ(sniffDelimiter("a\tb\tc,d"), '\t');
+    EXPECT_EQ(sniffDelimiter("a\tb;c;d"), ';');
+    EXPECT_EQ(sniffDelimiter(""), ',');
+    EXPECT_EQ(sniffDelimiter("\xEF\xBB\xBF"), ',');
+    EXPECT_EQ(sniffDelimiter("\xEF\xBB\xBF" "a;b"), ';');
+    EXPECT_EQ(FormatDetection::sniffCSVDelimiter("a\tb\tc"), ',');
+}
+
+TEST(TabularFormatNames, TextValuesAreExact) {
+    EXPECT_EQ(tabularFormatFromText("csv"), TabularFormat::csv);
+    EXPECT_EQ(tabularFormatFromText("CSV"), std::nullopt);
+    EXPECT_EQ(displayName(TabularFormat::jsonl), "JSONL");
+    EXPECT_EQ(textValue(TabularFormat::json), "json");
+}
+
+TEST(LoadFile, PicksFormatAndDelimiter) {
+    TempDir dir;
+    DatasetPtr semicolons = TabularEngine::loadFile(dir.write("data.txt", "a;b;c\n1;2;3\n"));
+    EXPECT_EQ(semicolons->format, TabularFormat::csv);
+    EXPECT_EQ(semicolons->delimiter, ';');
+    EXPECT_EQ(semicolons->headers, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(semicolons->fileName, "data.txt");
+    EXPECT_EQ(semicolons->fileURL, dir.path() / "data.txt");
+
+    DatasetPtr tabs = TabularEngine::loadFile(dir.write("data.csv", "a\tb\tc,d\n1\t2\t3\n"));
+    EXPECT_EQ(tabs->format, TabularFormat::tsv);
+    EXPECT_EQ(tabs->delimiter, '\t');
+    EXPECT_EQ(tabs->cell(0, 2), "3");
+
+    DatasetPtr named = TabularEngine::loadFile(dir.write("sales.TSV", "a,b\tc\n1,2\t3\n"));
+    EXPECT_EQ(named->format, TabularFormat::tsv);
+    EXPECT_EQ(named->headers, (std::vector<std::string>{"a,b", "c"}));
+    EXPECT_GE(named->parseDurationMs, 0);
+}
+
+TEST(LoadData, CsvKeepsCommaForTabDominatedLines) {
+    DatasetPtr dataset =
+        TabularEngine::loadData(ByteBuffer::copyOf("a\tb\tc\n"), std::nullopt, "x", TabularFormat::csv);
+    EXPECT_EQ(dataset->delimiter, ',');
+    EXPECT_EQ(dataset->fileURL, std::nullopt);
+}
+
+TEST(LoadFile, ErrorsCarryTheirUserFacingText) {
+    TempDir dir;
+    EXPECT_EQ(loadError(dir.write("empty.csv", "")), "The selected file is empty.");
+    EXPECT_EQ(loadError(dir.write("empty.json", "")), "The selected file is empty.");
+    EXPECT_EQ(loadError(dir.write("bom.csv", "\xEF\xBB\xBF")), "The selected file is empty.");
+    EXPECT_EQ(loadError(dir.write("blank.csv", "\nx\n")), "The selected file is empty.");
+    EXPECT_EQ(loadError((dir.path() / "missing.csv").string()), "No such file or directory");
+    EXPECT_EQ(loadError(dir.path().string()), "Is a directory");
+    if (geteuid() != 0) {  // root reads files whatever their mode says
+        const std::string locked = dir.write("locked.csv", "a\n1\n");
+        chmod(locked.c_str(), 0);
+        EXPECT_EQ(loadError(locked), "Permission denied");
+    }
+}
+
+TEST(LoadFile, ReadsFilesWhoseSizeIsUnknownInAdvance) {
+    DatasetPtr dataset = TabularEngine::loadFile("/proc/self/status");
+    EXPECT_GT(dataset->rowCount(), 3);
+    EXPECT_EQ(dataset->fileName, "status");
+}
