@@ -1,8 +1,7 @@
-// Placeholders for dataset operations that are still being written. Each returns the neutral
+// Placeholders for the dataset operations (filter, sort, statistics, row formatting). Each returns the neutral
 // result so that callers build and run; the real implementations replace this file.
 #include "engine/TabularDataset.h"
 #include "engine/TabularEngine.h"
-#include "engine/TabularEngineError.h"
 
 RowIndices TabularDataset::filterRowIndices(std::string_view, bool, bool) const {
     RowIndices all(static_cast<std::size_t>(rowCount()));
@@ -39,15 +38,3 @@ std::string TabularDataset::formatRowAsMarkdown(std::int64_t) const { return {};
 std::string TabularDataset::formatRowAsJSON(std::int64_t) const { return "{}"; }
 
 
-namespace TabularEngine {
-DatasetPtr buildJSONLDataset(ByteBuffer, std::optional<std::string>, std::string, double) {
-    throw TabularEngineError::invalidFormat("JSON Lines files cannot be read yet.");
-}
-DatasetPtr buildJSONArrayDataset(ByteBuffer, std::optional<std::string>, std::string, double) {
-    throw TabularEngineError::invalidFormat("JSON files cannot be read yet.");
-}
-std::vector<std::string> parseJSONLRow(std::string_view, std::int64_t, std::int64_t,
-                                       const std::vector<std::string>& headers) {
-    return std::vector<std::string>(headers.size());
-}
-}  // namespace TabularEngine

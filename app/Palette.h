@@ -1,0 +1,24 @@
+// Every colour and font choice of the window in one place. Semantic colours follow the system
+// palette where a role exists; the accent colours are fixed.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace Palette {
+QColor teal();        // accent: badges, filtered counts, drop outline
+QColor green();       // booleans that are true, the welcome mark's gradient end
+QColor orange();      // warnings, nulls in the completeness bar
+QColor red();         // errors
+QColor primaryText();
+QColor secondaryText();
+QColor tertiaryText();
+QColor windowBackground();
+QColor textBackground();  // the background of text fields
+QColor separator();
+
+QFont systemFont(qreal pointSize = 0, QFont::Weight weight = QFont::Normal);  // 0: the default size
+QFont monospacedFont(qreal pointSize = 0);
+QFont monospacedDigitFont(qreal pointSize = 0);  // proportional text with tabular digits
+QFont captionFont(QFont::Weight weight = QFont::Normal);
+}  // namespace Palette

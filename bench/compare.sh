@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Times gridwren-cli against standard tools on the same generated file, in one run.
+#
+#   bash bench/compare.sh [BUILD_DIR]      (or: make bench)
+#
+# Generates a 1,000,000-row logistics CSV with `gridwren-cli sample`, warms the page cache, then
+# runs every case in bench/cases/ in name order. Each case times whole processes several times
+# and prints the medians, their ratio against the case's reference command, and peak memory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=$(cd "${1:-build}" && pwd)
+CLI="$BUILD_DIR/gridwren-cli"
+ROWS=${BENCH_ROWS:-1000000}
+RUNS=${BENCH_RUNS:-7}
+WORK=${BENCH_DIR:-bench/out}
+mkdir -p "$WORK"
+WORK=$(cd "$WORK" && pwd)
+FILE="$WORK/sample_${ROWS}.csv"
+
+[[ -f "$FILE" ]] || "$CLI" sample --rows "$ROWS" --output "$FILE"
+cat "$FILE" > /dev/null
+
+# median_seconds CMD...: the median wall time of RUNS runs of CMD (output discarded).
+median_seconds() {
+  local times=()
+  for ((run = 0; run < RUNS; run++)); do
+    local start end
+    start=$(date +%s.%N)
+    "$@" > /dev/null 2>&1
+    end=$(date +%s.%N)
+    times+=("$(echo "$end - $start" | bc -l)")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { printf "%.4f", a[int((NR + 1) / 2)] }'
+}
+
+# peak_mib CMD...: the peak resident memory of one run of CMD, in MiB.
+peak_mib() {
+  /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+
+# report NAME REFERENCE_SECONDS OURS_SECONDS TARGET_RATIO [EXTRA]: one result line.
+report() {
+  local ratio
+  ratio=$(echo "$3 / $2" | bc -l)
+  printf '%-34s reference %8.4f s   gridwren %8.4f s   ratio %6.3f (target <= %s) %s\n' \
+    "$1" "$2" "$3" "$ratio" "$4" "${5:-}"
+}
+
+file_mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+
+echo "File: $FILE ($(file_mib "$FILE") MiB, $ROWS rows), $RUNS runs per command, medians"
+for case_script in bench/cases/*.sh; do
+  # shellcheck source=/dev/null
+  source "$case_script"
+done
