@@ -60,85 +60,79 @@ inline std::uint64_t prefixXor(std::uint64_t x) {
     return x;
 }
 
-class LineCollector {
-public:
-    LineCollector(DelimitedRowIndex& index, std::uint64_t maxRowLength) : index_(index), maxRowLength_(maxRowLength) {}
-
-    // A line ends (outside quotes) at `position`.
-    inline void lineEndsAt(std::uint64_t position) {
-        if (!index_.header) {
-            index_.header = std::make_pair(lineStart_, position);
-        } else if (position > lineStart_) {
-            appendRow(lineStart_, position - lineStart_);
-        }
-        lineStart_ = position + 1;
-    }
-
-    void finish(std::uint64_t size) {
-        if (lineStart_ < size) lineEndsAt(size);
-    }
-
-    void startAt(std::uint64_t position) { lineStart_ = position; }
-
-private:
-    inline void appendRow(std::uint64_t offset, std::uint64_t length) {
-        if (length > maxRowLength_) {
-            throw TabularEngineError::invalidFormat(
-                "Row " + std::to_string(index_.rowOffsets.size() + 1) + " is longer than " +
-                std::to_string(maxRowLength_) + " bytes, the longest row that can be indexed.");
-        }
-        index_.rowOffsets.push_back(offset);
-        index_.rowLengths.push_back(static_cast<std::uint32_t>(length));
-    }
-
-    DelimitedRowIndex& index_;
-    std::uint64_t maxRowLength_;
-    std::uint64_t lineStart_ = 0;
-};
-
 }  // namespace
 
-DelimitedRowIndex indexDelimitedRows(std::string_view data, std::uint64_t maxRowLength) {
-    DelimitedRowIndex index;
+DelimitedRowIndexer::DelimitedRowIndexer(std::uint64_t expectedSize, std::uint64_t maxRowLength)
+    : maxRowLength_(maxRowLength) {
+    const std::size_t reserve = expectedSize <= 4096 ? 64 : expectedSize / 64;
+    index_.rowOffsets.reserve(reserve);
+    index_.rowLengths.reserve(reserve);
+}
+
+inline void DelimitedRowIndexer::appendRow(std::uint64_t offset, std::uint64_t length) {
+    if (length > maxRowLength_) {
+        throw TabularEngineError::invalidFormat("Row " + std::to_string(index_.rowOffsets.size() + 1) +
+                                                " is longer than " + std::to_string(maxRowLength_) +
+                                                " bytes, the longest row that can be indexed.");
+    }
+    index_.rowOffsets.push_back(offset);
+    index_.rowLengths.push_back(static_cast<std::uint32_t>(length));
+}
+
+inline void DelimitedRowIndexer::lineEndsAt(std::uint64_t position) {
+    if (!index_.header) {
+        index_.header = std::make_pair(lineStart_, position);
+    } else if (position > lineStart_) {
+        appendRow(lineStart_, position - lineStart_);
+    }
+    lineStart_ = position + 1;
+}
+
+inline void DelimitedRowIndexer::scanBlock(const char* block, std::uint64_t blockStart, std::uint64_t validBits) {
+    BlockMasks masks = classifyBlock(block);
+    masks.quotes &= validBits;
+    std::uint64_t terminators = masks.lineEnds & validBits;
+    if (masks.quotes != 0 || insideQuotesCarry_ != 0) {
+        const std::uint64_t insideQuotes = prefixXor(masks.quotes) ^ insideQuotesCarry_;
+        terminators &= ~insideQuotes;
+        insideQuotesCarry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(insideQuotes) >> 63);
+    }
+    while (terminators != 0) {
+        lineEndsAt(blockStart + static_cast<std::uint64_t>(__builtin_ctzll(terminators)));
+        terminators &= terminators - 1;
+    }
+}
+
+void DelimitedRowIndexer::scanAvailable(std::string_view available) {
+    if (!started_) {
+        if (available.size() < 3) return;  // the byte-order mark decides where scanning starts
+        started_ = true;
+        if (available.substr(0, 3) == "\xEF\xBB\xBF") position_ = lineStart_ = 3;
+    }
+    const std::uint64_t size = available.size();
+    for (; position_ + 64 <= size; position_ += 64) scanBlock(available.data() + position_, position_, ~std::uint64_t{0});
+}
+
+DelimitedRowIndex DelimitedRowIndexer::finish(std::string_view data) {
     const std::uint64_t size = data.size();
-    const std::size_t reserve = size <= 4096 ? 64 : size / 64;
-    index.rowOffsets.reserve(reserve);
-    index.rowLengths.reserve(reserve);
-
-    std::uint64_t start = 0;
-    if (size >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-    if (start >= size) return index;
-
-    LineCollector lines(index, maxRowLength);
-    lines.startAt(start);
-    std::uint64_t insideQuotesCarry = 0;  // all ones when the previous block ended inside quotes
-
-    auto scanBlock = [&](const char* block, std::uint64_t blockStart, std::uint64_t validBits) {
-        BlockMasks masks = classifyBlock(block);
-        masks.quotes &= validBits;
-        masks.lineEnds &= validBits;
-        std::uint64_t terminators = masks.lineEnds;
-        if (masks.quotes != 0 || insideQuotesCarry != 0) {
-            const std::uint64_t insideQuotes = prefixXor(masks.quotes) ^ insideQuotesCarry;
-            terminators &= ~insideQuotes;
-            insideQuotesCarry = static_cast<std::uint64_t>(static_cast<std::int64_t>(insideQuotes) >> 63);
-        }
-        while (terminators != 0) {
-            lines.lineEndsAt(blockStart + static_cast<std::uint64_t>(__builtin_ctzll(terminators)));
-            terminators &= terminators - 1;
-        }
-    };
-
-    std::uint64_t position = start;
-    for (; position + 64 <= size; position += 64) {
-        scanBlock(data.data() + position, position, ~std::uint64_t{0});
+    if (!started_) {
+        started_ = true;
+        if (size >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF") position_ = lineStart_ = 3;
     }
-    if (position < size) {
+    if (position_ >= size && lineStart_ >= size) return std::move(index_);
+    scanAvailable(data);
+    if (position_ < size) {
         char tail[64] = {};
-        const std::uint64_t remaining = size - position;
-        std::memcpy(tail, data.data() + position, remaining);
-        scanBlock(tail, position, (std::uint64_t{1} << remaining) - 1);
+        const std::uint64_t remaining = size - position_;
+        std::memcpy(tail, data.data() + position_, remaining);
+        scanBlock(tail, position_, (std::uint64_t{1} << remaining) - 1);
+        position_ = size;
     }
-    lines.finish(size);
-    return index;
+    if (lineStart_ < size) lineEndsAt(size);
+    return std::move(index_);
+}
+
+DelimitedRowIndex indexDelimitedRows(std::string_view data, std::uint64_t maxRowLength) {
+    DelimitedRowIndexer indexer(data.size(), maxRowLength);
+    return indexer.finish(data);
 }

@@ -7,14 +7,10 @@
 #include <cstring>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/DelimitedRowIndexer.h"
+#include "engine/FileReading.h"
 #include "engine/TabularEngineError.h"
-
-SystemError::SystemError(int errorNumber) : std::runtime_error(std::strerror(errorNumber)), errorNumber_(errorNumber) {}
 
 namespace {
 std::atomic<std::uint64_t> maximumRowLengthValue{std::numeric_limits<std::uint32_t>::max()};
@@ -26,13 +22,22 @@ std::string lastPathComponent(const std::string& path) {
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-// Closes a file descriptor on every path out of readWholeFile.
-struct FileDescriptor {
-    int value;
-    ~FileDescriptor() {
-        if (value >= 0) ::close(value);
-    }
-};
+// The rest of a delimited build once the rows are indexed: header, types, the dataset.
+DatasetPtr datasetFromIndex(ByteBuffer data, DelimitedRowIndex index, std::optional<std::string> fileURL,
+                            std::string fileName, TabularFormat format, std::uint8_t delimiter, double startTime) {
+    using namespace TabularEngine;
+    if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
+    std::vector<std::string> headers =
+        parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
+                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
+    std::vector<ColumnType> types =
+        inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
+    const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
+    return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
+                                                  delimiter, std::move(headers), std::move(types),
+                                                  std::move(index.rowOffsets), std::move(index.rowLengths),
+                                                  parseDurationMs);
+}
 
 DatasetPtr buildByFormat(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                          TabularFormat format, double startTime) {
@@ -69,57 +74,20 @@ void setMaximumRowLengthForTesting(std::uint64_t length) {
     maximumRowLengthValue.store(length, std::memory_order_relaxed);
 }
 
-ByteBuffer readWholeFile(const std::string& path) {
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.value < 0) throw SystemError(errno);
-    struct stat info {};
-    if (::fstat(file.value, &info) != 0) throw SystemError(errno);
-    if (S_ISDIR(info.st_mode)) throw SystemError(EISDIR);
-
-    // Read into one anonymous, huge-page-advised buffer: on these machines that costs about as
-    // much as counting the file's lines, while touching a file mapping page by page costs twice that.
-    std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    ByteBuffer buffer = ByteBuffer::allocate(capacity);
-    std::size_t filled = 0;
-    while (filled < capacity) {
-        const ssize_t got = ::read(file.value, buffer.mutableData() + filled, capacity - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw SystemError(errno);
-        }
-        if (got == 0) break;  // the file shrank while we read it
-        filled += static_cast<std::size_t>(got);
-    }
-    if (filled == capacity) {
-        // Files whose size stat cannot tell (pipes, /proc) or that grew: read the rest in steps.
-        std::string rest;
-        char chunk[65536];
-        while (true) {
-            const ssize_t got = ::read(file.value, chunk, sizeof chunk);
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                throw SystemError(errno);
-            }
-            if (got == 0) break;
-            rest.append(chunk, static_cast<std::size_t>(got));
-        }
-        if (!rest.empty()) {
-            ByteBuffer larger = ByteBuffer::allocate(filled + rest.size());
-            if (filled > 0) std::memcpy(larger.mutableData(), buffer.data(), filled);
-            std::memcpy(larger.mutableData() + filled, rest.data(), rest.size());
-            return larger;
-        }
-    }
-    buffer.truncate(filled);
-    return buffer;
-}
-
 DatasetPtr loadFile(const std::string& path) {
-    ByteBuffer bytes = readWholeFile(path);
-    const TabularFormat format = FormatDetection::detect(path, bytes.view());
+    IndexedFileRead read = readFileIndexingDelimitedRows(path, maximumRowLength());
+    const TabularFormat format = read.format;
     std::string fileName = lastPathComponent(path);
-    const double startTime = currentTimeSeconds();
-    return buildByFormat(std::move(bytes), path, std::move(fileName), format, startTime);
+    if (!read.index) {
+        const double startTime = currentTimeSeconds();
+        return buildByFormat(std::move(read.bytes), path, std::move(fileName), format, startTime);
+    }
+    if (read.bytes.empty()) throw TabularEngineError::emptyFile();
+    const double startTime = currentTimeSeconds() - read.indexingSeconds;
+    const std::uint8_t delimiter =
+        format == TabularFormat::tsv ? FormatDetection::kTab : FormatDetection::sniffCSVDelimiter(read.bytes.view());
+    return datasetFromIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName), format,
+                            delimiter, startTime);
 }
 
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format) {
@@ -130,18 +98,8 @@ DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::st
 DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                  TabularFormat format, std::uint8_t delimiter, double startTime) {
     DelimitedRowIndex index = indexDelimitedRows(data.view(), maximumRowLength());
-    if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
-
-    std::vector<std::string> headers =
-        parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
-                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
-    std::vector<ColumnType> types =
-        inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
-    const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
-    return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
-                                                  delimiter, std::move(headers), std::move(types),
-                                                  std::move(index.rowOffsets), std::move(index.rowLengths),
-                                                  parseDurationMs);
+    return datasetFromIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName), format,
+                            delimiter, startTime);
 }
 
 }  // namespace TabularEngine

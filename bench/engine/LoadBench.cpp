@@ -41,3 +41,21 @@ void BM_LoadFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+namespace {
+void BM_ReadWholeFile(benchmark::State& state) {
+    const std::string path = (std::filesystem::temp_directory_path() / "gridwren-bench-read.csv").string();
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(sampleBytes().data(), 1, sampleBytes().size(), file);
+        std::fclose(file);
+    }
+    for (auto _ : state) {
+        ByteBuffer bytes = TabularEngine::readWholeFile(path);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sampleBytes().size()));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -117,3 +117,19 @@ TEST(LoadFile, ReadsFilesWhoseSizeIsUnknownInAdvance) {
     EXPECT_GT(dataset->rowCount(), 3);
     EXPECT_EQ(dataset->fileName, "status");
 }
+
+TEST(LoadFile, LargeFilesAreIndexedWhileTheyAreRead) {
+    // Big enough for the overlapped read; quoted line breaks straddle the read chunks.
+    std::string text = "id,note\n";
+    for (int i = 0; text.size() < (12u << 20); ++i) {
+        text += std::to_string(i) + (i % 997 == 0 ? ",\"multi\nline " + std::string(3000, 'x') + "\"\n" : ",plain\n");
+    }
+    TempDir dir;
+    DatasetPtr loaded = TabularEngine::loadFile(dir.write("big.csv", text));
+    DatasetPtr built = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "big.csv", TabularFormat::csv);
+    ASSERT_EQ(loaded->rowCount(), built->rowCount());
+    EXPECT_TRUE(std::equal(loaded->rowOffsets.begin(), loaded->rowOffsets.end(), built->rowOffsets.begin()));
+    EXPECT_TRUE(std::equal(loaded->rowLengths.begin(), loaded->rowLengths.end(), built->rowLengths.begin()));
+    EXPECT_EQ(loaded->cell(997, 1).substr(0, 11), "multi\nline ");
+    EXPECT_EQ(loaded->data.view(), text);
+}
