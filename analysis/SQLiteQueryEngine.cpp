@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -64,13 +65,21 @@ std::optional<std::int64_t> strictInteger(std::string_view text) {
     return value;
 }
 
-// Refuses, in the user's statement, everything that could reach a file or undo the read-only
-// setting: attaching or detaching databases and pragmas that assign a value.
-int denyFileAccess(void*, int action, const char*, const char* pragmaValue, const char*, const char*) {
+// The authorizer's view of the user's statement.
+struct UserStatementGuard {
+    bool compiling = true;  // true while the user's text is being prepared
+};
+
+// Refuses everything that could reach a file or undo the read-only setting: attaching or
+// detaching databases, and PRAGMA statements, which act while they are compiled (even under
+// EXPLAIN). Pragma table functions such as pragma_table_info run their pragma while the query
+// steps; those are read-only by construction and stay allowed.
+int authorizeUserStatement(void* context, int action, const char*, const char*, const char*, const char*) {
+    const auto* guard = static_cast<const UserStatementGuard*>(context);
     switch (action) {
         case SQLITE_ATTACH:
         case SQLITE_DETACH: return SQLITE_DENY;
-        case SQLITE_PRAGMA: return pragmaValue ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_PRAGMA: return guard->compiling ? SQLITE_DENY : SQLITE_OK;
         default: return SQLITE_OK;
     }
 }
@@ -110,7 +119,8 @@ void bindValue(sqlite3_stmt* insert, int position, std::string_view value, Colum
             return;
         }
     } else if (type == ColumnType::doubleValue) {
-        if (std::optional<double> number = NumberRule::parse(value)) {
+        // SQLite stores NaN as NULL; binding "nan" as text keeps the cell from vanishing.
+        if (std::optional<double> number = NumberRule::parse(value); number && !std::isnan(*number)) {
             sqlite3_bind_double(insert, position, *number);
             return;
         }
@@ -205,9 +215,11 @@ SQLQueryResult SQLiteQueryEngine::execute(std::string_view sql, const TabularDat
     execSimple(db.get(), "PRAGMA query_only = ON;");
     // From here on the connection runs only the user's statement: refuse the rest of the ways out.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_set_authorizer(db.get(), denyFileAccess, nullptr);
+    UserStatementGuard guard;
+    sqlite3_set_authorizer(db.get(), authorizeUserStatement, &guard);
 
     SQLiteStatement statement = prepare(db.get(), query);
+    guard.compiling = false;
     SQLQueryResult result;
     const int columnCount = statement ? sqlite3_column_count(statement.get()) : 0;
     for (int column = 0; column < columnCount; ++column) {
