@@ -87,6 +87,10 @@ int authorizeUserStatement(void* context, int action, const char*, const char*, 
 std::string connectionError(sqlite3* db) { return sqlite3_errmsg(db); }
 
 SQLiteConnection openMemoryDatabase() {
+    // Memory statistics cost a global mutex on every allocation, and a load allocates per value.
+    // The setting only takes before SQLite initializes; later calls fail harmlessly.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX;
     const int status = sqlite3_open_v2(":memory:", &raw, flags, nullptr);
@@ -125,8 +129,9 @@ void bindValue(sqlite3_stmt* insert, int position, std::string_view value, Colum
             return;
         }
     }
-    sqlite3_bind_text(insert, position, value.data(), static_cast<int>(value.size()),
-                      SQLiteQueryEngine::SQLITE_TRANSIENT_PTR);
+    // The bytes belong to the dataset or to the row reader and stay unchanged until the row has
+    // been stepped, so SQLite may read them in place instead of copying every value first.
+    sqlite3_bind_text(insert, position, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
 }
 
 }  // namespace
@@ -209,7 +214,10 @@ SQLQueryResult SQLiteQueryEngine::execute(std::string_view sql, const TabularDat
     }
 
     SQLiteConnection db = openMemoryDatabase();
-    sqlite3_exec(db.get(), "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; PRAGMA temp_store = MEMORY;",
+    // Large pages mean fewer page splits while a million rows are appended; the result is ignored.
+    sqlite3_exec(db.get(),
+                 "PRAGMA page_size = 65536; "
+                 "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; PRAGMA temp_store = MEMORY;",
                  nullptr, nullptr, nullptr);
     loadTable(db.get(), dataset);
     execSimple(db.get(), "PRAGMA query_only = ON;");

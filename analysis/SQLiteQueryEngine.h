@@ -22,7 +22,8 @@
 
 class SQLiteQueryEngine {
 public:
-    // SQLite's transient destructor: bound text is copied by SQLite before the bind returns.
+    // SQLite's transient destructor: bound text is copied by SQLite before the bind returns. The
+    // row load binds with SQLITE_STATIC instead, because its bytes outlive each insert step.
     static inline const sqlite3_destructor_type SQLITE_TRANSIENT_PTR = SQLITE_TRANSIENT;
 
     SQLiteQueryEngine() = default;
