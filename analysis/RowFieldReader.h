@@ -25,6 +25,9 @@ public:
     // missing ones as empty). The views stay valid until the next call.
     std::span<const std::string_view> read(std::int64_t index);
 
+    // True when fields are cut from the stored bytes, which are then valid UTF-8 as they stand.
+    bool readsStoredBytes() const { return rawFields_; }
+
 private:
     void splitDelimited(std::string_view row);
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "analysis/AtomicFileWriter.h"
+#include "analysis/CsvPassThrough.h"
 #include "analysis/RowFieldReader.h"
 #include "engine/JsonWriter.h"
 #include "engine/NumberRule.h"
@@ -51,6 +52,9 @@ public:
         // One reused object: columns with the same name share a slot, so the later column wins.
         for (const std::string& name : headers_) slots_.push_back(&members_[name]);
     }
+
+    ExportFormat format() const { return format_; }
+    bool formulaProtection() const { return formulaProtection_; }
 
     // The header line for CSV; nothing for JSON Lines.
     void appendHeader(std::string& out) const {
@@ -116,15 +120,24 @@ private:
 void writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::size_t last,
                       SafeExporter::OptionalRowIndices rowIndices, RowSerializer& serializer, AtomicFileWriter& file) {
     // Unquoted comma-separated fields cannot hold a comma, quote or line break: no escaping needed.
-    const bool plainWhenUnquoted = dataset.format == TabularFormat::csv && dataset.delimiter == ',';
+    const bool commaSeparated = dataset.format == TabularFormat::csv && dataset.delimiter == ',';
     RowFieldReader reader(dataset);
+    const bool passThrough = commaSeparated && serializer.format() == ExportFormat::csv && reader.readsStoredBytes();
+    const std::size_t columnCount = dataset.headers.size();
     std::string buffer;
     buffer.reserve(kFlushBytes + (std::size_t{64} << 10));
     serializer.appendHeader(buffer);
     for (std::size_t position = first; position < last; ++position) {
         const std::int64_t index = rowIndices ? (*rowIndices)[position] : static_cast<std::int64_t>(position);
-        const bool plain = plainWhenUnquoted && dataset.rawRowView(index).find('"') == std::string_view::npos;
-        serializer.appendRow(buffer, reader.read(index), plain);
+        const std::string_view stored = dataset.rawRowView(index);
+        if (passThrough && index >= 0 && index < dataset.rowCount() &&
+            CsvPassThrough::exportsUnchanged(stored, columnCount, serializer.formulaProtection())) {
+            buffer.append(stored);
+            buffer += '\n';
+        } else {
+            const bool plain = commaSeparated && stored.find('"') == std::string_view::npos;
+            serializer.appendRow(buffer, reader.read(index), plain);
+        }
         if (buffer.size() >= kFlushBytes) {
             file.write(buffer);
             buffer.clear();

@@ -102,6 +102,22 @@ TEST(SafeExporter, DatasetExportStreamsTheSameBytesAsSerialize) {
         SafeExporter::exportDataset(*dataset, std::nullopt, path, format, true);
         EXPECT_EQ(readFile(path), SafeExporter::serialize(dataset->headers, rows, format, true)) << rawValue(format);
     }
+    // Small files for the cases where stored bytes could be copied but must not be.
+    const char* oddFiles[] = {
+        "a,b\r\n1,2\r\n3,4\r\n",       "a,b\n1,2,extra\n1\n1,\n,\n",  "a\n\n=x\n-1\n-x\n\tx\n",
+        "a;b\n1,5;=2\n",                "a,b\n\xFF,=1\nok,2\n",         "a,b\n\"q\"x,2\n1,@\n",
+    };
+    for (const char* bytes : oddFiles) {
+        DatasetPtr odd = loadFixture(dir, "odd.csv", bytes);
+        for (bool protection : {true, false}) {
+            SafeExporter::exportDataset(*odd, std::nullopt, dir.path() / "odd.out", ExportFormat::csv, protection);
+            EXPECT_EQ(readFile(dir.path() / "odd.out"), SafeExporter::serialize(odd->headers, rowsOf(*odd), ExportFormat::csv, protection))
+                << bytes;
+        }
+    }
+    std::filesystem::remove(dir.path() / "odd.csv");
+    std::filesystem::remove(dir.path() / "odd.out");
+
     const std::vector<std::int64_t> picked{5, 2, 99999};
     SafeExporter::exportDataset(*dataset, picked, dir.path() / "picked.csv", ExportFormat::csv, false);
     EXPECT_EQ(readFile(dir.path() / "picked.csv"),
