@@ -1,38 +1,26 @@
-// The comparison: one pass over each side builds a key → last row table and the order in which
-// keys first appeared; the left keys are then walked for removed and modified rows and the right
-// keys for added ones. Hash maps are keyed by the canonical form of a text, so canonically
-// equivalent keys and header names find each other.
+// The comparison: one pass over each side builds a key table (the last row for every distinct
+// key, keys in order of first appearance); the left keys are then walked for removed and modified
+// rows and the right keys for added ones. Keys meet in their canonical form, so canonically
+// equivalent keys match. Cells are compared as views cut from the stored bytes; only the rows of
+// reported items are decoded, so memory stays at the two datasets plus their key tables.
 #include "analysis/CSVDiffEngine.h"
 
 #include <chrono>
 #include <cstddef>
+#include <future>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "analysis/CanonicalText.h"
+#include "analysis/DiffKeyTable.h"
+#include "analysis/RowFieldReader.h"
 #include "engine/TextOrder.h"
 
 namespace {
 
 constexpr std::ptrdiff_t kNoPosition = -1;
-
-// The latest row stored under one key.
-struct KeyedRow {
-    std::string shownKey;  // the key as first read, when it differs from its canonical form; else empty
-    RowCellsPtr cells;     // the last row with this key
-};
-
-using KeyedRows = std::unordered_map<std::string, KeyedRow>;  // canonical key → row
-
-// One side's rows by key, and the order in which each distinct key first appeared.
-struct SideTable {
-    KeyedRows rows;                                   // canonical key → last row
-    std::vector<const KeyedRows::value_type*> order;  // each distinct key once, first appearance first
-
-    static const std::string& shownKey(const KeyedRows::value_type& entry) {
-        return entry.second.shownKey.empty() ? entry.first : entry.second.shownKey;
-    }
-};
+constexpr std::size_t kLookahead = 8;  // keys whose hash slots are prefetched ahead of their look-up
 
 // Header name (canonical) → first position in `headers`.
 std::unordered_map<std::string, std::ptrdiff_t> firstPositions(const std::vector<std::string>& headers) {
@@ -61,36 +49,9 @@ std::vector<std::string> combinedHeaders(const std::vector<std::string>& left, c
     return combined;
 }
 
-// Reads every row of `dataset` once and files it under its key; the last row with a key wins.
-SideTable buildSideTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition) {
-    SideTable table;
-    const std::int64_t rowCount = dataset.rowCount();
-    table.rows.reserve(static_cast<std::size_t>(rowCount));
-    table.order.reserve(static_cast<std::size_t>(rowCount));
-    for (std::int64_t index = 0; index < rowCount; ++index) {
-        RowCellsPtr cells = dataset.row(index);
-        std::string key;
-        if (keyPosition != kNoPosition && keyPosition < static_cast<std::ptrdiff_t>(cells->size()) &&
-            !(*cells)[static_cast<std::size_t>(keyPosition)].empty()) {
-            key = (*cells)[static_cast<std::size_t>(keyPosition)];
-        } else {
-            key = "#" + std::to_string(index + 1);
-        }
-        std::string canonical = CanonicalText::canonicalForm(key);
-        auto [entry, inserted] = table.rows.try_emplace(std::move(canonical));
-        if (inserted) {
-            if (entry->first != key) entry->second.shownKey = std::move(key);
-            table.order.push_back(&*entry);
-        }
-        entry->second.cells = std::move(cells);
-    }
-    return table;
-}
-
-const std::string& cellOrEmpty(const RowCells& cells, std::ptrdiff_t position) {
-    static const std::string empty;
-    if (position == kNoPosition || position >= static_cast<std::ptrdiff_t>(cells.size())) return empty;
-    return cells[static_cast<std::size_t>(position)];
+std::string_view fieldOrEmpty(std::span<const std::string_view> fields, std::ptrdiff_t position) {
+    if (position == kNoPosition || position >= static_cast<std::ptrdiff_t>(fields.size())) return {};
+    return fields[static_cast<std::size_t>(position)];
 }
 
 }  // namespace
@@ -113,36 +74,60 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
         columnPositions.emplace_back(positionOf(leftPositions, name), positionOf(rightPositions, name));
     }
 
-    const SideTable leftTable = buildSideTable(left, positionOf(leftPositions, result.keyColumnName));
-    const SideTable rightTable = buildSideTable(right, positionOf(rightPositions, result.keyColumnName));
+    // The two sides are independent until they meet: build the right table on a second thread.
+    // Hash look-ups over a million keys wait on memory, so two threads nearly halve the time.
+    auto rightTask = std::async(std::launch::async, [&] {
+        return std::make_unique<const DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
+    });
+    const DiffKeyTable leftKeys(left, positionOf(leftPositions, result.keyColumnName));
+    const std::unique_ptr<const DiffKeyTable> rightKeysOwner = rightTask.get();
+    const DiffKeyTable& rightKeys = *rightKeysOwner;
 
-    for (const KeyedRows::value_type* entry : leftTable.order) {
-        const RowCellsPtr& leftCells = entry->second.cells;
-        auto match = rightTable.rows.find(entry->first);
-        if (match == rightTable.rows.end()) {
-            result.items.emplace_back(SideTable::shownKey(*entry), DiffRowKind::removed, leftCells, nullptr,
-                                      std::vector<CellChange>{});
+    // The added keys only need both tables, so they are collected while the left keys are walked.
+    auto addedTask = std::async(std::launch::async, [&] {
+        std::vector<const DiffKeyTable::Entry*> added;
+        const auto& entries = rightKeys.entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i + kLookahead < entries.size()) leftKeys.prefetch(entries[i + kLookahead].key);
+            if (!leftKeys.find(entries[i].key)) added.push_back(&entries[i]);
+        }
+        return added;
+    });
+
+    RowFieldReader leftReader(left);
+    RowFieldReader rightReader(right);
+    std::vector<CellChange> changes;
+    const auto& leftEntries = leftKeys.entries();
+    for (std::size_t i = 0; i < leftEntries.size(); ++i) {
+        const DiffKeyTable::Entry& entry = leftEntries[i];
+        if (i + kLookahead < leftEntries.size()) rightKeys.prefetch(leftEntries[i + kLookahead].key);
+        const DiffKeyTable::Entry* match = rightKeys.find(entry.key);
+        if (!match) {
+            result.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::removed, left.row(entry.lastRow),
+                                      nullptr, std::vector<CellChange>{});
             ++result.removedCount;
             continue;
         }
-        const RowCellsPtr& rightCells = match->second.cells;
-        std::vector<CellChange> changes;
+        const std::span<const std::string_view> leftFields = leftReader.read(entry.lastRow);
+        const std::span<const std::string_view> rightFields = rightReader.read(match->lastRow);
         for (std::size_t column = 0; column < result.headers.size(); ++column) {
-            const std::string& oldValue = cellOrEmpty(*leftCells, columnPositions[column].first);
-            const std::string& newValue = cellOrEmpty(*rightCells, columnPositions[column].second);
-            if (!TextOrder::equal(oldValue, newValue)) changes.emplace_back(result.headers[column], oldValue, newValue);
+            const std::string_view oldValue = fieldOrEmpty(leftFields, columnPositions[column].first);
+            const std::string_view newValue = fieldOrEmpty(rightFields, columnPositions[column].second);
+            if (!TextOrder::equal(oldValue, newValue)) {
+                changes.emplace_back(result.headers[column], std::string(oldValue), std::string(newValue));
+            }
         }
         if (changes.empty()) {
             ++result.unchangedCount;
         } else {
-            result.items.emplace_back(SideTable::shownKey(*entry), DiffRowKind::modified, leftCells, rightCells,
-                                      std::move(changes));
+            result.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::modified, left.row(entry.lastRow),
+                                      right.row(match->lastRow), std::move(changes));
+            changes.clear();
             ++result.modifiedCount;
         }
     }
-    for (const KeyedRows::value_type* entry : rightTable.order) {
-        if (leftTable.rows.count(entry->first)) continue;
-        result.items.emplace_back(SideTable::shownKey(*entry), DiffRowKind::added, nullptr, entry->second.cells,
+    for (const DiffKeyTable::Entry* entry : addedTask.get()) {
+        result.items.emplace_back(std::string(rightKeys.shownKey(*entry)), DiffRowKind::added, nullptr, right.row(entry->lastRow),
                                   std::vector<CellChange>{});
         ++result.addedCount;
     }

@@ -15,7 +15,7 @@
 
 namespace CSVDiffEngine {
 // Compares every row of `left` with `right` through `keyColumnName`, or through the first left
-// header when none is given. Never fails; holds the decoded rows of both sides while it runs.
+// header when none is given. Never fails. Memory: the key tables of both sides and the reported rows.
 CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
                       const std::optional<std::string>& keyColumnName);
 }  // namespace CSVDiffEngine

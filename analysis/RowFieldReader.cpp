@@ -15,19 +15,20 @@ RowFieldReader::RowFieldReader(const TabularDataset& dataset)
     fields_.reserve(columnCount_);
 }
 
-std::span<const std::string_view> RowFieldReader::read(std::int64_t index) {
+std::span<const std::string_view> RowFieldReader::read(std::int64_t index, std::size_t fieldLimit) {
     fields_.clear();
+    fieldLimit = std::min(fieldLimit, columnCount_);
     if (rawFields_) {
-        splitDelimited(dataset_.rawRowView(index));
+        splitDelimited(dataset_.rawRowView(index), fieldLimit);
     } else {
         decoded_ = dataset_.row(index);
-        const std::size_t count = std::min(decoded_->size(), columnCount_);
+        const std::size_t count = std::min(decoded_->size(), fieldLimit);
         for (std::size_t i = 0; i < count; ++i) fields_.emplace_back((*decoded_)[i]);
     }
     return fields_;
 }
 
-void RowFieldReader::splitDelimited(std::string_view row) {
+void RowFieldReader::splitDelimited(std::string_view row, std::size_t fieldLimit) {
     constexpr char kQuote = '"';
     const char delimiter = static_cast<char>(dataset_.delimiter);
     const std::size_t end = row.size();
@@ -41,7 +42,7 @@ void RowFieldReader::splitDelimited(std::string_view row) {
     };
 
     std::size_t p = 0;
-    while (fields_.size() < columnCount_) {
+    while (fields_.size() < fieldLimit) {
         std::size_t delimiterAt;
         if (row[p] == kQuote) {
             const std::size_t first = unquoted_.size();
@@ -68,7 +69,7 @@ void RowFieldReader::splitDelimited(std::string_view row) {
         }
         if (delimiterAt >= end) break;
         if (delimiterAt == end - 1) {
-            if (fields_.size() < columnCount_) fields_.emplace_back();
+            if (fields_.size() < fieldLimit) fields_.emplace_back();
             break;
         }
         p = delimiterAt + 1;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,15 +22,16 @@ public:
     // `dataset` must outlive the reader. Not thread-safe: one reader per scanning thread.
     explicit RowFieldReader(const TabularDataset& dataset);
 
-    // The first columnCount cells of row `index` (fewer when the row has fewer; callers read the
-    // missing ones as empty). The views stay valid until the next call.
-    std::span<const std::string_view> read(std::int64_t index);
+    // The first columnCount cells of row `index`, or the first `fieldLimit` when that is smaller
+    // (fewer when the row has fewer; callers read the missing ones as empty). The views stay
+    // valid until the next call.
+    std::span<const std::string_view> read(std::int64_t index, std::size_t fieldLimit = SIZE_MAX);
 
     // True when fields are cut from the stored bytes, which are then valid UTF-8 as they stand.
     bool readsStoredBytes() const { return rawFields_; }
 
 private:
-    void splitDelimited(std::string_view row);
+    void splitDelimited(std::string_view row, std::size_t fieldLimit);
 
     const TabularDataset& dataset_;
     const std::size_t columnCount_;        // fields beyond this are never needed
