@@ -39,3 +39,7 @@ wc_floor=$(median_seconds wc -l "$FILE")
 our_export=$(median_seconds "$CLI" export "$FILE" --output "$WORK/export.csv")
 report "export CSV, protected (vs wc -l)" "$wc_floor" "$our_export" 3 \
   "peak $(peak_mib "$CLI" export "$FILE" --output "$WORK/export.csv") MiB"
+# The export writes durably (fsync before the rename), so the floor that matters beside wc -l is
+# copying the same bytes with an fsync.
+copy_floor=$(median_seconds dd if="$FILE" of="$WORK/copy.csv" bs=1M conv=fsync status=none)
+report "export CSV (vs dd conv=fsync copy)" "$copy_floor" "$our_export" "-"
