@@ -5,15 +5,13 @@
 #include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
 
-namespace {
+namespace CanonicalText {
+
 bool isASCII(std::string_view text) {
     unsigned char high = 0;
     for (char c : text) high |= static_cast<unsigned char>(c);
     return high < 0x80;
 }
-}  // namespace
-
-namespace CanonicalText {
 
 std::string canonicalForm(std::string_view text) {
     if (isASCII(text)) return std::string(text);

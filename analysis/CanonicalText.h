@@ -7,6 +7,8 @@
 #include <string_view>
 
 namespace CanonicalText {
+// True when every byte of `text` is ASCII; such texts are their own canonical form.
+bool isASCII(std::string_view text);
 // The NFC form of valid UTF-8 `text`; equal results exactly when the inputs are canonically equivalent.
 std::string canonicalForm(std::string_view text);
 }  // namespace CanonicalText

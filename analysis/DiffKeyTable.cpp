@@ -14,12 +14,6 @@
 namespace {
 constexpr std::size_t kLookahead = 16;  // rows resolved ahead of their insertion
 
-bool isASCII(std::string_view text) {
-    unsigned char high = 0;
-    for (char c : text) high |= static_cast<unsigned char>(c);
-    return high < 0x80;
-}
-
 std::uint64_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
 }  // namespace
 
@@ -55,7 +49,7 @@ DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosi
             next.keyText = "#" + std::to_string(row + 1);
             next.key = next.shownKey = next.keyText;
             next.stable = false;
-        } else if (isASCII(key) || (next.keyText = CanonicalText::canonicalForm(key)) == key) {
+        } else if (CanonicalText::isASCII(key) || (next.keyText = CanonicalText::canonicalForm(key)) == key) {
             // A view into the dataset's bytes lives as long as the dataset; other texts are copied.
             next.stable = key.data() >= bytes.data() && key.data() + key.size() <= bytes.data() + bytes.size();
             if (!next.stable) key = next.keyText.assign(key);
