@@ -1,0 +1,59 @@
+// DiffKeyTable: one side of a comparison, keyed. For every distinct row key (in its canonical
+// form, so canonically equivalent keys meet) it records the index of the last row with that key,
+// and it keeps the keys in the order of their first appearance. Keys are views into the
+// dataset's bytes wherever possible; only keys that had to be unescaped, normalized or made up
+// from a row number are owned here. Look-ups use open addressing over a power-of-two slot array.
+// The table is compact on purpose: on large inputs every byte it touches costs page faults.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/HugePageAllocator.h"
+#include "engine/TabularDataset.h"
+
+class DiffKeyTable {
+public:
+    struct Entry {
+        std::string_view key;  // canonical (NFC) key text
+        std::int64_t lastRow;  // index of the last row with this key
+    };
+
+    // Reads every row of `dataset` once and files it under its key: the cell at `keyPosition`
+    // (a negative position means none), or "#" and the 1-based row number when that is missing
+    // or empty. `dataset` must outlive the table.
+    DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition);
+    DiffKeyTable(const DiffKeyTable&) = delete;
+    DiffKeyTable& operator=(const DiffKeyTable&) = delete;
+
+    // Distinct keys in order of first appearance.
+    const HugeVector<Entry>& entries() const { return entries_; }
+    // The entry whose canonical key is `key`, or null.
+    const Entry* find(std::string_view key) const;
+    // Starts loading the slot where a look-up of `key` begins, a little ahead of its find().
+    void prefetch(std::string_view key) const;
+    // The key of `entry` as it was first read (it differs from the canonical key only for
+    // texts that NFC changes).
+    std::string_view shownKey(const Entry& entry) const;
+
+private:
+    struct PendingKey;
+    void insert(const PendingKey& pending);
+    std::string_view keep(std::string_view text);
+
+    // One slot: the entry index + 1 in the low bits (0 when free) and a few hash bits above it,
+    // so probing past other keys rarely has to touch their entries.
+    using Slot = std::uint64_t;
+    static constexpr int kIndexBits = 40;  // room for 2^40 − 1 distinct keys
+    static constexpr Slot kIndexMask = (Slot{1} << kIndexBits) - 1;
+
+    // Both arrays are read at random: huge pages keep those reads from also missing the TLB.
+    HugeVector<Entry> entries_;                                   // distinct keys, first appearance first
+    HugeVector<Slot> slots_;                                      // power-of-two count, at most half in use
+    std::size_t slotMask_ = 0;                                    // slots_.size() - 1
+    std::deque<std::string> ownedKeys_;                           // key texts that are not views into the dataset
+    std::unordered_map<std::size_t, std::string_view> shownKeys_; // entry index → key as read, where NFC changed it
+};

@@ -1,0 +1,215 @@
+// Export serialization and the streaming writers. One RowSerializer turns a row of field views
+// into one output line; the writers feed it rows and pass its output to an AtomicFileWriter in
+// bounded pieces, so memory stays at one buffer however many rows are exported.
+#include "analysis/SafeExporter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "analysis/AtomicFileWriter.h"
+#include "analysis/CsvPassThrough.h"
+#include "analysis/RowFieldReader.h"
+#include "engine/JsonWriter.h"
+#include "engine/NumberRule.h"
+#include "engine/TabularEngineError.h"
+
+namespace {
+
+constexpr std::size_t kFlushBytes = std::size_t{1} << 20;  // output buffered before each write
+
+// True when a spreadsheet could read `value` as a formula. The test is on the first code point
+// rather than the first grapheme: "=" followed by a combining mark, or CR LF, starts with a
+// trigger character as far as a spreadsheet is concerned and is protected too.
+bool needsFormulaPrefix(std::string_view value) {
+    if (value.empty()) return false;
+    switch (value[0]) {
+        case '=':
+        case '+':
+        case '@':
+        case '\t':
+        case '\r': return true;
+        case '-': return !NumberRule::parse(value).has_value();
+        default: return false;
+    }
+}
+
+// True when the CSV field escaping would change `value`: it holds a comma, a quote, LF or CR.
+bool needsCSVQuoting(std::string_view value) {
+    for (char c : value) {
+        if (c == ',' || c == '"' || c == '\n' || c == '\r') return true;
+    }
+    return false;
+}
+
+// Appends rows, one line each, in one export format.
+class RowSerializer {
+public:
+    RowSerializer(const std::vector<std::string>& headers, ExportFormat format, bool formulaProtection)
+        : headers_(headers), format_(format), formulaProtection_(formulaProtection) {
+        if (format_ != ExportFormat::jsonl) return;
+        // One reused object: columns with the same name share a slot, so the later column wins.
+        for (const std::string& name : headers_) slots_.push_back(&members_[name]);
+    }
+
+    ExportFormat format() const { return format_; }
+    bool formulaProtection() const { return formulaProtection_; }
+
+    // The header line for CSV; nothing for JSON Lines.
+    void appendHeader(std::string& out) const {
+        if (format_ != ExportFormat::csv) return;
+        for (std::size_t j = 0; j < headers_.size(); ++j) {
+            if (j) out += ',';
+            appendEscaped(out, headers_[j]);
+        }
+        out += '\n';
+    }
+
+    // One line for `fields`; missing fields are empty, fields past the headers are dropped.
+    // `fieldsArePlain` promises that no field holds a comma, quote, LF or CR.
+    void appendRow(std::string& out, std::span<const std::string_view> fields, bool fieldsArePlain = false) {
+        const std::size_t count = headers_.size();
+        if (format_ == ExportFormat::csv) {
+            for (std::size_t j = 0; j < count; ++j) {
+                if (j) out += ',';
+                if (j >= fields.size()) continue;
+                std::string_view value = fields[j];
+                if (formulaProtection_ && needsFormulaPrefix(value)) value = withApostrophe(value);
+                if (fieldsArePlain && value.data() == fields[j].data()) {
+                    out.append(value);
+                } else {
+                    appendEscaped(out, value);
+                }
+            }
+            out += '\n';
+            return;
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::string_view value = j < fields.size() ? fields[j] : std::string_view();
+            slots_[j]->assign(formulaProtection_ && needsFormulaPrefix(value) ? withApostrophe(value) : value);
+        }
+        out += JsonWriter::writeStringObject(members_, JsonWriter::Style::compact);
+        out += '\n';
+    }
+
+private:
+    static void appendEscaped(std::string& out, std::string_view value) {
+        if (needsCSVQuoting(value)) {
+            out += TabularDataset::escapeCSVField(value);
+        } else {
+            out.append(value);
+        }
+    }
+
+    std::string_view withApostrophe(std::string_view value) {
+        prefixed_.assign(1, '\'');
+        prefixed_.append(value);
+        return prefixed_;
+    }
+
+    const std::vector<std::string>& headers_;    // column names, in output order for CSV
+    ExportFormat format_;                        // csv or jsonl
+    bool formulaProtection_;                     // prefix formula-like values with an apostrophe
+    std::map<std::string, std::string> members_; // JSON Lines: the current row's object, keys sorted
+    std::vector<std::string*> slots_;            // JSON Lines: column → its value in members_
+    std::string prefixed_;                       // the last protected value
+};
+
+// Streams the listed dataset rows through `serializer` into `file` and commits it.
+void writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::size_t last,
+                      SafeExporter::OptionalRowIndices rowIndices, RowSerializer& serializer, AtomicFileWriter& file) {
+    // Unquoted comma-separated fields cannot hold a comma, quote or line break: no escaping needed.
+    const bool commaSeparated = dataset.format == TabularFormat::csv && dataset.delimiter == ',';
+    RowFieldReader reader(dataset);
+    const bool passThrough = commaSeparated && serializer.format() == ExportFormat::csv && reader.readsStoredBytes();
+    const std::size_t columnCount = dataset.headers.size();
+    std::string buffer;
+    buffer.reserve(kFlushBytes + (std::size_t{64} << 10));
+    serializer.appendHeader(buffer);
+    for (std::size_t position = first; position < last; ++position) {
+        const std::int64_t index = rowIndices ? (*rowIndices)[position] : static_cast<std::int64_t>(position);
+        const std::string_view stored = dataset.rawRowView(index);
+        if (passThrough && index >= 0 && index < dataset.rowCount() &&
+            CsvPassThrough::exportsUnchanged(stored, columnCount, serializer.formulaProtection())) {
+            buffer.append(stored);
+            buffer += '\n';
+        } else {
+            const bool plain = commaSeparated && stored.find('"') == std::string_view::npos;
+            serializer.appendRow(buffer, reader.read(index), plain);
+        }
+        if (buffer.size() >= kFlushBytes) {
+            file.write(buffer);
+            buffer.clear();
+        }
+    }
+    file.write(buffer);
+    file.commit();
+}
+
+std::size_t selectionSize(const TabularDataset& dataset, SafeExporter::OptionalRowIndices rowIndices) {
+    return rowIndices ? rowIndices->size() : static_cast<std::size_t>(dataset.rowCount());
+}
+
+}  // namespace
+
+namespace SafeExporter {
+
+std::string sanitizeForExcelFormulaInjection(std::string_view value) {
+    return needsFormulaPrefix(value) ? "'" + std::string(value) : std::string(value);
+}
+
+std::string serialize(const std::vector<std::string>& headers, const TextRows& rows, ExportFormat format,
+                      bool formulaProtection) {
+    RowSerializer serializer(headers, format, formulaProtection);
+    std::string out;
+    serializer.appendHeader(out);
+    std::vector<std::string_view> fields;
+    for (const std::vector<std::string>& row : rows) {
+        fields.assign(row.begin(), row.end());
+        serializer.appendRow(out, fields);
+    }
+    return out;
+}
+
+void exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices, const std::string& path,
+                   ExportFormat format, bool formulaProtection) {
+    RowSerializer serializer(dataset.headers, format, formulaProtection);
+    AtomicFileWriter file(path);
+    writeDatasetRows(dataset, 0, selectionSize(dataset, rowIndices), rowIndices, serializer, file);
+}
+
+void exportRows(const std::vector<std::string>& headers, const TextRows& rows, const std::string& path,
+                ExportFormat format, bool formulaProtection) {
+    writeFileAtomically(path, serialize(headers, rows, format, formulaProtection));
+}
+
+std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowIndices rowIndices,
+                                     const std::string& folder, const std::string& baseName, std::int64_t chunkSize,
+                                     ExportFormat format, bool formulaProtection) {
+    const std::size_t sliceSize = static_cast<std::size_t>(std::max<std::int64_t>(chunkSize, 1));
+    const std::size_t total = selectionSize(dataset, rowIndices);
+    std::vector<std::string> written;
+    if (total == 0) return written;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw SystemError(error.value());
+
+    RowSerializer serializer(dataset.headers, format, formulaProtection);
+    std::int64_t chunkNumber = 0;
+    for (std::size_t first = 0; first < total; first += sliceSize) {
+        const std::string path = (std::filesystem::path(folder) / chunkFileName(baseName, ++chunkNumber, format)).string();
+        AtomicFileWriter file(path);
+        writeDatasetRows(dataset, first, std::min(total, first + sliceSize), rowIndices, serializer, file);
+        written.push_back(path);
+    }
+    return written;
+}
+
+std::string chunkFileName(const std::string& baseName, std::int64_t chunkNumber, ExportFormat format) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%03lld", static_cast<long long>(chunkNumber));
+    return baseName + "_part" + number + "." + std::string(fileExtension(format));
+}
+
+}  // namespace SafeExporter

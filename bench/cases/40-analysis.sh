@@ -1,0 +1,45 @@
+# Analysis engines against standard tools, on the same generated file.
+#
+# sql:    `gridwren-cli sql` (load into an in-memory SQLite table + query) against the sqlite3
+#         shell importing the same CSV and running the same query. Target: at most 1.0x.
+# diff:   `gridwren-cli diff` of the file against a copy with 1% of rows changed, 0.5% removed
+#         and 0.5% added, against GNU diff of the two files (no target: time and peak memory are
+#         reported beside the two files' size).
+# export: `gridwren-cli export` of every row to CSV, formula protection on, against the `wc -l`
+#         floor. Target: at most 3x.
+# The SQL and diff runs take seconds each, so they use ANALYSIS_RUNS (default 3) runs.
+ANALYSIS_RUNS=${ANALYSIS_RUNS:-3}
+QUERY="SELECT carrier, COUNT(*) FROM data GROUP BY carrier"
+
+if command -v sqlite3 > /dev/null; then
+  shell_sql=$(RUNS=$ANALYSIS_RUNS median_seconds sqlite3 :memory: -cmd ".import --csv $FILE data" "$QUERY")
+  our_sql=$(RUNS=$ANALYSIS_RUNS median_seconds "$CLI" sql "$FILE" "$QUERY")
+  report "sql GROUP BY (vs sqlite3 .import)" "$shell_sql" "$our_sql" 1.0 "peak $(peak_mib "$CLI" sql "$FILE" "$QUERY") MiB"
+else
+  echo "sql: sqlite3 shell not installed, skipped"
+fi
+
+MODIFIED="$WORK/modified_$ROWS.csv"
+if [[ ! -f "$MODIFIED" ]]; then
+  # Data row n: every 200th removed, every 100th (offset 50) changed, and after every 200th
+  # (offset 100) a new row with a new key.
+  awk -F, -v OFS=, 'NR == 1 { print; next }
+    { n = NR - 1
+      if (n % 200 == 0) next
+      if (n % 100 == 50) $6 = "Changed"
+      print
+      if (n % 200 == 100) { $1 = "N" $1; print } }' "$FILE" > "$MODIFIED"
+fi
+gnu_diff=$(RUNS=$ANALYSIS_RUNS median_seconds diff "$FILE" "$MODIFIED")
+our_diff=$(RUNS=$ANALYSIS_RUNS median_seconds "$CLI" diff "$FILE" "$MODIFIED")
+report "diff 1%/0.5%/0.5% (vs GNU diff)" "$gnu_diff" "$our_diff" "-" \
+  "peak $(peak_mib "$CLI" diff "$FILE" "$MODIFIED") MiB for $(file_mib "$FILE") + $(file_mib "$MODIFIED") MiB of files"
+
+wc_floor=$(median_seconds wc -l "$FILE")
+our_export=$(median_seconds "$CLI" export "$FILE" --output "$WORK/export.csv")
+report "export CSV, protected (vs wc -l)" "$wc_floor" "$our_export" 3 \
+  "peak $(peak_mib "$CLI" export "$FILE" --output "$WORK/export.csv") MiB"
+# The export writes durably (fsync before the rename), so the floor that matters beside wc -l is
+# copying the same bytes with an fsync.
+copy_floor=$(median_seconds dd if="$FILE" of="$WORK/copy.csv" bs=1M conv=fsync status=none)
+report "export CSV (vs dd conv=fsync copy)" "$copy_floor" "$our_export" "-"

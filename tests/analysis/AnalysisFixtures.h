@@ -1,0 +1,17 @@
+// Shared helpers of the analysis tests: datasets loaded from real files in a temporary folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/TabularEngine.h"
+#include "support/TempDir.h"
+
+// Writes `bytes` to `name` in `dir` and loads it as the window would.
+inline DatasetPtr loadFixture(const TempDir& dir, const std::string& name, std::string_view bytes) {
+    return TabularEngine::loadFile(dir.write(name, bytes));
+}
+
+// A dataset without any header, over `bytes` whose rows are separated by LF; built directly
+// because no file loads that way.
+DatasetPtr headerlessDataset(std::string_view bytes);
