@@ -7,7 +7,7 @@
 namespace SymbolIcon {
 namespace {
 struct IconChoice {
-    const char* themeName;            // freedesktop icon naming specification
+    const char* themeName;            // a name from the freedesktop icon naming scheme
     QStyle::StandardPixmap fallback;  // always available
 };
 
