@@ -78,16 +78,55 @@ DelimitedFieldReader::Field DelimitedFieldReader::validated(std::string_view byt
     return {repaired_, false};
 }
 
+std::size_t DelimitedFieldReader::skipFieldsFast(std::size_t p, std::size_t end, std::int64_t& count) const {
+#if defined(__SSE2__)
+    const __m128i delimiter = _mm_set1_epi8(delimiter_);
+    const __m128i quote = _mm_set1_epi8(kQuote);
+    for (std::size_t block = p; count > 0 && block < end; block += 64) {
+        std::uint64_t delimiters = 0, quotes = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_.data() + block + 16 * part));
+            const auto d = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter)));
+            const auto q = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+            delimiters |= static_cast<std::uint64_t>(d) << (16 * part);
+            quotes |= static_cast<std::uint64_t>(q) << (16 * part);
+        }
+        if (end - block < 64) {
+            const std::uint64_t inside = (std::uint64_t{1} << (end - block)) - 1;
+            delimiters &= inside;
+            quotes &= inside;
+        }
+        if (quotes) delimiters &= (quotes & (0 - quotes)) - 1;  // only delimiters before the first quote are safe
+        const auto found = static_cast<std::int64_t>(__builtin_popcountll(delimiters));
+        if (found >= count) {
+            for (std::int64_t k = 1; k < count; ++k) delimiters &= delimiters - 1;
+            count = 0;
+            return block + static_cast<std::size_t>(__builtin_ctzll(delimiters)) + 1;
+        }
+        count -= found;
+        if (delimiters) p = block + static_cast<std::size_t>(63 - __builtin_clzll(delimiters)) + 1;
+        if (quotes) return p;  // the quoted part needs the field-by-field rules
+    }
+    return p;
+#else
+    (void)end;
+    (void)count;
+    return p;
+#endif
+}
+
 DelimitedFieldReader::Field DelimitedFieldReader::field(std::uint64_t start, std::uint64_t end, std::int64_t column) {
-    std::size_t p = start;
-    if (p >= end) return {{}, true};
-    for (std::int64_t skipped = 0; skipped < column; ++skipped) {
+    if (start >= end) return {{}, true};
+    std::int64_t remaining = column;
+    std::size_t p = skipFieldsFast(start, end, remaining);
+    for (; remaining > 0; --remaining) {
+        if (p >= end) return {{}, true};  // the row ends before the field begins
         if (data_[p] == kQuote) p = std::min<std::size_t>(findClosingQuote(p, end) + 1, end);
         const std::size_t delimiterAt = findDelimiter(p, end);
-        if (delimiterAt >= end) return {{}, true};  // the row ends before the field begins
+        if (delimiterAt >= end) return {{}, true};
         p = delimiterAt + 1;
-        if (p >= end) return {{}, true};  // after a trailing delimiter the last field is empty
     }
+    if (p >= end) return {{}, true};  // after a trailing delimiter the last field is empty
     std::size_t delimiterAt = 0;
     return readField(p, static_cast<std::size_t>(end), delimiterAt);
 }

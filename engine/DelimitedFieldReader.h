@@ -54,6 +54,9 @@ public:
     }
 
 private:
+    // Skips up to `count` fields from the field start `p` while no quote byte is in the way, 64
+    // bytes at a time; returns the start of the next field and lowers `count` by the fields skipped.
+    std::size_t skipFieldsFast(std::size_t p, std::size_t end, std::int64_t& count) const;
     // Position of the first delimiter in [from, end), or end.
     std::size_t findDelimiter(std::size_t from, std::size_t end) const;
     // With an opening quote at `p`: the position of the closing quote, or end when none comes.
