@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 
 #include "engine/ColumnTextScanner.h"
 #include "engine/NumberRule.h"
 #include "engine/TabularDataset.h"
 #include "engine/TabularEngine.h"
 #include "engine/TextArena.h"
+#include "engine/TextIndexTable.h"
 
 namespace {
 constexpr std::size_t kMapReserve = 4096;   // distinct values reserved for up front at most
@@ -25,10 +25,18 @@ constexpr std::int64_t kMinimumBins = 4;    // histogram bin count bounds
 constexpr std::int64_t kMaximumBins = 12;
 
 struct ValueGroup {
-    std::string_view nfc;     // the NFC form shared by the group (the map key)
-    std::string_view first;   // the first text of the group as written
-    std::int64_t count = 0;   // cells in the group
+    std::string_view nfc;            // the NFC form shared by the group (the map key)
+    std::string_view first;          // the first text of the group as written
+    std::int64_t count = 0;          // cells in the group
+    std::optional<double> number;    // the NFC form's finite number (numeric columns only)
+    bool leadingZero = false;        // the NFC form is a leading-zero numeric text
 };
+
+// The number of `text` when it is one and finite; infinity and NaN are dropped.
+std::optional<double> finiteNumber(std::string_view text) {
+    const std::optional<double> number = NumberRule::parse(text);
+    return number && std::isfinite(*number) ? number : std::nullopt;
+}
 
 // part / whole × 100, or 0 when whole is 0.
 double percentage(std::int64_t part, std::int64_t whole) {
@@ -127,9 +135,9 @@ ColumnStats TabularDataset::computeColumnStats(std::int64_t column,
     stats.totalRows = static_cast<std::int64_t>(indices.size());
 
     const bool numeric = isNumeric(stats.detectedType);
-    std::unordered_map<std::string_view, std::size_t> groupOfText;  // NFC form → index in groups
-    groupOfText.reserve(std::min(indices.size(), kMapReserve));
+    TextIndexTable groupOfText(std::min(indices.size(), kMapReserve));  // NFC form → index in groups
     std::vector<ValueGroup> groups;
+    std::vector<std::string_view> keys;  // groups[i].nfc, packed for the table's comparisons
     HugeVector<double> numbers;
     if (numeric) numbers.reserve(indices.size());
     double sum = 0;
@@ -138,27 +146,36 @@ ColumnStats TabularDataset::computeColumnStats(std::int64_t column,
     TextArena arena;
     std::string nfcBuffer;
 
+    // Per-text work (number parse, leading-zero test) is done once per group on its NFC form and
+    // reused for every later text that is byte-equal to that form, i.e. already NFC.
     forEachColumnText(*this, column, indices, [&](std::string_view text, bool inData) {
         if (text.empty()) return;
         ++stats.nonNullCount;
         const std::string_view nfc = TextOrder::nfcForm(text, nfcBuffer);
-        const auto found = groupOfText.find(nfc);
-        if (found != groupOfText.end()) {
-            ++groups[found->second].count;
+        const bool textIsNFC = nfc.data() == text.data();
+        const auto newIndex = static_cast<std::uint32_t>(groups.size());
+        std::uint32_t index = groupOfText.findOrInsert(nfc, newIndex, [&](std::uint32_t i) { return keys[i]; });
+        if (index != TextIndexTable::kAbsent) {
+            ++groups[index].count;
         } else {
-            const std::string_view first = inData ? text : arena.store(text);
-            const std::string_view key = nfc.data() == text.data() ? first : arena.store(nfc);
-            const std::size_t index = groups.size();
-            groups.push_back({key, first, 1});
-            groupOfText.emplace(key, index);
+            // The table refers to the new group by index: store its key before the next lookup.
+            // Keys are always copied: packed together they stay in cache during lookups, where
+            // views into the file's bytes would cost a cache miss per comparison.
+            index = newIndex;
+            const std::string_view key = arena.store(nfc);
+            const std::string_view first = textIsNFC ? key : (inData ? text : arena.store(text));
+            keys.push_back(key);
+            groups.push_back({key, first, 1, numeric ? finiteNumber(key) : std::nullopt,
+                              TabularEngine::isLeadingZeroNumeric(key)});
             // Only a new group can move the minimum or the maximum; ties keep the earlier text.
             if (index == 0 || key < groups[smallestIndex].nfc) smallestIndex = index;
             if (index == 0 || key > groups[largestIndex].nfc) largestIndex = index;
         }
-        if (!leadingZeros && TabularEngine::isLeadingZeroNumeric(text)) leadingZeros = true;
+        const ValueGroup& group = groups[index];
+        if (!leadingZeros) leadingZeros = textIsNFC ? group.leadingZero : TabularEngine::isLeadingZeroNumeric(text);
         if (numeric) {
-            const std::optional<double> number = NumberRule::parse(text);
-            if (number && std::isfinite(*number)) {
+            const std::optional<double> number = textIsNFC ? group.number : finiteNumber(text);
+            if (number) {
                 numbers.push_back(*number);
                 sum += *number;
             }

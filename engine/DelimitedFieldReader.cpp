@@ -97,14 +97,11 @@ std::size_t DelimitedFieldReader::skipFieldsFast(std::size_t p, std::size_t end,
             quotes &= inside;
         }
         if (quotes) delimiters &= (quotes & (0 - quotes)) - 1;  // only delimiters before the first quote are safe
-        const auto found = static_cast<std::int64_t>(__builtin_popcountll(delimiters));
-        if (found >= count) {
-            for (std::int64_t k = 1; k < count; ++k) delimiters &= delimiters - 1;
-            count = 0;
-            return block + static_cast<std::size_t>(__builtin_ctzll(delimiters)) + 1;
+        while (count > 0 && delimiters) {
+            p = block + static_cast<std::size_t>(__builtin_ctzll(delimiters)) + 1;
+            delimiters &= delimiters - 1;
+            --count;
         }
-        count -= found;
-        if (delimiters) p = block + static_cast<std::size_t>(63 - __builtin_clzll(delimiters)) + 1;
         if (quotes) return p;  // the quoted part needs the field-by-field rules
     }
     return p;

@@ -11,6 +11,7 @@
 //    compared by an 8-byte prefix first; equal texts order by row index in both directions.
 // Texts that are NFC already and lie in the dataset's bytes are not copied.
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -24,9 +25,10 @@
 namespace {
 constexpr std::size_t kRadixThreshold = 256;  // below this many records a comparison sort is cheaper
 
-struct NumberRecord {
-    std::uint64_t key;  // order-preserving image of the number, direction applied
-    std::int64_t row;   // row index, the tie-break
+// Packed to 12 bytes: the radix sort moves every record six times, so size is time.
+struct __attribute__((packed)) NumberRecord {
+    std::uint64_t key;        // order-preserving image of the number, direction applied
+    std::uint32_t position;   // position of the entry in the input list
 };
 
 struct TextRecord {
@@ -68,6 +70,7 @@ bool isAscending(std::span<const std::int64_t> rows) { return std::is_sorted(row
 
 RowIndices sortNumeric(const TabularDataset& dataset, std::span<const std::int64_t> from, std::int64_t column,
                        bool ascending) {
+    assert(from.size() <= UINT32_MAX);
     HugeVector<NumberRecord> numbers;
     numbers.reserve(from.size());
     HugeVector<TextRecord> others;
@@ -76,7 +79,7 @@ RowIndices sortNumeric(const TabularDataset& dataset, std::span<const std::int64
     forEachColumnText(dataset, column, from, [&](std::string_view text, bool inData) {
         const std::int64_t row = from[position];
         if (const std::optional<double> number = NumberRule::parse(text)) {
-            numbers.push_back({numberKey(*number, ascending), row});
+            numbers.push_back({numberKey(*number, ascending), static_cast<std::uint32_t>(position)});
         } else {
             const std::string_view nfc = arena.storeNFC(text, inData);
             others.push_back({prefixOf(nfc), nfc, static_cast<std::int64_t>(position), row});
@@ -87,15 +90,16 @@ RowIndices sortNumeric(const TabularDataset& dataset, std::span<const std::int64
     if (numbers.size() >= kRadixThreshold && isAscending(from)) {
         radixSortByKey(numbers);  // stable: equal keys stay in ascending row order
     } else {
-        std::sort(numbers.begin(), numbers.end(), [](const NumberRecord& x, const NumberRecord& y) {
-            return x.key != y.key ? x.key < y.key : x.row < y.row;
+        std::sort(numbers.begin(), numbers.end(), [&](const NumberRecord& x, const NumberRecord& y) {
+            if (x.key != y.key) return x.key < y.key;
+            return from[x.position] < from[y.position];
         });
     }
     sortTextRecords(others, ascending);
 
     RowIndices result;
     result.reserve(from.size());
-    for (const NumberRecord& record : numbers) result.push_back(record.row);
+    for (const NumberRecord& record : numbers) result.push_back(from[record.position]);
     for (const TextRecord& record : others) result.push_back(record.row);
     return result;
 }
@@ -122,7 +126,7 @@ RowIndices sortText(const TabularDataset& dataset, std::span<const std::int64_t>
 
 RowIndices TabularDataset::sortedRowIndices(std::span<const std::int64_t> from, std::int64_t column,
                                             bool ascending) const {
-    if (column < 0 || column >= columnCount()) return RowIndices(from.begin(), from.end());
+    if (column < 0 || column >= columnCount() || from.size() > UINT32_MAX) return RowIndices(from.begin(), from.end());
     const auto position = static_cast<std::size_t>(column);
     const ColumnType type = position < columnTypes.size() ? columnTypes[position] : ColumnType::string;
     return isNumeric(type) ? sortNumeric(*this, from, column, ascending) : sortText(*this, from, column, ascending);
