@@ -8,13 +8,10 @@
 // Delimited rows are read cell by cell from the raw bytes, giving exactly row(at:)'s cells
 // (padding included) without filling the row cache; JSON rows go through row(at:).
 #include <algorithm>
-#include <memory>
 #include <numeric>
 
-#include <unicode/uregex.h>
-#include <unicode/utext.h>
-
 #include "engine/AsciiNeedleMatcher.h"
+#include "engine/CellRegexMatcher.h"
 #include "engine/DelimitedFieldReader.h"
 #include "engine/TabularDataset.h"
 #include "engine/TextOrder.h"
@@ -72,32 +69,10 @@ RowIndices filterByRawBytes(const TabularDataset& dataset, std::string_view need
     return result;
 }
 
-struct RegexCloser {
-    void operator()(URegularExpression* regex) const { uregex_close(regex); }
-};
-
 RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern, bool caseSensitive) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    UText patternText = UTEXT_INITIALIZER;
-    utext_openUTF8(&patternText, pattern.data(), static_cast<std::int64_t>(pattern.size()), &status);
-    std::unique_ptr<URegularExpression, RegexCloser> regex(
-        uregex_openUText(&patternText, caseSensitive ? 0 : UREGEX_CASE_INSENSITIVE, &parseError, &status));
-    utext_close(&patternText);  // the compiled pattern keeps its own copy
-    if (U_FAILURE(status) || !regex) return {};  // an invalid pattern selects nothing
-
-    UText text = UTEXT_INITIALIZER;  // reopened over each cell; holds no copy of it
-    static const char kEmpty[] = "";
-    auto cellMatches = [&](std::string_view cell) {
-        UErrorCode cellStatus = U_ZERO_ERROR;
-        utext_openUTF8(&text, cell.empty() ? kEmpty : cell.data(), static_cast<std::int64_t>(cell.size()), &cellStatus);
-        uregex_setUText(regex.get(), &text, &cellStatus);
-        const bool found = uregex_find(regex.get(), 0, &cellStatus);
-        return U_SUCCESS(cellStatus) && found;
-    };
-    RowIndices result = filterByCells(dataset, kRegexReserve, cellMatches);
-    utext_close(&text);
-    return result;
+    CellRegexMatcher matcher(pattern, caseSensitive, dataset.data.view());
+    if (!matcher.valid()) return {};  // an invalid pattern selects nothing
+    return filterByCells(dataset, kRegexReserve, [&](std::string_view cell) { return matcher.matches(cell); });
 }
 
 RowIndices filterByUnicodeNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {

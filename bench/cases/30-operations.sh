@@ -6,7 +6,10 @@
 # Every gridwren figure includes loading the file.
 sort_reference=$(median_seconds sort -t, -k8,8 -n "$FILE")
 
-search_reference=$(median_seconds grep -c -i -F "customs hold" "$FILE")
+# GNU grep stops at the first match when its output is /dev/null (as -q does), so the reference
+# writes its count to a file, as a script reading the count would.
+grep_count_to_file() { grep -c -i -F "customs hold" "$FILE" > "$WORK/grep-count.out"; }
+search_reference=$(median_seconds grep_count_to_file)
 search=$(median_seconds "$CLI" count "$FILE" --search "customs hold")
 report "search 'customs hold' (count)" "$search_reference" "$search" 2 \
   "($("$CLI" count "$FILE" --search "customs hold") rows)"
