@@ -1,7 +1,8 @@
 // Cell matching with ICU's C regular-expression API over UTF-8 UTexts. Regions use ICU's default
 // anchoring and opaque bounds, so a cell given as a region behaves exactly like the same cell
-// given as its own text: anchors hold at its ends, and neither matches nor look-around see the
-// neighbouring bytes.
+// given as its own text: anchors hold at its ends, and neither matches nor look-ahead see the
+// neighbouring bytes. Look-behind is the exception (ICU lets it read before the region), so
+// patterns that may hold one never use regions.
 #include "engine/CellRegexMatcher.h"
 
 #include <cstdint>
@@ -20,7 +21,10 @@ CellRegexMatcher::CellRegexMatcher(std::string_view pattern, bool caseSensitive,
         return;
     }
     cellMatcher_ = compiled;
-    if (!data_.empty()) {
+    // ICU's look-behind reads before a region's start even with opaque bounds, so patterns that
+    // may contain one ("(?<=", "(?<!", and named groups, to be safe) match every cell as its own text.
+    const bool mayLookBehind = pattern.find("(?<") != std::string_view::npos;
+    if (!data_.empty() && !mayLookBehind) {
         regionMatcher_ = uregex_clone(cellMatcher_, &status);
         utext_openUTF8(&whole_, data_.data(), static_cast<std::int64_t>(data_.size()), &status);
         uregex_setUText(regionMatcher_, &whole_, &status);

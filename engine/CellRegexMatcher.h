@@ -4,8 +4,9 @@
 //
 // Cells that lie in the dataset's bytes (most delimited cells) are matched as a region of one
 // UText over the whole buffer, which spares ICU a new input per cell; other cells (unescaped or
-// repaired copies, JSON cells) get a UText of their own on a second matcher. Empty cells take a
-// result computed once.
+// repaired copies, JSON cells), and every cell when the pattern may hold a look-behind (which
+// ICU lets see past a region's start), get a UText of their own on a second matcher. Empty
+// cells take a result computed once.
 //
 //     CellRegexMatcher matcher("^9007.*5$", /*caseSensitive=*/false, dataset.data.view());
 //     if (matcher.valid() && matcher.matches(cell)) ...

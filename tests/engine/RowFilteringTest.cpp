@@ -78,7 +78,8 @@ TEST(RowFiltering, RegularExpressionsMatchSingleCells) {
         "a,b\n"               // 1
         "\"line\nbreak\",x\n" // 2: a cell with a line break
         "ABC,\n"              // 3: empty second cell
-        "caf\xC3\xA9,2\n");   // 4
+        "caf\xC3\xA9,2\n"      // 4
+        "\"x\"\"y\",bb\n");  // 5: a quoted cell with a doubled quote
     expectFilters(*dataset, {
                                 {"^abc$", true, false, {0, 3}},
                                 {"^abc$", true, true, {0}},
@@ -89,6 +90,12 @@ TEST(RowFiltering, RegularExpressionsMatchSingleCells) {
                                 {"^$", true, false, {3}},         // an empty cell matches
                                 {"^caf.$", true, false, {4}},     // '.' is one character, not one byte
                                 {"\\d", true, false, {0, 4}},
+                                {"(?<=,)b", true, false, {}},      // look-behind cannot see the delimiter
+                                {"(?<!,)b$", true, false, {1, 5}},
+                                {"a(?=,)", true, false, {}},       // nor look-ahead
+                                {"^a\\b", true, false, {1}},       // the cell's end is a word boundary
+                                {"\\bb", true, false, {1, 2, 5}},  // the cell's start is a word boundary
+                                {"^x\"y$", true, false, {5}},      // the decoded text of a quoted cell
                                 {"(", true, false, {}},           // invalid pattern
                                 {"[z-a]", true, false, {}},
                             });
