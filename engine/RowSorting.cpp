@@ -1,41 +1,36 @@
 // TabularDataset::sortedRowIndices: a stable sort of row indices by one column.
 //
-// Every text is read and parsed once into a compact record before anything is compared:
-//  - numeric columns turn each number into an order-preserving 64-bit key (direction folded in)
-//    and sort (key, row) records with a radix sort; equal numbers order by row index, as the
-//    input order does when it is ascending (otherwise a comparison sort on (key, row) runs).
-//    NaN sorts after every other number and before the cells that are not numbers, in both
-//    directions, its ties ordered by row index. Cells without a number follow, ordered by text,
-//    equal texts keeping their input order.
-//  - other columns sort by the NFC form of each text (byte order of NFC is the text order),
-//    compared by an 8-byte prefix first; equal texts order by row index in both directions.
-// Texts that are NFC already and lie in the dataset's bytes are not copied.
+// Every text is read and classified once, into a compact 12-byte record (sort key, position in
+// the input list), before anything is compared:
+//  - a number becomes an order-preserving 64-bit key with the direction folded in. NaN sorts
+//    after every other number and before the cells that are not numbers, in both directions;
+//  - a text becomes its rank among the column's distinct texts: distinct NFC forms are collected
+//    in a hash table and sorted once (byte order of NFC is the text order), so a million cells
+//    with a few distinct values cost a few comparisons, not millions.
+// The records are then radix-sorted, which is stable: ties keep the input order. Where ties must
+// follow row indices instead (equal numbers, equal texts of a text column) and the input is not
+// in ascending row order, a comparison sort on (key, row) runs instead.
 #include <algorithm>
-#include <cassert>
 #include <bit>
+#include <cassert>
 #include <cmath>
-#include <cstring>
+#include <numeric>
 
 #include "engine/ColumnTextScanner.h"
 #include "engine/NumberRule.h"
 #include "engine/RadixSort.h"
 #include "engine/TabularDataset.h"
 #include "engine/TextArena.h"
+#include "engine/TextIndexTable.h"
 
 namespace {
 constexpr std::size_t kRadixThreshold = 256;  // below this many records a comparison sort is cheaper
+constexpr std::size_t kDistinctReserve = 4096;  // distinct texts the table makes room for up front
 
-// Packed to 12 bytes: the radix sort moves every record six times, so size is time.
-struct __attribute__((packed)) NumberRecord {
-    std::uint64_t key;        // order-preserving image of the number, direction applied
+// Packed to 12 bytes: the radix sort moves every record several times, so size is time.
+struct __attribute__((packed)) SortRecord {
+    std::uint64_t key;        // number key or text rank, direction applied
     std::uint32_t position;   // position of the entry in the input list
-};
-
-struct TextRecord {
-    std::uint64_t prefix;   // first 8 bytes of the NFC text, big-endian, zero-padded
-    std::string_view text;  // the NFC text, living in the dataset or the arena
-    std::int64_t tie;       // tie-break, ascending in both directions
-    std::int64_t row;       // row index to report
 };
 
 // A key whose unsigned order is the numeric order (ascending) or its reverse; NaN gets the
@@ -48,84 +43,112 @@ std::uint64_t numberKey(double value, bool ascending) {
     return ascending ? key : ~key;
 }
 
-std::uint64_t prefixOf(std::string_view text) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
-    std::uint64_t prefix = 0;
-    for (unsigned char byte : bytes) prefix = (prefix << 8) | byte;
-    return prefix;
-}
+// Distinct texts by NFC form. `add` returns a text's distinct number; `finish` turns the
+// distinct numbers into ranks in text order.
+class TextRanker {
+public:
+    explicit TextRanker(std::size_t expected) : table_(std::min(expected, kDistinctReserve)) {}
 
-// Sorts by NFC text (ascending or descending), then by `tie` ascending.
-void sortTextRecords(HugeVector<TextRecord>& records, bool ascending) {
-    std::sort(records.begin(), records.end(), [ascending](const TextRecord& x, const TextRecord& y) {
-        if (x.prefix != y.prefix) return ascending ? x.prefix < y.prefix : x.prefix > y.prefix;
-        const int order = x.text.compare(y.text);
-        if (order != 0) return ascending ? order < 0 : order > 0;
-        return x.tie < y.tie;
+    std::uint32_t add(std::string_view text) {
+        const std::string_view nfc = TextOrder::nfcForm(text, buffer_);
+        const auto next = static_cast<std::uint32_t>(keys_.size());
+        const std::uint32_t found = table_.findOrInsert(nfc, next, [&](std::uint32_t i) { return keys_[i]; });
+        if (found != TextIndexTable::kAbsent) return found;
+        keys_.push_back(arena_.store(nfc));
+        return next;
+    }
+
+    // rank[distinct] for ascending order, or reversed for descending.
+    std::vector<std::uint32_t> finish(bool ascending) const {
+        std::vector<std::uint32_t> order(keys_.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return keys_[x] < keys_[y]; });
+        std::vector<std::uint32_t> rank(keys_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            rank[order[i]] = static_cast<std::uint32_t>(ascending ? i : order.size() - 1 - i);
+        }
+        return rank;
+    }
+
+private:
+    TextIndexTable table_;                // NFC form → distinct number
+    std::vector<std::string_view> keys_;  // NFC form of each distinct number, in the arena
+    TextArena arena_;                     // owns the keys
+    std::string buffer_;                  // reused for normalising
+};
+
+// Sorts records by key; equal keys keep their input order (`tieByRow` false) or follow the row
+// indices (`tieByRow` true).
+void sortRecords(HugeVector<SortRecord>& records, std::span<const std::int64_t> from, bool tieByRow) {
+    const bool stableIsEnough = !tieByRow || std::is_sorted(from.begin(), from.end());
+    if (stableIsEnough && records.size() >= kRadixThreshold) {
+        radixSortByKey(records);
+        return;
+    }
+    std::sort(records.begin(), records.end(), [&](const SortRecord& x, const SortRecord& y) {
+        if (x.key != y.key) return x.key < y.key;
+        return tieByRow ? from[x.position] < from[y.position] : x.position < y.position;
     });
 }
 
-bool isAscending(std::span<const std::int64_t> rows) { return std::is_sorted(rows.begin(), rows.end()); }
+void appendRows(RowIndices& result, const HugeVector<SortRecord>& records, std::span<const std::int64_t> from) {
+    for (const SortRecord& record : records) result.push_back(from[record.position]);
+}
+
+// Ranks the texts of `records` (whose keys hold distinct numbers) and sorts them.
+void sortTexts(HugeVector<SortRecord>& records, const TextRanker& ranker, std::span<const std::int64_t> from,
+               bool ascending, bool tieByRow) {
+    const std::vector<std::uint32_t> rank = ranker.finish(ascending);
+    for (SortRecord& record : records) record.key = rank[static_cast<std::size_t>(record.key)];
+    sortRecords(records, from, tieByRow);
+}
 
 RowIndices sortNumeric(const TabularDataset& dataset, std::span<const std::int64_t> from, std::int64_t column,
                        bool ascending) {
-    assert(from.size() <= UINT32_MAX);
-    HugeVector<NumberRecord> numbers;
+    HugeVector<SortRecord> numbers;
     numbers.reserve(from.size());
-    HugeVector<TextRecord> others;
-    TextArena arena;
-    std::size_t position = 0;
-    forEachColumnText(dataset, column, from, [&](std::string_view text, bool inData) {
-        const std::int64_t row = from[position];
+    HugeVector<SortRecord> others;
+    TextRanker ranker(0);
+    std::uint32_t position = 0;
+    forEachColumnText(dataset, column, from, [&](std::string_view text, bool) {
         if (const std::optional<double> number = NumberRule::parse(text)) {
-            numbers.push_back({numberKey(*number, ascending), static_cast<std::uint32_t>(position)});
+            numbers.push_back({numberKey(*number, ascending), position});
         } else {
-            const std::string_view nfc = arena.storeNFC(text, inData);
-            others.push_back({prefixOf(nfc), nfc, static_cast<std::int64_t>(position), row});
+            others.push_back({ranker.add(text), position});
         }
         ++position;
     });
-
-    if (numbers.size() >= kRadixThreshold && isAscending(from)) {
-        radixSortByKey(numbers);  // stable: equal keys stay in ascending row order
-    } else {
-        std::sort(numbers.begin(), numbers.end(), [&](const NumberRecord& x, const NumberRecord& y) {
-            if (x.key != y.key) return x.key < y.key;
-            return from[x.position] < from[y.position];
-        });
-    }
-    sortTextRecords(others, ascending);
+    sortRecords(numbers, from, /*tieByRow=*/true);       // equal numbers: row order
+    sortTexts(others, ranker, from, ascending, false);   // equal texts: input order
 
     RowIndices result;
     result.reserve(from.size());
-    for (const NumberRecord& record : numbers) result.push_back(from[record.position]);
-    for (const TextRecord& record : others) result.push_back(record.row);
+    appendRows(result, numbers, from);
+    appendRows(result, others, from);
     return result;
 }
 
 RowIndices sortText(const TabularDataset& dataset, std::span<const std::int64_t> from, std::int64_t column,
                     bool ascending) {
-    HugeVector<TextRecord> records;
+    HugeVector<SortRecord> records;
     records.reserve(from.size());
-    TextArena arena;
-    std::size_t position = 0;
-    forEachColumnText(dataset, column, from, [&](std::string_view text, bool inData) {
-        const std::int64_t row = from[position++];
-        const std::string_view nfc = arena.storeNFC(text, inData);
-        records.push_back({prefixOf(nfc), nfc, row, row});
+    TextRanker ranker(from.size());
+    std::uint32_t position = 0;
+    forEachColumnText(dataset, column, from, [&](std::string_view text, bool) {
+        records.push_back({ranker.add(text), position++});
     });
-    sortTextRecords(records, ascending);
+    sortTexts(records, ranker, from, ascending, /*tieByRow=*/true);
 
     RowIndices result;
     result.reserve(from.size());
-    for (const TextRecord& record : records) result.push_back(record.row);
+    appendRows(result, records, from);
     return result;
 }
 }  // namespace
 
 RowIndices TabularDataset::sortedRowIndices(std::span<const std::int64_t> from, std::int64_t column,
                                             bool ascending) const {
+    // Positions are 32-bit: a longer list (over 32 GiB of indices) cannot be held anyway.
     if (column < 0 || column >= columnCount() || from.size() > UINT32_MAX) return RowIndices(from.begin(), from.end());
     const auto position = static_cast<std::size_t>(column);
     const ColumnType type = position < columnTypes.size() ? columnTypes[position] : ColumnType::string;

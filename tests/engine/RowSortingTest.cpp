@@ -2,7 +2,13 @@
 // text order otherwise, stable ties, and inputs that are not in row order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "OperationsFixtures.h"
+#include "engine/NumberRule.h"
+#include "engine/TextOrder.h"
 
 namespace {
 using Types = std::vector<ColumnType>;
@@ -66,22 +72,42 @@ TEST(RowSorting, BadColumnsAndOutOfRangeIndicesLeaveEntriesAsTheyAre) {
     EXPECT_EQ(dataset->sortedRowIndices(rows, 0, true), (RowIndices{1, 0, 7, -3}));  // empty texts last, input order
 }
 
-TEST(RowSorting, LargeNumericColumnsSortLikeTheComparison) {
-    // Enough rows for the radix path: many ties, negative numbers, and blanks.
+TEST(RowSorting, LargeListsSortLikeTheDefiningComparison) {
+    // Enough rows for the radix paths, with many ties, every kind of cell, and both an ascending
+    // and a shuffled input list, checked against the comparison written out directly.
+    const char* cells[] = {"", "abc", "B", "-2", "10", "9.5", "1.0", "1", "nan", "inf", "x",
+                           "caf\xC3\xA9", "cafe\xCC\x81", " 5", "-0", "0", "1e3", "0x10"};
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(cells)) - 1);
     std::string text = "n\n";
-    for (int i = 0; i < 5000; ++i) text += (i % 7 == 0 ? std::string() : std::to_string((i * 37) % 101 - 50) + ".5") + "\n";
-    DatasetPtr dataset = loadCsv(text, {ColumnType::doubleValue});
-    const RowIndices rows = firstRows(dataset->rowCount());
-    for (bool ascending : {true, false}) {
-        RowIndices expected = rows;
-        const std::vector<std::string> values = dataset->extractColumnValues(0, rows);
-        std::stable_sort(expected.begin(), expected.end(), [&](std::int64_t x, std::int64_t y) {
-            const std::string& a = values[static_cast<std::size_t>(x)];
-            const std::string& b = values[static_cast<std::size_t>(y)];
-            if (a.empty() || b.empty()) return !a.empty() && b.empty();
-            const double u = std::stod(a), v = std::stod(b);
-            return ascending ? u < v : u > v;
-        });
-        EXPECT_EQ(dataset->sortedRowIndices(rows, 0, ascending), expected) << "ascending " << ascending;
+    for (int i = 0; i < 3000; ++i) text += std::string("\"") + cells[pick(random)] + "\"\n";
+    RowIndices ascendingRows = firstRows(3000);
+    RowIndices shuffledRows = ascendingRows;
+    std::shuffle(shuffledRows.begin(), shuffledRows.end(), random);
+
+    for (ColumnType type : {ColumnType::doubleValue, ColumnType::string}) {
+        DatasetPtr dataset = loadCsv(text, {type});
+        ASSERT_EQ(dataset->rowCount(), 3000);
+        const std::vector<std::string> values = dataset->extractColumnValues(0, ascendingRows);
+        for (bool ascending : {true, false}) {
+            auto before = [&](std::int64_t x, std::int64_t y) {
+                const std::string& a = values[static_cast<std::size_t>(x)];
+                const std::string& b = values[static_cast<std::size_t>(y)];
+                const int order = TextOrder::compare(a, b);
+                if (type == ColumnType::string) return order != 0 ? (ascending ? order < 0 : order > 0) : x < y;
+                const std::optional<double> u = NumberRule::parse(a), v = NumberRule::parse(b);
+                if (u.has_value() != v.has_value()) return u.has_value();
+                if (!u) return ascending ? order < 0 : order > 0;  // equal texts keep input order
+                if (std::isnan(*u) || std::isnan(*v)) return std::isnan(*u) == std::isnan(*v) ? x < y : std::isnan(*v);
+                if (*u != *v) return ascending ? *u < *v : *u > *v;
+                return x < y;
+            };
+            for (const RowIndices* input : {&ascendingRows, &shuffledRows}) {
+                RowIndices expected = *input;
+                std::stable_sort(expected.begin(), expected.end(), before);
+                EXPECT_EQ(dataset->sortedRowIndices(*input, 0, ascending), expected)
+                    << "type " << textValue(type) << " ascending " << ascending << " shuffled " << (input == &shuffledRows);
+            }
+        }
     }
 }
