@@ -1,10 +1,14 @@
 // The number rule: whole-text C-locale literals, exact values, independent of the locale.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
+#include <random>
 
 #include "engine/NumberRule.h"
 #include "support/TempDir.h"
@@ -68,6 +72,31 @@ TEST(NumberRule, AcceptsExactlyTheCLiterals) {
             EXPECT_EQ(std::signbit(*parsed), std::signbit(*c.value)) << c.text;
         }
     }
+}
+
+TEST(NumberRule, AgreesWithStrtodOnRandomLiterals) {
+    // Random texts over the literal alphabet hit the inline, fast_float and strtod paths; each
+    // must give exactly what a whole-text strtod_l in the C locale gives.
+    const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string alphabet = "0123456789012345678901234567890123456789..eE+-xXpPinfaINFA ";
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(1, 26);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+        char* end = nullptr;
+        errno = 0;
+        const double expected = strtod_l(text.c_str(), &end, cLocale);
+        const bool whole = end == text.c_str() + text.size() && !std::isspace(static_cast<unsigned char>(text[0]));
+        const bool overflow = errno == ERANGE && std::isinf(expected);
+        const std::optional<double> parsed = NumberRule::parse(text);
+        ASSERT_EQ(parsed.has_value(), whole && !overflow) << '"' << text << '"';
+        if (parsed && !std::isnan(expected)) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*parsed), std::bit_cast<std::uint64_t>(expected)) << text;
+        }
+    }
+    freelocale(cLocale);
 }
 
 TEST(NumberRule, NanInAnyCaseIsANumberWithoutValue) {
