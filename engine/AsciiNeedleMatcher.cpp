@@ -2,6 +2,7 @@
 // and a plain loop where SSE2 is missing.
 #include "engine/AsciiNeedleMatcher.h"
 
+#include <bit>
 #include <cassert>
 
 #if defined(__SSE2__)
@@ -57,7 +58,7 @@ bool AsciiNeedleMatcher::occursIn(const char* begin, const char* end) const {
         const std::size_t room = static_cast<std::size_t>(lastStart - block) + 1;
         if (room < 16) candidates &= (1u << room) - 1;
         while (candidates) {
-            const char* position = block + __builtin_ctz(candidates);
+            const char* position = block + std::countr_zero(candidates);
             if (matchesAt(position)) return true;
             candidates &= candidates - 1;
         }

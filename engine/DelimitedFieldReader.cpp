@@ -4,6 +4,7 @@
 #include "engine/DelimitedFieldReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/Utf8.h"
@@ -26,7 +27,7 @@ std::size_t DelimitedFieldReader::findDelimiter(std::size_t from, std::size_t en
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_.data() + from));
         const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter)));
         if (mask) {
-            const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(mask));
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(mask));
             return at < end ? at : end;
         }
     }
@@ -98,7 +99,7 @@ std::size_t DelimitedFieldReader::skipFieldsFast(std::size_t p, std::size_t end,
         }
         if (quotes) delimiters &= (quotes & (0 - quotes)) - 1;  // only delimiters before the first quote are safe
         while (count > 0 && delimiters) {
-            p = block + static_cast<std::size_t>(__builtin_ctzll(delimiters)) + 1;
+            p = block + static_cast<std::size_t>(std::countr_zero(delimiters)) + 1;
             delimiters &= delimiters - 1;
             --count;
         }

@@ -28,10 +28,13 @@ constexpr std::size_t kRadixThreshold = 256;  // below this many records a compa
 constexpr std::size_t kDistinctReserve = 4096;  // distinct texts the table makes room for up front
 
 // Packed to 12 bytes: the radix sort moves every record several times, so size is time.
-struct __attribute__((packed)) SortRecord {
+#pragma pack(push, 1)
+struct SortRecord {
     std::uint64_t key;        // number key or text rank, direction applied
     std::uint32_t position;   // position of the entry in the input list
 };
+#pragma pack(pop)
+static_assert(sizeof(SortRecord) == 12);
 
 // A key whose unsigned order is the numeric order (ascending) or its reverse; NaN gets the
 // largest key in both directions, which no number reaches.

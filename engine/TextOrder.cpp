@@ -3,6 +3,7 @@
 // part is not NFC already.
 #include "engine/TextOrder.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -45,7 +46,7 @@ std::size_t mismatch(std::string_view a, std::string_view b) {
         std::uint64_t x, y;
         std::memcpy(&x, a.data() + i, 8);
         std::memcpy(&y, b.data() + i, 8);
-        if (x != y) return i + static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);
+        if (x != y) return i + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
         i += 8;
     }
     while (i < n && a[i] == b[i]) ++i;
