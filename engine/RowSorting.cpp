@@ -94,8 +94,18 @@ void sortRecords(HugeVector<SortRecord>& records, std::span<const std::int64_t> 
     });
 }
 
+// Appends the row index of every record. When `from` is one ascending run of consecutive rows
+// (all rows, the common case) the row is computed, sparing a random read of `from` per record.
 void appendRows(RowIndices& result, const HugeVector<SortRecord>& records, std::span<const std::int64_t> from) {
-    for (const SortRecord& record : records) result.push_back(from[record.position]);
+    const bool consecutive = !from.empty() && from.back() - from.front() == static_cast<std::int64_t>(from.size()) - 1 &&
+                             std::adjacent_find(from.begin(), from.end(), [](std::int64_t x, std::int64_t y) {
+                                 return y != x + 1;
+                             }) == from.end();
+    if (consecutive) {
+        for (const SortRecord& record : records) result.push_back(from.front() + record.position);
+    } else {
+        for (const SortRecord& record : records) result.push_back(from[record.position]);
+    }
 }
 
 // Ranks the texts of `records` (whose keys hold distinct numbers) and sorts them.
