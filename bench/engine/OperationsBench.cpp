@@ -1,0 +1,96 @@
+// In-process benchmarks of the dataset operations over the generated 1,000,000-row logistics
+// dataset (already loaded): plain and regular-expression search, numeric and text sort, column
+// extraction and statistics, and the text order and number rule on their own.
+#include <benchmark/benchmark.h>
+
+#include "engine/NumberRule.h"
+#include "engine/SampleDatasetGenerator.h"
+#include "engine/TabularDataset.h"
+#include "engine/TextOrder.h"
+
+namespace {
+constexpr std::int64_t kRows = 1000000;
+constexpr std::int64_t kStatusColumn = 5;  // text: "Customs Hold", "Delivered", …
+constexpr std::int64_t kCostColumn = 7;    // double: "5.24"
+
+const TabularDataset& sample() {
+    static const DatasetPtr dataset = SampleDatasetGenerator::generateLogisticsDataset(kRows);
+    return *dataset;
+}
+
+const RowIndices& allRows() {
+    static const RowIndices rows = sample().filterRowIndices("", false, false);
+    return rows;
+}
+
+// Builds the dataset before the first timed iteration.
+const bool kWarmedUp = (allRows(), true);
+
+void BM_SearchAsciiFolded(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().filterRowIndices("customs hold", false, false).size());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SearchAsciiFolded)->Unit(benchmark::kMillisecond);
+
+void BM_SearchNonAscii(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().filterRowIndices("h\xC3\xB6ld", false, false).size());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SearchNonAscii)->Unit(benchmark::kMillisecond);
+
+void BM_SearchRegex(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().filterRowIndices("^9007.*5$", true, false).size());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SearchRegex)->Unit(benchmark::kMillisecond);
+
+void BM_SortNumericColumn(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().sortedRowIndices(allRows(), kCostColumn, true).front());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SortNumericColumn)->Unit(benchmark::kMillisecond);
+
+void BM_SortTextColumn(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().sortedRowIndices(allRows(), kStatusColumn, false).front());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SortTextColumn)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractColumn(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().extractColumnValues(kCostColumn, allRows()).size());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ExtractColumn)->Unit(benchmark::kMillisecond);
+
+void BM_StatsNumericColumn(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().computeColumnStats(kCostColumn).uniqueCount);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_StatsNumericColumn)->Unit(benchmark::kMillisecond);
+
+void BM_StatsTextColumn(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().computeColumnStats(kStatusColumn).uniqueCount);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_StatsTextColumn)->Unit(benchmark::kMillisecond);
+
+void BM_TextOrderCompare(benchmark::State& state) {
+    const std::string_view pairs[][2] = {{"Customs Hold", "Customs Hole"},
+                                         {"caf\xC3\xA9 noir", "cafe\xCC\x81 noir"},
+                                         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9tage"}};
+    for (auto _ : state) {
+        for (const auto& pair : pairs) benchmark::DoNotOptimize(TextOrder::compare(pair[0], pair[1]));
+    }
+    state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_TextOrderCompare);
+
+void BM_NumberRuleParse(benchmark::State& state) {
+    const std::string_view texts[] = {"5.24", "-1234567.891", "1e-5", "0x1.8p3", "Customs Hold", ""};
+    for (auto _ : state) {
+        for (std::string_view text : texts) benchmark::DoNotOptimize(NumberRule::parse(text));
+    }
+    state.SetItemsProcessed(state.iterations() * 6);
+}
+BENCHMARK(BM_NumberRuleParse);
+}  // namespace

@@ -1,0 +1,21 @@
+// gridwren-cli copy FILE INDEX --as csv|markdown|json
+// Prints the text that copying row INDEX in that form puts on the clipboard, and one line feed.
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+
+int runCopyCommand(const CommandArguments& arguments) {
+    CommandLine commandLine(arguments, {"--as"}, {});
+    commandLine.requirePositionalCount(2);
+    const std::int64_t index = parseIntegerArgument(commandLine.positional()[1], "INDEX");
+    const std::optional<std::string> form = commandLine.value("--as");
+    if (!form) throw UsageError("missing --as csv|markdown|json");
+    if (*form != "csv" && *form != "markdown" && *form != "json") {
+        throw UsageError("--as must be csv, markdown or json, not '" + *form + "'");
+    }
+
+    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    if (*form == "csv") printLine(dataset->formatRowAsCSV(index));
+    else if (*form == "markdown") printLine(dataset->formatRowAsMarkdown(index));
+    else printLine(dataset->formatRowAsJSON(index));
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Column extraction straight from the raw bytes: quoting rules, short rows, bad indices, and
+// agreement with row(at:) on awkward rows.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "OperationsFixtures.h"
+
+using Texts = std::vector<std::string>;
+
+TEST(ColumnExtraction, ReadsFieldsAsRowDecodingDoes) {
+    DatasetPtr dataset = loadCsv(
+        "a,b,c\n"
+        "1,\"x, \"\"y\"\"\",z\n"   // quoted field with a delimiter and doubled quotes
+        "2,\"q\"junk,z\n"        // bytes after the closing quote are dropped
+        "3,ab\"c,z\"\n"          // quotes inside unquoted fields stay
+        "4\n"                    // short row
+        "5,\"unclosed");         // the quote never closes: the field runs to the row's end
+    const RowIndices rows = {0, 1, 2, 3, 4, -1, 99};
+    EXPECT_EQ(dataset->extractColumnValues(1, rows), (Texts{"x, \"y\"", "q", "ab\"c", "", "unclosed", "", ""}));
+    EXPECT_EQ(dataset->extractColumnValues(2, rows), (Texts{"z", "z", "z\"", "", "", "", ""}));
+    EXPECT_EQ(dataset->extractColumnValues(-1, rows), Texts(rows.size()));
+    EXPECT_EQ(dataset->extractColumnValues(3, rows), Texts(rows.size()));
+    EXPECT_EQ(dataset->cachedRowCount(), 0) << "extraction decodes no whole rows";
+}
+
+TEST(ColumnExtraction, RepairsInvalidUtf8AndKeepsTabs) {
+    DatasetPtr dataset = loadCsv("a\tb\nx\xFFy\t \"q\" \n", {}, TabularFormat::tsv);
+    EXPECT_EQ(dataset->extractColumnValues(0, RowIndices{0}), (Texts{"x\xEF\xBF\xBDy"}));
+    EXPECT_EQ(dataset->extractColumnValues(1, RowIndices{0}), (Texts{" \"q\" "}));
+}
+
+TEST(ColumnExtraction, AgreesWithRowDecodingOnRandomRows) {
+    // Rows built from delimiters, quotes, spaces and long runs, so fields cross the 64-byte
+    // blocks of the fast field skip and quotes appear before, inside and after them.
+    const char* pieces[] = {",", "\"", "\"\"", "a", "bb", " ", "\xC3\xA9", "0123456789012345678901234567890123456789"};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> piece(0, static_cast<int>(std::size(pieces)) - 1);
+    std::uniform_int_distribution<int> length(0, 24);
+    std::string text = "c0,c1,c2,c3,c4,c5\n";
+    const int rowCount = 3000;
+    for (int r = 0; r < rowCount; ++r) {
+        std::string row = "r";  // never empty, never starting a quote that could swallow the line end
+        for (int n = length(random); n > 0; --n) row += pieces[piece(random)];
+        // Keep quotes balanced so the row index sees one line per row.
+        std::size_t quotes = 0;
+        for (char c : row) quotes += c == '"';
+        if (quotes % 2) row += '"';
+        text += row + "\n";
+    }
+    DatasetPtr dataset = loadCsv(text);
+    ASSERT_EQ(dataset->rowCount(), rowCount);
+    const RowIndices rows = firstRows(rowCount);
+    for (std::int64_t column = 0; column < 6; ++column) {
+        const Texts values = dataset->extractColumnValues(column, rows);
+        for (std::int64_t r = 0; r < rowCount; ++r) {
+            ASSERT_EQ(values[static_cast<std::size_t>(r)], dataset->cell(r, column))
+                << "row " << r << " column " << column << ": " << dataset->rawRowSlice(r);
+        }
+    }
+}
