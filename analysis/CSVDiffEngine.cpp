@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "analysis/CanonicalText.h"
 #include "analysis/DiffKeyTable.h"
 #include "analysis/RowFieldReader.h"
 #include "engine/TextOrder.h"
@@ -27,13 +26,13 @@ std::unordered_map<std::string, std::ptrdiff_t> firstPositions(const std::vector
     std::unordered_map<std::string, std::ptrdiff_t> positions;
     positions.reserve(headers.size());
     for (std::size_t i = 0; i < headers.size(); ++i) {
-        positions.emplace(CanonicalText::canonicalForm(headers[i]), static_cast<std::ptrdiff_t>(i));
+        positions.emplace(TextOrder::canonicalForm(headers[i]), static_cast<std::ptrdiff_t>(i));
     }
     return positions;
 }
 
 std::ptrdiff_t positionOf(const std::unordered_map<std::string, std::ptrdiff_t>& positions, const std::string& name) {
-    auto found = positions.find(CanonicalText::canonicalForm(name));
+    auto found = positions.find(TextOrder::canonicalForm(name));
     return found == positions.end() ? kNoPosition : found->second;
 }
 
@@ -42,9 +41,9 @@ std::vector<std::string> combinedHeaders(const std::vector<std::string>& left, c
     std::vector<std::string> combined = left;
     std::unordered_set<std::string> seen;
     seen.reserve(left.size() + right.size());
-    for (const std::string& name : left) seen.insert(CanonicalText::canonicalForm(name));
+    for (const std::string& name : left) seen.insert(TextOrder::canonicalForm(name));
     for (const std::string& name : right) {
-        if (seen.insert(CanonicalText::canonicalForm(name)).second) combined.push_back(name);
+        if (seen.insert(TextOrder::canonicalForm(name)).second) combined.push_back(name);
     }
     return combined;
 }

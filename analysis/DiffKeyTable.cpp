@@ -8,7 +8,7 @@
 #include <bit>
 #include <functional>
 
-#include "analysis/CanonicalText.h"
+#include "engine/TextOrder.h"
 #include "analysis/RowFieldReader.h"
 
 namespace {
@@ -49,7 +49,7 @@ DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosi
             next.keyText = "#" + std::to_string(row + 1);
             next.key = next.shownKey = next.keyText;
             next.stable = false;
-        } else if (CanonicalText::isASCII(key) || (next.keyText = CanonicalText::canonicalForm(key)) == key) {
+        } else if (TextOrder::isAscii(key) || (next.keyText = TextOrder::canonicalForm(key)) == key) {
             // A view into the dataset's bytes lives as long as the dataset; other texts are copied.
             next.stable = key.data() >= bytes.data() && key.data() + key.size() <= bytes.data() + bytes.size();
             if (!next.stable) key = next.keyText.assign(key);

@@ -14,7 +14,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "analysis/CanonicalText.h"
+#include "engine/TextOrder.h"
 #include "analysis/RowFieldReader.h"
 #include "analysis/SQLiteHandles.h"
 #include "analysis/WhitespaceTrim.h"
@@ -24,7 +24,7 @@ namespace {
 
 // Full lower-casing in the root locale; ASCII takes a byte path with the same result.
 std::string lowerCased(const std::string& text) {
-    if (CanonicalText::isASCII(text)) {
+    if (TextOrder::isAscii(text)) {
         std::string lower = text;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return lower;

@@ -57,7 +57,7 @@ int runStatsCommand(const CommandArguments& arguments) {
     const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
     const ColumnStats stats = dataset->computeColumnStats(*column, rows);
 
-    std::string out = "{\"columnIndex\":" + jsonInteger(*column);
+    std::string out = "{\"columnIndex\":" + jsonInteger(stats.columnIndex);
     out += ",\"columnName\":" + jsonString(stats.columnName);
     out += ",\"detectedType\":" + jsonString(textValue(stats.detectedType));
     out += ",\"totalRows\":" + jsonInteger(stats.totalRows);

@@ -121,6 +121,7 @@ ColumnStats TabularDataset::computeColumnStats(std::int64_t column,
                                                std::optional<std::span<const std::int64_t>> rowIndices) const {
     ColumnStats stats;
     const bool inHeaders = column >= 0 && column < columnCount();
+    stats.columnIndex = column;
     stats.columnName = inHeaders ? headers[static_cast<std::size_t>(column)] : "Column " + std::to_string(column + 1);
     if (column >= 0 && static_cast<std::size_t>(column) < columnTypes.size()) {
         stats.detectedType = columnTypes[static_cast<std::size_t>(column)];

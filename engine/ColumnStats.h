@@ -32,6 +32,7 @@ struct HistogramBin {
 };
 
 struct ColumnStats {
+    std::int64_t columnIndex = 0;             // the column asked for
     std::string columnName;                   // header name, or "Column N" outside the headers
     ColumnType detectedType = ColumnType::string;  // the column's inferred type
     std::int64_t totalRows = 0;               // row indices examined

@@ -27,4 +27,10 @@ bool isNFC(std::string_view text);
 // The NFC form of `text`: `text` itself when it is NFC already, otherwise a view of `buffer`,
 // which is overwritten. Byte comparison of NFC forms is the text order.
 std::string_view nfcForm(std::string_view text, std::string& buffer);
+// The NFC form of `text` as a text of its own: one representative per class of canonically
+// equivalent texts, for hash-map keys under `equal`.
+inline std::string canonicalForm(std::string_view text) {
+    std::string buffer;
+    return std::string(nfcForm(text, buffer));
+}
 }  // namespace TextOrder
