@@ -1,0 +1,56 @@
+// JsonOutput: the growable byte sink the JSON value writer fills. It lives in a ByteBuffer so that
+// the rewritten JSON array can become a dataset's bytes without another copy; capacity that is
+// reserved but never written costs no resident memory, since large buffers are anonymous mappings.
+//
+//     JsonOutput out(1 << 20);
+//     out.append("{}", 2);
+//     ByteBuffer bytes = std::move(out).finish();   // exactly the bytes written, padded
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "engine/ByteBuffer.h"
+
+class JsonOutput {
+public:
+    // An empty sink with room for `capacity` bytes before it has to grow.
+    explicit JsonOutput(std::size_t capacity = 256) : buffer_(ByteBuffer::allocate(std::max<std::size_t>(capacity, 16))) {}
+
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {buffer_.data(), size_}; }
+    const char* data() const { return buffer_.data(); }
+
+    void push_back(char byte) {
+        if (size_ == buffer_.size()) grow(1);
+        buffer_.mutableData()[size_++] = byte;
+    }
+    void append(const char* bytes, std::size_t count) {
+        if (count > buffer_.size() - size_) grow(count);
+        if (count > 0) std::memcpy(buffer_.mutableData() + size_, bytes, count);
+        size_ += count;
+    }
+    void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
+    // Drops everything after the first `size` bytes; never grows.
+    void truncate(std::size_t size) { size_ = std::min(size, size_); }
+
+    // The written bytes as a buffer of exactly size() bytes (followed by the zeroed padding).
+    ByteBuffer finish() && {
+        if (size_ == 0) return ByteBuffer();
+        buffer_.truncate(size_);
+        return std::move(buffer_);
+    }
+
+private:
+    // Moves to a buffer with room for at least `extra` more bytes.
+    void grow(std::size_t extra) {
+        ByteBuffer larger = ByteBuffer::allocate(std::max(buffer_.size() * 2, size_ + extra));
+        std::memcpy(larger.mutableData(), buffer_.data(), size_);
+        buffer_ = std::move(larger);
+    }
+
+    ByteBuffer buffer_;     // the bytes; its size() is the capacity of this sink
+    std::size_t size_ = 0;  // bytes written so far
+};
