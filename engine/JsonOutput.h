@@ -33,6 +33,15 @@ public:
         size_ += count;
     }
     void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
+    // Appends `text` between double quotes, as it is (the caller has checked it needs no escape).
+    void appendQuoted(std::string_view text) {
+        if (text.size() + 2 > buffer_.size() - size_) grow(text.size() + 2);
+        char* at = buffer_.mutableData() + size_;
+        at[0] = '"';
+        std::memcpy(at + 1, text.data(), text.size());
+        at[text.size() + 1] = '"';
+        size_ += text.size() + 2;
+    }
     // Drops everything after the first `size` bytes; never grows.
     void truncate(std::size_t size) { size_ = std::min(size, size_); }
 

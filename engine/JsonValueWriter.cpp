@@ -1,9 +1,9 @@
-// Compact, key-sorted JSON output of on-demand values. Members are written straight to the
-// output in input order; only an object whose keys arrive out of order (or repeated) is moved
-// through a scratch copy and rewritten sorted.
+// Compact, key-sorted JSON output of on-demand values: gather an object's members, then write
+// them in key order; arrays are written as they are read.
 #include "engine/JsonValueWriter.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "engine/JsonTokenReader.h"
 #include "engine/JsonWriter.h"
@@ -11,13 +11,32 @@
 namespace ondemand = simdjson::ondemand;
 using simdjson::error_code;
 
+namespace {
+// Appends `text` quoted; text that needs no escape (the usual case) is copied in one piece.
+void appendQuotedText(JsonOutput& out, std::string_view text) {
+    for (char byte : text) {
+        if (JsonWriter::detail::kEscapes.entries[static_cast<unsigned char>(byte)] != 0) {
+            JsonWriter::appendQuoted(out, text);
+            return;
+        }
+    }
+    out.appendQuoted(text);
+}
+}  // namespace
+
+JsonValueWriter::Level& JsonValueWriter::levelAt(std::size_t depth) {
+    while (levels_.size() <= depth) levels_.emplace_back();
+    return levels_[depth];
+}
+
 error_code JsonValueWriter::writeValue(JsonOutput& out, ondemand::value& value) { return writeValueAt(out, value, 0); }
 
 error_code JsonValueWriter::writeObject(JsonOutput& out, ondemand::object& object, std::vector<std::string_view>* keys) {
     const error_code error = writeObjectAt(out, object, 0);
     if (error == simdjson::SUCCESS && keys) {
+        const Level& level = levels_[0];
         keys->clear();
-        for (const Member& member : levels_[0]) keys->push_back(member.key);
+        for (std::uint32_t index : level.order) keys->push_back(level.members[index].key);
     }
     return error;
 }
@@ -39,7 +58,7 @@ error_code JsonValueWriter::writeValueAt(JsonOutput& out, ondemand::value& value
         case ondemand::json_type::string: {
             std::string_view text;
             if (error_code error = JsonTokenReader::string(value, text)) return error;
-            JsonWriter::appendQuoted(out, text);
+            appendQuotedText(out, text);
             return simdjson::SUCCESS;
         }
         default: {
@@ -66,47 +85,78 @@ error_code JsonValueWriter::writeArrayAt(JsonOutput& out, ondemand::array& array
 }
 
 error_code JsonValueWriter::writeObjectAt(JsonOutput& out, ondemand::object& object, std::size_t depth) {
-    if (levels_.size() <= depth) levels_.resize(depth + 1);  // a deque keeps outer levels in place
-    std::vector<Member>& members = levels_[depth];
-    members.clear();
-    out.push_back('{');
-    const std::size_t contentStart = out.size();
-    bool ascending = true;
+    Level& level = levelAt(depth);
+    level.members.clear();
+    level.nested.truncate(0);
+    // Compare the keys with the previous object's as they come; most objects repeat them.
+    bool repeated = true;
     for (auto result : object) {
         ondemand::field field;
         if (error_code error = std::move(result).get(field)) return error;
-        std::string_view key;
-        if (error_code error = JsonTokenReader::key(field, key)) return error;
-        if (!members.empty()) {
-            if (key <= members.back().key) ascending = false;
-            out.push_back(',');
+        Member member{{}, {}, 0, 0, Kind::literal};
+        if (error_code error = JsonTokenReader::key(field, member.key)) return error;
+        const std::size_t position = level.members.size();
+        repeated = repeated && position < level.orderKeys.size() && member.key == level.orderKeys[position];
+        ondemand::value& value = field.value();
+        ondemand::json_type type{};
+        if (error_code error = value.type().get(type)) return error;
+        if (type == ondemand::json_type::string) {
+            member.kind = Kind::string;
+            if (error_code error = JsonTokenReader::string(value, member.text)) return error;
+        } else if (type == ondemand::json_type::object || type == ondemand::json_type::array) {
+            member.kind = Kind::nested;
+            member.begin = level.nested.size();
+            if (error_code error = writeValueAt(level.nested, value, depth + 1)) return error;
+            member.end = level.nested.size();
+        } else if (error_code error = JsonTokenReader::literal(value, type, member.text)) {
+            return error;
         }
-        const std::size_t begin = out.size();
-        JsonWriter::appendQuoted(out, key);
-        out.push_back(':');
-        if (error_code error = writeValueAt(out, field.value(), depth + 1)) return error;
-        members.push_back({key, begin, out.size()});
+        level.members.push_back(member);
     }
-    if (!ascending) sortMembers(out, contentStart, members);
+    level.repeated = repeated && level.members.size() == level.orderKeys.size();
+    if (!level.repeated) prepareOrder(level);
+
+    out.push_back('{');
+    for (std::size_t i = 0; i < level.order.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        out.append(level.quotedKeys[i]);
+        const Member& member = level.members[level.order[i]];
+        switch (member.kind) {
+            case Kind::string: appendQuotedText(out, member.text); break;
+            case Kind::literal: out.append(member.text); break;
+            case Kind::nested: out.append(level.nested.view().substr(member.begin, member.end - member.begin)); break;
+        }
+    }
     out.push_back('}');
     return simdjson::SUCCESS;
 }
 
-void JsonValueWriter::sortMembers(JsonOutput& out, std::size_t contentStart, std::vector<Member>& members) {
-    reordered_.assign(out.view().substr(contentStart));
-    // Equal keys stay in input order, so the last of each run is the value that wins.
-    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
-        return a.key != b.key ? a.key < b.key : a.begin < b.begin;
-    });
-    out.truncate(contentStart);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
-        const Member& member = members[i];
-        if (kept > 0) out.push_back(',');
-        const std::size_t begin = out.size();
-        out.append(reordered_.data() + (member.begin - contentStart), member.end - member.begin);
-        members[kept++] = {member.key, begin, out.size()};
+void JsonValueWriter::prepareOrder(Level& level) {
+    const std::vector<Member>& members = level.members;
+    level.orderKeys.resize(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) level.orderKeys[i].assign(members[i].key);
+    level.order.resize(members.size());
+    std::iota(level.order.begin(), level.order.end(), 0u);
+    const bool ascending = std::adjacent_find(members.begin(), members.end(), [](const Member& a, const Member& b) {
+                               return a.key >= b.key;
+                           }) == members.end();
+    if (!ascending) {
+        // Equal keys keep input order, so the last of each run is the value that wins.
+        std::stable_sort(level.order.begin(), level.order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return members[a].key < members[b].key; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < level.order.size(); ++i) {
+            const bool overridden = i + 1 < level.order.size() &&
+                                    members[level.order[i + 1]].key == members[level.order[i]].key;
+            if (!overridden) level.order[kept++] = level.order[i];
+        }
+        level.order.resize(kept);
     }
-    members.resize(kept);
+    level.quotedKeys.resize(level.order.size());
+    for (std::size_t i = 0; i < level.order.size(); ++i) {
+        std::string& quoted = level.quotedKeys[i];
+        quoted.clear();
+        JsonWriter::appendQuoted(quoted, members[level.order[i]].key);
+        quoted.push_back(':');
+    }
 }
