@@ -68,8 +68,8 @@ simdjson::error_code forEachMember(std::string_view bytes, OnMember&& onMember) 
     ondemand::object object;
     if ((error = document.get_object().get(object))) return error;
     for (auto result : object) {
-        ondemand::field field;
-        if ((error = std::move(result).get(field))) return error;
+        if ((error = result.error())) return error;
+        ondemand::field& field = result.value_unsafe();
         std::string_view key;
         if ((error = JsonTokenReader::key(field, key))) return error;
         if ((error = onMember(key, field.value()))) return error;

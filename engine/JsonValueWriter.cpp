@@ -74,8 +74,8 @@ error_code JsonValueWriter::writeArrayAt(JsonOutput& out, ondemand::array& array
     out.push_back('[');
     bool first = true;
     for (auto element : array) {
-        ondemand::value value;
-        if (error_code error = std::move(element).get(value)) return error;
+        if (error_code error = element.error()) return error;
+        ondemand::value& value = element.value_unsafe();
         if (!first) out.push_back(',');
         first = false;
         if (error_code error = writeValueAt(out, value, depth + 1)) return error;
@@ -91,8 +91,8 @@ error_code JsonValueWriter::writeObjectAt(JsonOutput& out, ondemand::object& obj
     // Compare the keys with the previous object's as they come; most objects repeat them.
     bool repeated = true;
     for (auto result : object) {
-        ondemand::field field;
-        if (error_code error = std::move(result).get(field)) return error;
+        if (error_code error = result.error()) return error;
+        ondemand::field& field = result.value_unsafe();  // checked above; a copy would cost more
         Member member{{}, {}, 0, 0, Kind::literal};
         if (error_code error = JsonTokenReader::key(field, member.key)) return error;
         const std::size_t position = level.members.size();

@@ -121,6 +121,27 @@ TEST(JsonArrayLoading, RewritesObjectsAsCompactSortedLines) {
     EXPECT_EQ(rowsOf(*dataset), (Texts{"x/y|1|||", "3||[1,{\"y\":1,\"z\":0}]|123456789012345678901234567890|", "||||"}));
 }
 
+TEST(JsonArrayLoading, RowsAreRightWhateverRoomTheInputLeaves) {
+    // Rows are written over the input while they fit behind the parser: escapes that grow the
+    // text move them to a buffer of their own midway, and indented input is copied out smaller.
+    TempDir dir;
+    struct Case {
+        std::string input;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"[{\"a\":1},{\"b\":\"////\"},{\"a\":2}]", "{\"a\":1}\n{\"b\":\"\\/\\/\\/\\/\"}\n{\"a\":2}\n"},
+        {"{\"a\":\"/\"}", "{\"a\":\"\\/\"}\n"},
+        {"[\n    {\n        \"b\": 1,\n        \"a\": [\n            2\n        ]\n    }\n]\n", "{\"a\":[2],\"b\":1}\n"},
+    };
+    for (const Case& c : cases) {
+        DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(c.input), std::nullopt, "t.json",
+                                                     TabularFormat::json);
+        EXPECT_EQ(dataset->data.view(), c.data) << c.input;
+        EXPECT_EQ(dataset->rowOffsets.back() + dataset->rowLengths.back() + 1, c.data.size()) << c.input;
+    }
+}
+
 TEST(JsonArrayLoading, MixedElementsAndSingleObjects) {
     TempDir dir;
     DatasetPtr mixed = TabularEngine::loadFile(dir.write("m.json", "[{\"a\":1}, 5, {\"b\":2}]"));
