@@ -1,7 +1,7 @@
 // Raw-token reading of keys, strings and literals, with a strict JSON number grammar.
 #include "engine/JsonTokenReader.h"
 
-#include <cstring>
+#include "engine/JsonWriter.h"
 
 namespace JsonTokenReader {
 
@@ -28,15 +28,24 @@ simdjson::error_code key(ondemand::field& field, std::string_view& key) {
     return field.unescaped_key().get(key);
 }
 
-simdjson::error_code string(ondemand::value& value, std::string_view& text) {
+simdjson::error_code string(ondemand::value& value, std::string_view& text, bool* plain) {
     const std::string_view token = trimTrailingWhitespace(value.raw_json_token());
     if (token.size() < 2 || token.front() != '"' || token.back() != '"') return simdjson::STRING_ERROR;
     const std::string_view content = token.substr(1, token.size() - 2);
-    if (std::memchr(content.data(), '\\', content.size()) == nullptr) {
-        text = content;
-        return simdjson::SUCCESS;
+    // Stage 1 has rejected raw quotes and control characters, so the only bytes of the content
+    // that the writer escapes are '\\' (which also needs unescaping first) and '/'.
+    bool escaped = false;
+    for (char byte : content) {
+        if (JsonWriter::detail::kEscapes.entries[static_cast<unsigned char>(byte)] == 0) continue;
+        if (byte == '\\') {
+            if (plain) *plain = false;
+            return value.get_string().get(text);
+        }
+        escaped = true;
     }
-    return value.get_string().get(text);
+    if (plain) *plain = !escaped;
+    text = content;
+    return simdjson::SUCCESS;
 }
 
 simdjson::error_code literal(ondemand::value& value, ondemand::json_type type, std::string_view& token) {

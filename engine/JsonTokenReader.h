@@ -20,8 +20,9 @@ namespace ondemand = simdjson::ondemand;
 // The unescaped key of `field`: a view into the input when the key holds no escape, otherwise into
 // the parser's string buffer. Valid while the document is being read.
 simdjson::error_code key(ondemand::field& field, std::string_view& key);
-// The unescaped text of a string value, with the same lifetime as key().
-simdjson::error_code string(ondemand::value& value, std::string_view& text);
+// The unescaped text of a string value, with the same lifetime as key(). `plain`, when given, is
+// set when the text holds nothing that JsonWriter escapes, so it may be written quoted as it is.
+simdjson::error_code string(ondemand::value& value, std::string_view& text, bool* plain = nullptr);
 // The token of a number, true, false or null value, after checking that it is exactly one such
 // JSON literal. `type` is value.type().
 simdjson::error_code literal(ondemand::value& value, ondemand::json_type type, std::string_view& token);

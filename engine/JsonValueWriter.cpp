@@ -11,19 +11,6 @@
 namespace ondemand = simdjson::ondemand;
 using simdjson::error_code;
 
-namespace {
-// Appends `text` quoted; text that needs no escape (the usual case) is copied in one piece.
-void appendQuotedText(JsonOutput& out, std::string_view text) {
-    for (char byte : text) {
-        if (JsonWriter::detail::kEscapes.entries[static_cast<unsigned char>(byte)] != 0) {
-            JsonWriter::appendQuoted(out, text);
-            return;
-        }
-    }
-    out.appendQuoted(text);
-}
-}  // namespace
-
 JsonValueWriter::Level& JsonValueWriter::levelAt(std::size_t depth) {
     while (levels_.size() <= depth) levels_.emplace_back();
     return levels_[depth];
@@ -57,8 +44,10 @@ error_code JsonValueWriter::writeValueAt(JsonOutput& out, ondemand::value& value
         }
         case ondemand::json_type::string: {
             std::string_view text;
-            if (error_code error = JsonTokenReader::string(value, text)) return error;
-            appendQuotedText(out, text);
+            bool plain = false;
+            if (error_code error = JsonTokenReader::string(value, text, &plain)) return error;
+            if (plain) out.appendQuoted(text);
+            else JsonWriter::appendQuoted(out, text);
             return simdjson::SUCCESS;
         }
         default: {
@@ -101,8 +90,9 @@ error_code JsonValueWriter::writeObjectAt(JsonOutput& out, ondemand::object& obj
         ondemand::json_type type{};
         if (error_code error = value.type().get(type)) return error;
         if (type == ondemand::json_type::string) {
-            member.kind = Kind::string;
-            if (error_code error = JsonTokenReader::string(value, member.text)) return error;
+            bool plain = false;
+            if (error_code error = JsonTokenReader::string(value, member.text, &plain)) return error;
+            member.kind = plain ? Kind::plainString : Kind::string;
         } else if (type == ondemand::json_type::object || type == ondemand::json_type::array) {
             member.kind = Kind::nested;
             member.begin = level.nested.size();
@@ -122,7 +112,8 @@ error_code JsonValueWriter::writeObjectAt(JsonOutput& out, ondemand::object& obj
         out.append(level.quotedKeys[i]);
         const Member& member = level.members[level.order[i]];
         switch (member.kind) {
-            case Kind::string: appendQuotedText(out, member.text); break;
+            case Kind::plainString: out.appendQuoted(member.text); break;
+            case Kind::string: JsonWriter::appendQuoted(out, member.text); break;
             case Kind::literal: out.append(member.text); break;
             case Kind::nested: out.append(level.nested.view().substr(member.begin, member.end - member.begin)); break;
         }

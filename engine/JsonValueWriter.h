@@ -37,9 +37,10 @@ public:
 
 private:
     enum class Kind : std::uint8_t {
-        string,   // text is the unescaped string
-        literal,  // text is a number, true, false or null token
-        nested,   // an array or object, written to the level's nested output
+        plainString,  // text is a string that needs no escape
+        string,       // text is the unescaped string, to be escaped
+        literal,      // text is a number, true, false or null token
+        nested,       // an array or object, written to the level's nested output
     };
 
     // One member of an object being read.
