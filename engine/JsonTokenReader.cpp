@@ -1,7 +1,11 @@
 // Raw-token reading of keys, strings and literals, with a strict JSON number grammar.
 #include "engine/JsonTokenReader.h"
 
-#include "engine/JsonWriter.h"
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace JsonTokenReader {
 
@@ -9,6 +13,42 @@ namespace {
 bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
 bool isJsonWhitespace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+struct SpecialBytes {
+    bool backslash = false;  // the content holds a '\\'
+    bool slash = false;      // the content holds a '/'
+};
+
+// Looks for '\\' and '/' sixteen bytes at a time. The content lies inside a parsed buffer, which
+// is readable for SIMDJSON_PADDING bytes past its end, so the last block may read past the content.
+SpecialBytes findSpecialBytes(std::string_view content) {
+    SpecialBytes found;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i slash = _mm_set1_epi8('/');
+    for (std::size_t i = 0; i < content.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(content.data() + i));
+        std::uint32_t valid = 0xFFFF;
+        if (content.size() - i < 16) valid = (1u << (content.size() - i)) - 1;
+        const auto backslashes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))) & valid;
+        const auto slashes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash))) & valid;
+        if (backslashes != 0) {
+            found.backslash = true;
+            return found;
+        }
+        found.slash = found.slash || slashes != 0;
+    }
+#else
+    for (char byte : content) {
+        if (byte == '\\') {
+            found.backslash = true;
+            return found;
+        }
+        found.slash = found.slash || byte == '/';
+    }
+#endif
+    return found;
+}
 }  // namespace
 
 std::string_view trimTrailingWhitespace(std::string_view token) {
@@ -34,15 +74,12 @@ simdjson::error_code string(ondemand::value& value, std::string_view& text, bool
     const std::string_view content = token.substr(1, token.size() - 2);
     // Stage 1 has rejected raw quotes and control characters, so the only bytes of the content
     // that the writer escapes are '\\' (which also needs unescaping first) and '/'.
-    bool escaped = false;
-    for (char byte : content) {
-        if (JsonWriter::detail::kEscapes.entries[static_cast<unsigned char>(byte)] == 0) continue;
-        if (byte == '\\') {
-            if (plain) *plain = false;
-            return value.get_string().get(text);
-        }
-        escaped = true;
+    const SpecialBytes special = findSpecialBytes(content);
+    if (special.backslash) {
+        if (plain) *plain = false;
+        return value.get_string().get(text);
     }
+    const bool escaped = special.slash;
     if (plain) *plain = !escaped;
     text = content;
     return simdjson::SUCCESS;

@@ -82,9 +82,10 @@ error_code JsonValueWriter::writeObjectAt(JsonOutput& out, ondemand::object& obj
     for (auto result : object) {
         if (error_code error = result.error()) return error;
         ondemand::field& field = result.value_unsafe();  // checked above; a copy would cost more
-        Member member{{}, {}, 0, 0, Kind::literal};
-        if (error_code error = JsonTokenReader::key(field, member.key)) return error;
+        // Filled in place: a member assembled on the stack and then copied stalls the store.
         const std::size_t position = level.members.size();
+        Member& member = level.members.emplace_back();
+        if (error_code error = JsonTokenReader::key(field, member.key)) return error;
         repeated = repeated && position < level.orderKeys.size() && member.key == level.orderKeys[position];
         ondemand::value& value = field.value();
         ondemand::json_type type{};
@@ -98,10 +99,10 @@ error_code JsonValueWriter::writeObjectAt(JsonOutput& out, ondemand::object& obj
             member.begin = level.nested.size();
             if (error_code error = writeValueAt(level.nested, value, depth + 1)) return error;
             member.end = level.nested.size();
-        } else if (error_code error = JsonTokenReader::literal(value, type, member.text)) {
-            return error;
+        } else {
+            member.kind = Kind::literal;
+            if (error_code error = JsonTokenReader::literal(value, type, member.text)) return error;
         }
-        level.members.push_back(member);
     }
     level.repeated = repeated && level.members.size() == level.orderKeys.size();
     if (!level.repeated) prepareOrder(level);
