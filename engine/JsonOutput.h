@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/ByteBuffer.h"
+#include "engine/JsonByteOps.h"
 
 class JsonOutput {
 public:
@@ -29,7 +30,7 @@ public:
     }
     void append(const char* bytes, std::size_t count) {
         if (count > buffer_.size() - size_) grow(count);
-        if (count > 0) std::memcpy(buffer_.mutableData() + size_, bytes, count);
+        JsonByteOps::copy(buffer_.mutableData() + size_, bytes, count);
         size_ += count;
     }
     void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
@@ -38,7 +39,7 @@ public:
         if (text.size() + 2 > buffer_.size() - size_) grow(text.size() + 2);
         char* at = buffer_.mutableData() + size_;
         at[0] = '"';
-        std::memcpy(at + 1, text.data(), text.size());
+        JsonByteOps::copy(at + 1, text.data(), text.size());
         at[text.size() + 1] = '"';
         size_ += text.size() + 2;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/JsonByteOps.h"
 #include "engine/JsonTokenReader.h"
 #include "engine/JsonWriter.h"
 
@@ -86,7 +87,9 @@ error_code JsonValueWriter::writeObjectAt(JsonOutput& out, ondemand::object& obj
         const std::size_t position = level.members.size();
         Member& member = level.members.emplace_back();
         if (error_code error = JsonTokenReader::key(field, member.key)) return error;
-        repeated = repeated && position < level.orderKeys.size() && member.key == level.orderKeys[position];
+        repeated = repeated && position < level.orderKeys.size() &&
+                   member.key.size() == level.orderKeys[position].size() &&
+                   JsonByteOps::equal(member.key.data(), level.orderKeys[position].data(), member.key.size());
         ondemand::value& value = field.value();
         ondemand::json_type type{};
         if (error_code error = value.type().get(type)) return error;
