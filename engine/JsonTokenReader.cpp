@@ -49,6 +49,19 @@ SpecialBytes findSpecialBytes(std::string_view content) {
 #endif
     return found;
 }
+// SUCCESS when `token` is a literal of `type` (number, true/false, null), else the matching error.
+simdjson::error_code checkLiteral(std::string_view token, ondemand::json_type type) {
+    switch (type) {
+        case ondemand::json_type::number:
+            return isNumber(token) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
+        case ondemand::json_type::boolean:
+            return token == "true" || token == "false" ? simdjson::SUCCESS : simdjson::T_ATOM_ERROR;
+        case ondemand::json_type::null:
+            return token == "null" ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+        default:
+            return simdjson::INCORRECT_TYPE;
+    }
+}
 }  // namespace
 
 std::string_view trimTrailingWhitespace(std::string_view token) {
@@ -87,16 +100,22 @@ simdjson::error_code string(ondemand::value& value, std::string_view& text, bool
 
 simdjson::error_code literal(ondemand::value& value, ondemand::json_type type, std::string_view& token) {
     token = trimTrailingWhitespace(value.raw_json_token());
-    switch (type) {
-        case ondemand::json_type::number:
-            return isNumber(token) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
-        case ondemand::json_type::boolean:
-            return token == "true" || token == "false" ? simdjson::SUCCESS : simdjson::T_ATOM_ERROR;
-        case ondemand::json_type::null:
-            return token == "null" ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
-        default:
-            return simdjson::INCORRECT_TYPE;
+    return checkLiteral(token, type);
+}
+
+simdjson::error_code scalarDocument(ondemand::document& document, ondemand::json_type type, std::string_view text) {
+    if (type == ondemand::json_type::string) {
+        std::string_view value;
+        return document.get_string().get(value);  // fails with TRAILING_CONTENT when more follows
     }
+    std::string_view token;
+    if (simdjson::error_code error = document.raw_json_token().get(token)) return error;
+    if (simdjson::error_code error = checkLiteral(trimTrailingWhitespace(token), type)) return error;
+    // The token must be the whole document.
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::string_view whole = first == std::string_view::npos ? std::string_view() : text.substr(first);
+    return trimTrailingWhitespace(whole) == trimTrailingWhitespace(token) ? simdjson::SUCCESS
+                                                                          : simdjson::TRAILING_CONTENT;
 }
 
 bool isNumber(std::string_view token) {

@@ -27,6 +27,10 @@ simdjson::error_code string(ondemand::value& value, std::string_view& text, bool
 // JSON literal. `type` is value.type().
 simdjson::error_code literal(ondemand::value& value, ondemand::json_type type, std::string_view& token);
 
+// Checks a whole document whose top level is a string, number, true, false or null (`type` is
+// document.type()); `text` is the document's bytes.
+simdjson::error_code scalarDocument(ondemand::document& document, ondemand::json_type type, std::string_view text);
+
 // True when `token` is a JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
 bool isNumber(std::string_view token);
 // True for a JSON number without fraction or exponent (only a sign and digits).

@@ -142,6 +142,64 @@ TEST(JsonArrayLoading, RowsAreRightWhateverRoomTheInputLeaves) {
     }
 }
 
+TEST(JsonArrayLoading, LargeArraysAreRewrittenInOrder) {
+    // Large enough to be rewritten in several parts where the machine has the threads for it.
+    constexpr int kObjects = 60000;
+    std::string input = "[";
+    std::string expected;
+    for (int i = 0; i < kObjects; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string late = i == 45000 ? ",\"late\":\"x/y\"" : "";
+        input += (i > 0 ? ",\n " : "") + std::string("{\"s\":\"v") + n + "\"" + late + ",\"i\":" + n + "}";
+        expected += "{\"i\":" + n + (i == 45000 ? ",\"late\":\"x\\/y\"" : "") + ",\"s\":\"v" + n + "\"}\n";
+        if (i == 20000) input += ", 7, [1]";
+    }
+    DatasetPtr dataset =
+        TabularEngine::loadData(ByteBuffer::copyOf(input + "]"), std::nullopt, "big.json", TabularFormat::json);
+    EXPECT_EQ(dataset->data.view(), expected);
+    ASSERT_EQ(dataset->rowCount(), kObjects);
+    EXPECT_EQ(dataset->headers, (Texts{"i", "s", "late"}));
+    EXPECT_EQ(dataset->cell(59999, 1), "v59999");
+    EXPECT_EQ(dataset->cell(45000, 2), "x/y");
+
+    // The first fault in document order is the one reported, whichever part meets it.
+    std::string faulty = input;
+    faulty.replace(faulty.find("{\"s\":\"v50000\""), 1, "{\"s\":tru,");
+    EXPECT_EQ(loadError(TempDir().write("f.json", faulty + "]")),
+              std::string("Unable to parse file: Invalid JSON: ") + simdjson::error_message(simdjson::T_ATOM_ERROR));
+    MaximumRowLength limit(30);
+    EXPECT_EQ(loadError(TempDir().write("l.json", input + "]")),
+              "Unable to parse file: Object 45001 of the JSON array is longer than 30 bytes, the longest row that "
+              "can be indexed.");
+}
+
+TEST(JsonArrayLoading, StringsWithEscapesAndBracketsDoNotCutTheArray) {
+    // Escaped quotes, backslash runs and structural characters inside strings, at every offset
+    // around the 64-byte blocks the outline scans.
+    std::string input = "[";
+    Texts cells;
+    for (int pad = 0; pad < 140; ++pad) {
+        const std::string x(static_cast<std::size_t>(pad), 'x');
+        input += "{\"k\":\"" + x + R"(\\\",]}[{\\"}, "\\", )";
+        cells.push_back(x + "\\\",]}[{\\");
+    }
+    input += R"("\"]")" "]";
+    DatasetPtr dataset =
+        TabularEngine::loadData(ByteBuffer::copyOf(input), std::nullopt, "e.json", TabularFormat::json);
+    ASSERT_EQ(dataset->rowCount(), 140);
+    for (std::int64_t row = 0; row < 140; ++row) EXPECT_EQ(dataset->cell(row, 0), cells[static_cast<std::size_t>(row)]);
+
+    const std::string broken[] = {R"(["a\"])", R"([{"a":"\\"}"])", R"([1]])", R"([{]})", R"([1,])", R"([,1])", "[1 2]"};
+    for (const std::string& text : broken) {
+        try {
+            TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "b.json", TabularFormat::json);
+            ADD_FAILURE() << text << " loaded";
+        } catch (const TabularEngineError& error) {
+            EXPECT_EQ(error.message().rfind("Invalid JSON: ", 0), 0u) << text << " → " << error.what();
+        }
+    }
+}
+
 TEST(JsonArrayLoading, MixedElementsAndSingleObjects) {
     TempDir dir;
     DatasetPtr mixed = TabularEngine::loadFile(dir.write("m.json", "[{\"a\":1}, 5, {\"b\":2}]"));
