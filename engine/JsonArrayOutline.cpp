@@ -186,7 +186,17 @@ JsonArrayOutline outlineArray(std::string_view data, std::uint64_t open) {
     simdjson::ondemand::parser parser;
     simdjson::ondemand::document document;
     simdjson::ondemand::json_type type{};
-    JsonArrayErrors::check(parser.iterate(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING).get(document));
+    simdjson::error_code error =
+        parser.iterate(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING).get(document);
+    std::string repaired;
+    if (error == simdjson::UTF8_ERROR) {
+        repaired = Utf8::repaired(text);
+        const std::size_t size = repaired.size();
+        repaired.append(simdjson::SIMDJSON_PADDING, '\0');
+        text = std::string_view(repaired.data(), size);
+        error = parser.iterate(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING).get(document);
+    }
+    JsonArrayErrors::check(error);
     JsonArrayErrors::check(document.type().get(type));
     JsonArrayErrors::check(JsonTokenReader::scalarDocument(document, type, text));
     throw TabularEngineError::invalidFormat("Expected a JSON array of objects.");
@@ -194,13 +204,7 @@ JsonArrayOutline outlineArray(std::string_view data, std::uint64_t open) {
 
 }  // namespace
 
-JsonArrayOutline outlineJsonArray(ByteBuffer& input) {
-    if (!Utf8::isValid(input.view())) {
-        // Rare: go on with a repaired copy, holding at most two copies of the file at any moment.
-        std::string repaired = Utf8::repaired(input.view());
-        input = ByteBuffer();
-        input = ByteBuffer::copyOf(repaired);
-    }
+JsonArrayOutline outlineJsonArray(const ByteBuffer& input) {
     const std::string_view data = input.view();
     const std::uint64_t textStart = data.size() >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     const std::size_t first = data.find_first_not_of(" \t\r\n", textStart);

@@ -24,7 +24,7 @@ struct JsonArrayOutline {
 };
 
 // Outlines `input`: an array (after an optional UTF-8 byte-order mark) or a single object, which
-// stands for an array of that object. When the input holds invalid UTF-8 it is replaced by a
-// repaired copy. Throws TabularEngineError for a structure that is no JSON ("Invalid JSON: …"),
+// stands for an array of that object. UTF-8 is not checked here: the elements are checked when
+// they are parsed. Throws TabularEngineError for a structure that is no JSON ("Invalid JSON: …"),
 // an empty array (emptyFile) and a top level that is neither array nor object.
-JsonArrayOutline outlineJsonArray(ByteBuffer& input);
+JsonArrayOutline outlineJsonArray(const ByteBuffer& input);

@@ -147,7 +147,8 @@ std::vector<std::size_t> partStarts(const HugeVector<JsonElementSpan>& elements)
 
 }  // namespace
 
-RewrittenJsonArray rewriteJsonArray(ByteBuffer input, const JsonArrayOutline& outline, std::uint64_t maxRowLength) {
+std::optional<RewrittenJsonArray> rewriteJsonArray(ByteBuffer& input, const JsonArrayOutline& outline,
+                                                   std::uint64_t maxRowLength) {
     const HugeVector<JsonElementSpan>& elements = outline.elements;
     const std::string_view data = input.view();
     const std::vector<std::size_t> starts = partStarts(elements);
@@ -179,6 +180,7 @@ RewrittenJsonArray rewriteJsonArray(ByteBuffer input, const JsonArrayOutline& ou
     for (const Part& part : parts) {
         if (part.exception) std::rethrow_exception(part.exception);
         if (part.failure) {
+            if (part.failure->error == simdjson::UTF8_ERROR) return std::nullopt;
             if (part.failure->error != simdjson::SUCCESS) throw JsonArrayErrors::invalidJson(part.failure->error);
             throw TabularEngineError::invalidFormat(
                 "Object " + std::to_string(objectsBefore + part.failure->objectOrdinal) +

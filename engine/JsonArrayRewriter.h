@@ -5,6 +5,7 @@
 // in the input buffer, which by then is no longer read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ struct RewrittenJsonArray {
     std::vector<std::string> headers;  // union of the objects' keys, sorted per object, first seen first
 };
 
-// Rewrites the elements of `input` that `outline` lists. Throws TabularEngineError: "Invalid JSON:
-// …" for the first element that is no JSON, an object longer than maximumRowLength(), no object
-// among the elements, no key in any object.
-RewrittenJsonArray rewriteJsonArray(ByteBuffer input, const JsonArrayOutline& outline, std::uint64_t maxRowLength);
+// Rewrites the elements of `input` that `outline` lists; the rows take over the input's buffer.
+// Returns nothing, and leaves `input` alone, when the first faulty element holds invalid UTF-8:
+// the caller repairs the input and starts again. Throws TabularEngineError: "Invalid JSON: …" for
+// the first element that is no JSON, an object longer than `maxRowLength`, no object among the
+// elements, no key in any object.
+std::optional<RewrittenJsonArray> rewriteJsonArray(ByteBuffer& input, const JsonArrayOutline& outline,
+                                                   std::uint64_t maxRowLength);

@@ -218,8 +218,10 @@ TEST(JsonArrayLoading, MixedElementsAndSingleObjects) {
     EXPECT_EQ(withMark->data.view(), withoutMark->data.view());
     EXPECT_EQ(withMark->headers, withoutMark->headers);
 
-    DatasetPtr repaired = TabularEngine::loadFile(dir.write("r.json", "[{\"a\":\"x\xFF\"}]"));
-    EXPECT_EQ(repaired->cell(0, 0), "x\xEF\xBF\xBD");
+    DatasetPtr repaired = TabularEngine::loadFile(dir.write("r.json", "[{\"a\":\"x\xFF\"}, 1, {\"b\xFE\":2}]"));
+    EXPECT_EQ(repaired->headers, (Texts{"a", "b\xEF\xBF\xBD"}));
+    EXPECT_EQ(rowsOf(*repaired), (Texts{"x\xEF\xBF\xBD||", "|2|"}));
+    EXPECT_EQ(loadError(dir.write("s.json", "\"x\xFF\"")), "Unable to parse file: Expected a JSON array of objects.");
 }
 
 TEST(JsonLoading, FailuresCarryTheirUserFacingText) {
