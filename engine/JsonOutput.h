@@ -1,10 +1,10 @@
-// JsonOutput: the growable byte sink the JSON value writer fills. It lives in a ByteBuffer so that
-// the rewritten JSON array can become a dataset's bytes without another copy; capacity that is
-// reserved but never written costs no resident memory, since large buffers are anonymous mappings.
+// JsonOutput: the growable byte sink the JSON value writer fills. It lives in a ByteBuffer, where
+// capacity that is reserved but never written costs no resident memory (large buffers are
+// anonymous mappings), so the rewrite of a JSON array can reserve as much as its input.
 //
 //     JsonOutput out(1 << 20);
 //     out.append("{}", 2);
-//     ByteBuffer bytes = std::move(out).finish();   // exactly the bytes written, padded
+//     std::string_view written = out.view();
 #pragma once
 
 #include <algorithm>
@@ -45,13 +45,6 @@ public:
     }
     // Drops everything after the first `size` bytes; never grows.
     void truncate(std::size_t size) { size_ = std::min(size, size_); }
-
-    // The written bytes as a buffer of exactly size() bytes (followed by the zeroed padding).
-    ByteBuffer finish() && {
-        if (size_ == 0) return ByteBuffer();
-        buffer_.truncate(size_);
-        return std::move(buffer_);
-    }
 
 private:
     // Moves to a buffer with room for at least `extra` more bytes.
