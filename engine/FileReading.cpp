@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,10 +72,44 @@ ByteBuffer appendRemainder(int file, ByteBuffer buffer, std::size_t filled) {
     return larger;
 }
 
+// Faults in the pages of `buffer` from `from` on, ahead of the reader, on a thread of its own:
+// the kernel zeroes every fresh page before use, and doing that beside the copy instead of inside
+// it takes it off the read's critical path. Populating never changes bytes already written, so
+// the reader may overtake it safely; where the kernel lacks the advice this does nothing.
+class PageFaultAhead {
+public:
+    PageFaultAhead(ByteBuffer& buffer, std::size_t from) {
+#ifdef MADV_POPULATE_WRITE
+        static constexpr std::size_t kStep = 8u << 20;
+        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<std::uintptr_t>(buffer.mutableData());
+        const std::uintptr_t first = (base + from + pageSize - 1) / pageSize * pageSize;
+        const std::uintptr_t last = (base + buffer.size()) / pageSize * pageSize;
+        if (first >= last) return;
+        thread_ = std::thread([first, last] {
+            for (std::uintptr_t at = first; at < last; at += kStep) {
+                const std::size_t length = std::min<std::uintptr_t>(kStep, last - at);
+                if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) return;
+            }
+        });
+#else
+        (void)buffer;
+        (void)from;
+#endif
+    }
+    ~PageFaultAhead() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
 // Reads the rest of the file while another thread indexes what has arrived. Returns the bytes
 // read so far in total; the index is complete up to the last whole 64-byte block.
 std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, DelimitedRowIndexer& indexer,
                               double& indexingSeconds) {
+    PageFaultAhead faultAhead(buffer, filled);
     std::atomic<std::uint64_t> progress{filled};  // bytes available, plus kReadFinished at the end
     std::exception_ptr indexError;
     std::thread indexingThread([&] {
