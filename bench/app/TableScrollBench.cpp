@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,13 @@ double residentMiB() {
         std::fclose(statm);
     }
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// CPU time of the calling thread in milliseconds; on a busy machine it shows the step's own cost.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> values, double share) {
@@ -57,13 +65,17 @@ int main(int argc, char** argv) {
     const double startMiB = residentMiB();
     double middleMiB = 0;
     std::vector<double> stepMs;
+    std::vector<double> cpuMs;
+    cpuMs.reserve(static_cast<std::size_t>(scroll->maximum() / std::max(scroll->pageStep(), 1) + 2));
     stepMs.reserve(static_cast<std::size_t>(scroll->maximum() / std::max(scroll->pageStep(), 1) + 2));
     using Clock = std::chrono::steady_clock;
     while (scroll->value() < scroll->maximum()) {
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMs();
         scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
         table->viewport()->repaint();
         stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        cpuMs.push_back(threadCpuMs() - cpuStart);
         if (middleMiB == 0 && scroll->value() >= scroll->maximum() / 2) middleMiB = residentMiB();
     }
     const double endMiB = residentMiB();
@@ -73,6 +85,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(dataset->cachedRowCount()));
     std::printf("step time: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 8 ms)\n", percentile(stepMs, 0.5),
                 percentile(stepMs, 0.99), *std::max_element(stepMs.begin(), stepMs.end()));
+    std::printf("main-thread CPU per step: p50 %.3f ms, p99 %.3f ms\n", percentile(cpuMs, 0.5), percentile(cpuMs, 0.99));
     std::printf("resident memory: start %.1f MiB, middle %.1f MiB, end %.1f MiB\n", startMiB, middleMiB, endMiB);
     return 0;
 }

@@ -275,12 +275,13 @@ TEST(TableWorkspace, CopyActionsPutTheTextsOnTheClipboard) {
 
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(0, 2), 0), "b|c");
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(0, 3), 0), "x,y");   // as stored, unquoted
-    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 3), 0), "");      // missing cell: empty, not ∅
+    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 3), 0), "");      // empty cell: empty, not ∅
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 0), 0), "unchanged");  // row-number column
 
-    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 0), 2), "1,a");
+    // The short row is padded to the header count by the parser: its note is an empty cell.
+    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 0), 2), "1,a,");
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(0, 1), 2), "2,b|c,\"x,y\"");
-    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 1), 3), "| id | name | note |\n| --- | --- | --- |\n| 1 | a |");
+    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 1), 3), "| id | name | note |\n| --- | --- | --- |\n| 1 | a |  |");
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 1), 4),
               "{\n  \"id\" : \"1\",\n  \"name\" : \"a\",\n  \"note\" : \"\"\n}");
 }
