@@ -51,11 +51,9 @@ const TableCellDelegate::AsciiGlyphs& TableCellDelegate::asciiGlyphs(const QFont
 void TableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    if (selected) {
-        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-    } else if (option.features & QStyleOptionViewItem::Alternate) {
-        painter->fillRect(option.rect, option.palette.brush(group, QPalette::AlternateBase));
-    }
+    // The view has filled alternating rows already; the selection is filled here because not
+    // every style paints it behind the item.
+    if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
 
     const QVariant display = index.data(Qt::DisplayRole);
     if (!display.isValid()) return;
