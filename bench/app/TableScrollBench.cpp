@@ -2,7 +2,8 @@
 // bottom, one page per step, on the offscreen platform. Each step moves the scroll bar and paints
 // the viewport synchronously; the bench prints the 50th/99th percentile and the worst step time
 // (target: 99th percentile under 8 ms) and the resident memory at the start, middle and end
-// (target: flat, since only the dataset's bounded row cache grows).
+// (target: flat, since only the dataset's bounded row cache grows), and the time to reload a new
+// row list of the same length.
 //
 //     build/table_scroll_bench [ROWS]        (QT_QPA_PLATFORM=offscreen is set when unset)
 #include <QApplication>
@@ -86,6 +87,13 @@ int main(int argc, char** argv) {
     std::printf("step time: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 8 ms)\n", percentile(stepMs, 0.5),
                 percentile(stepMs, 0.99), *std::max_element(stepMs.begin(), stepMs.end()));
     std::printf("main-thread CPU per step: p50 %.3f ms, p99 %.3f ms\n", percentile(cpuMs, 0.5), percentile(cpuMs, 0.99));
+    // A new row list of the same length (a new filter result, say): the reload the window causes.
+    auto reversed = std::make_shared<RowIndices>(displayed->rbegin(), displayed->rend());
+    const auto reloadStart = Clock::now();
+    view.setState(dataset, reversed, 2, 0, std::nullopt, true);
+    table->viewport()->repaint();
+    const double reloadMs = std::chrono::duration<double, std::milli>(Clock::now() - reloadStart).count();
+    std::printf("reload of a new %lld-row list and repaint: %.2f ms\n", static_cast<long long>(rows), reloadMs);
     std::printf("resident memory: start %.1f MiB, middle %.1f MiB, end %.1f MiB\n", startMiB, middleMiB, endMiB);
     return 0;
 }
