@@ -8,6 +8,14 @@
 
 #include "engine/ColumnStats.h"
 
+class CompletenessBar;
+class HistogramChart;
+class InspectorHeaderBadge;
+class InspectorMetricTile;
+class InspectorRangeCard;
+class QComboBox;
+class TopValuesList;
+
 class ColumnInspectorView : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +24,18 @@ public:
 
     void setState(const std::optional<ColumnStats>& stats, const std::vector<std::string>& headers,
                   std::optional<int> selectedColumn);
+
+    // The panel's parts, for tests and screenshots.
+    bool showsEmptyState() const;                // no statistics: the select prompt shows
+    QComboBox* picker() const;                   // the column picker; hidden without headers
+    InspectorHeaderBadge* headerBadge() const;
+    QList<InspectorMetricTile*> metricTiles() const;  // non-null, null %, unique, total
+    CompletenessBar* completenessBar() const;
+    InspectorRangeCard* rangeCard() const;       // hidden without bounds
+    HistogramChart* histogramChart() const;      // hidden without bins
+    TopValuesList* topValuesList() const;
+
+    QSize sizeHint() const override;
 
 signals:
     void selectColumnRequested(int column);  // the column picker changed

@@ -51,4 +51,34 @@ QFont captionFont(QFont::Weight weight) {
     font.setPointSizeF(font.pointSizeF() * 0.85);
     return font;
 }
+
+QColor accent() { return current().color(QPalette::Highlight); }
+
+QFont systemFontPx(int pixelSize, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont monospacedFontPx(int pixelSize, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont monospacedDigitFontPx(int pixelSize, QFont::Weight weight) { return systemFontPx(pixelSize, weight); }
+
+namespace {
+QFont styleFont(int pixelSize, QFont::Weight weight, bool monospaced) {
+    return monospaced ? monospacedFontPx(pixelSize, weight) : systemFontPx(pixelSize, weight);
+}
+}  // namespace
+
+QFont caption2Font(QFont::Weight weight, bool monospaced) { return styleFont(10, weight, monospaced); }
+QFont captionStyleFont(QFont::Weight weight, bool monospaced) { return styleFont(11, weight, monospaced); }
+QFont calloutFont(QFont::Weight weight, bool monospaced) { return styleFont(12, weight, monospaced); }
+QFont headlineFont() { return systemFontPx(13, QFont::Bold); }
+QFont title3Font(QFont::Weight weight) { return systemFontPx(15, weight); }
 }  // namespace Palette

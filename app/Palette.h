@@ -21,4 +21,16 @@ QFont systemFont(qreal pointSize = 0, QFont::Weight weight = QFont::Normal);  //
 QFont monospacedFont(qreal pointSize = 0);
 QFont monospacedDigitFont(qreal pointSize = 0);  // proportional text with tabular digits
 QFont captionFont(QFont::Weight weight = QFont::Normal);
+
+// ---- Sizes in device-independent pixels (the unit the layout uses for a macOS point) ----
+QColor accent();  // the selection accent: hovered bars, type badges
+QFont systemFontPx(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont monospacedFontPx(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont monospacedDigitFontPx(int pixelSize, QFont::Weight weight = QFont::Normal);
+// Text styles of the inspector panel, smallest to largest.
+QFont caption2Font(QFont::Weight weight = QFont::Normal, bool monospaced = false);
+QFont captionStyleFont(QFont::Weight weight = QFont::Normal, bool monospaced = false);
+QFont calloutFont(QFont::Weight weight = QFont::Normal, bool monospaced = false);
+QFont headlineFont();
+QFont title3Font(QFont::Weight weight = QFont::DemiBold);
 }  // namespace Palette
