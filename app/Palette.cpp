@@ -1,3 +1,4 @@
+// Colour and font choices: semantic colours from the application palette, fixed accents.
 #include "app/Palette.h"
 
 #include <QApplication>
@@ -50,5 +51,12 @@ QFont captionFont(QFont::Weight weight) {
     QFont font = systemFont(0, weight);
     font.setPointSizeF(font.pointSizeF() * 0.85);
     return font;
+}
+QString cssColor(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 }  // namespace Palette

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 
 namespace Palette {
 QColor teal();        // accent: badges, filtered counts, drop outline
@@ -21,4 +22,7 @@ QFont systemFont(qreal pointSize = 0, QFont::Weight weight = QFont::Normal);  //
 QFont monospacedFont(qreal pointSize = 0);
 QFont monospacedDigitFont(qreal pointSize = 0);  // proportional text with tabular digits
 QFont captionFont(QFont::Weight weight = QFont::Normal);
+
+// `color` as a style-sheet colour, "rgba(r, g, b, a)", keeping its opacity.
+QString cssColor(const QColor& color);
 }  // namespace Palette
