@@ -57,7 +57,7 @@ void addApplicationItems(QMenu* menu, AnonymousTelemetry& telemetry, QWidget* wi
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Quit %1").arg(appName));
     quit->setMenuRole(QAction::QuitRole);
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QObject::connect(quit, &QAction::triggered, window, &QWidget::close);
 }
 }  // namespace

@@ -221,17 +221,24 @@ bool ContentView::handleDrop(const QMimeData* mimeData) {
 // ---- Background runs ----
 
 template <typename Work, typename Apply>
-void ContentView::runInBackground(BackgroundRun kind, Work work, Apply apply) {
+void ContentView::runInBackground(BackgroundRun kind, std::uint64_t generation, Work work, Apply apply) {
     using Result = std::invoke_result_t<Work&>;
     ++runsInFlight_;
-    QtConcurrent::run(QThreadPool::globalInstance(), [gate = gate_, kind, work = std::move(work)]() mutable {
-        if (gate) gate(kind);
+    QtConcurrent::run(QThreadPool::globalInstance(), [gate = gate_, kind, generation, work = std::move(work)]() mutable {
+        if (gate) gate(kind, generation);
         return work();
     }).then(this, [this, apply = std::move(apply)](Result result) mutable {
-        apply(std::move(result));
-        --runsInFlight_;
-        emit stateChanged();
-        if (runsInFlight_ == 0) emit idle();
+        // A run that finished before then() was attached would continue right here, inside the
+        // call that started it; the extra hop makes every result arrive from the event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this, apply = std::move(apply), result = std::move(result)]() mutable {
+                apply(std::move(result));
+                --runsInFlight_;
+                emit stateChanged();
+                if (runsInFlight_ == 0) emit idle();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -241,7 +248,7 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
     emit stateChanged();
     const std::uint64_t generation = ++loadGeneration_;
     runInBackground(
-        BackgroundRun::load,
+        BackgroundRun::load, generation,
         [produce = std::move(produce)] {
             LoadResult result;
             try {
@@ -306,7 +313,7 @@ void ContentView::applyFilterAndSort() {
     // This run's statistics supersede any select still in flight.
     const std::uint64_t statsGeneration = ++statsGeneration_;
     runInBackground(
-        BackgroundRun::filter,
+        BackgroundRun::filter, generation,
         [dataset, query, useRegex, sortColumn, ascending, selectedColumn] {
             FilterResult result;
             RowIndices rows = dataset->filterRowIndices(query, useRegex, false);
@@ -360,13 +367,22 @@ void ContentView::startStatsRun(int column) {
     const std::shared_ptr<const RowIndices> rows = state_.displayedRowIndices;
     const std::uint64_t generation = ++statsGeneration_;
     runInBackground(
-        BackgroundRun::stats,
+        BackgroundRun::stats, generation,
         [dataset, rows, column] { return dataset->computeColumnStats(column, std::span(*rows)); },
         [this, generation](ColumnStats stats) {
             if (generation != statsGeneration_) return;  // a newer select, filter run or dataset
             state_.columnStats = std::move(stats);
             updatePanes();
         });
+}
+
+std::uint64_t ContentView::generation(BackgroundRun kind) const {
+    switch (kind) {
+    case BackgroundRun::load: return loadGeneration_;
+    case BackgroundRun::filter: return filterGeneration_;
+    case BackgroundRun::stats: return statsGeneration_;
+    }
+    return 0;
 }
 
 // ---- Controls ----

@@ -77,8 +77,12 @@ public:
     // The open error alert, or null.
     QMessageBox* errorAlert() const { return alert_; }
 
-    // For tests: called on the worker thread at the start of every background run.
-    void setBackgroundGateForTesting(std::function<void(BackgroundRun)> gate) { gate_ = std::move(gate); }
+    // The generation number of the newest request of `kind`.
+    std::uint64_t generation(BackgroundRun kind) const;
+    // For tests: called on the worker thread at the start of every background run, with the
+    // run's kind and generation number.
+    using BackgroundGate = std::function<void(BackgroundRun, std::uint64_t generation)>;
+    void setBackgroundGateForTesting(BackgroundGate gate) { gate_ = std::move(gate); }
 
 signals:
     void stateChanged();      // any state field changed, or a result was applied
@@ -110,7 +114,7 @@ private:
     void startStatsRun(int column);
     // Runs `work` on the thread pool and `apply` with its result on the GUI thread.
     template <typename Work, typename Apply>
-    void runInBackground(BackgroundRun kind, Work work, Apply apply);
+    void runInBackground(BackgroundRun kind, std::uint64_t generation, Work work, Apply apply);
 
     void setSheetFlag(Sheet sheet, bool shown);
     void showError(const QString& message);
@@ -128,7 +132,7 @@ private:
     std::uint64_t statsGeneration_ = 0;   // newest statistics request (filter or select)
     int runsInFlight_ = 0;                // background runs not yet applied or dropped
     bool firstShown_ = false;             // showEvent has run once
-    std::function<void(BackgroundRun)> gate_;  // test hook, see setBackgroundGateForTesting
+    BackgroundGate gate_;                 // test hook, see setBackgroundGateForTesting
 
     // Widgets, owned by the Qt parent tree.
     QWidget* content_ = nullptr;            // central widget; the overlays cover it
