@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "app/AppMark.h"
 #include "app/AppMenus.h"
 #include "app/ContentView.h"
 #include "app/NotificationCenter.h"
@@ -17,6 +18,7 @@ GridwrenApp::GridwrenApp(QObject* parent)
     : QObject(parent), telemetry_(AnonymousTelemetry::shared()), window_(std::make_unique<ContentView>()) {
     startupSteps_ = {[] { AnonymousTelemetry::shared().track(AnonymousTelemetry::Event::launch()); },
                      [] { UpdateChecker::shared().checkSilentlyIfNeeded(); }};
+    QApplication::setWindowIcon(AppMark::applicationIcon());
     AppMenus::install(window_->menuBar(), telemetry_, window_.get());
     connect(window_.get(), &ContentView::contentFirstShown, this, &GridwrenApp::runStartupTask);
     qApp->installEventFilter(this);
