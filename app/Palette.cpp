@@ -28,6 +28,13 @@ QColor tertiaryText() {
 QColor windowBackground() { return current().color(QPalette::Window); }
 QColor textBackground() { return current().color(QPalette::Base); }
 QColor separator() { return current().color(QPalette::Mid); }
+QString cssColor(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
 
 QFont systemFont(qreal pointSize, QFont::Weight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -51,12 +58,5 @@ QFont captionFont(QFont::Weight weight) {
     QFont font = systemFont(0, weight);
     font.setPointSizeF(font.pointSizeF() * 0.85);
     return font;
-}
-QString cssColor(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
 }
 }  // namespace Palette

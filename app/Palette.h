@@ -17,12 +17,11 @@ QColor tertiaryText();
 QColor windowBackground();
 QColor textBackground();  // the background of text fields
 QColor separator();
+// `color` as a style-sheet colour, "rgba(r, g, b, a)", keeping its opacity.
+QString cssColor(const QColor& color);
 
 QFont systemFont(qreal pointSize = 0, QFont::Weight weight = QFont::Normal);  // 0: the default size
 QFont monospacedFont(qreal pointSize = 0);
 QFont monospacedDigitFont(qreal pointSize = 0);  // proportional text with tabular digits
 QFont captionFont(QFont::Weight weight = QFont::Normal);
-
-// `color` as a style-sheet colour, "rgba(r, g, b, a)", keeping its opacity.
-QString cssColor(const QColor& color);
 }  // namespace Palette
