@@ -35,11 +35,10 @@
 #include "sheets/ExportSplitSheetView.h"
 #include "sheets/SQLQuerySheetView.h"
 
-// What a load hands back: a dataset with all its rows and the first column's statistics, or an error.
+// What a load hands back: a dataset with all its rows, or an error.
 struct ContentView::LoadResult {
     DatasetPtr dataset;                          // null on failure
     std::shared_ptr<const RowIndices> allRows;   // 0 … rowCount − 1
-    std::optional<ColumnStats> stats;            // column 0 over all rows, when there is a header
     QString error;                               // the failure's text
 };
 
@@ -256,7 +255,6 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
                 if (!dataset) throw std::runtime_error("Unable to load the file.");
                 auto allRows = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
                 std::iota(allRows->begin(), allRows->end(), std::int64_t{0});
-                if (dataset->columnCount() > 0) result.stats = dataset->computeColumnStats(0, std::span(*allRows));
                 result.allRows = std::move(allRows);
                 result.dataset = std::move(dataset);
             } catch (const std::exception& error) {
@@ -286,7 +284,7 @@ void ContentView::finishLoad(LoadResult result) {
     state_.sortColumnIndex.reset();
     state_.selectedColumnIndex =
         state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
-    state_.columnStats = std::move(result.stats);
+    state_.columnStats.reset();
     state_.isLoading = false;
     // Runs started for the previous dataset must not land on this one.
     ++filterGeneration_;
@@ -297,8 +295,14 @@ void ContentView::finishLoad(LoadResult result) {
     updatePanes();
     updateOverlays();
     emit stateChanged();
-    // Emptying the search field is an edit of it, which runs the filter over the new dataset.
-    if (hadQuery) applyFilterAndSort();
+    // The table shows the rows at once; column 0's statistics follow from their own run, so
+    // that a column that is slow to profile never delays the first frame of a large file.
+    // Emptying the search field is an edit of it, which runs the filter (and those statistics).
+    if (hadQuery) {
+        applyFilterAndSort();
+    } else if (state_.selectedColumnIndex) {
+        startStatsRun(*state_.selectedColumnIndex);
+    }
 }
 
 void ContentView::applyFilterAndSort() {
@@ -331,14 +335,19 @@ void ContentView::applyFilterAndSort() {
 void ContentView::finishFilter(FilterResult result, std::uint64_t statsGeneration) {
     state_.displayedRowIndices = std::move(result.rows);
     ++state_.displayedRowsVersion;
+    updateTable();
     if (statsGeneration == statsGeneration_) {
-        if (result.stats) state_.columnStats = std::move(result.stats);
+        if (result.stats) {
+            state_.columnStats = std::move(result.stats);
+            // The inspector redraws in an event of its own, so the table's reload and the
+            // inspector's layout never add up to one long stall of the GUI thread.
+            QMetaObject::invokeMethod(this, &ContentView::updateInspector, Qt::QueuedConnection);
+        }
     } else if (state_.selectedColumnIndex) {
         // A column was selected while this run was in flight; its statistics were computed over
         // the previous rows, so compute them again over the rows just installed.
         startStatsRun(*state_.selectedColumnIndex);
     }
-    updatePanes();
     emit stateChanged();
 }
 
@@ -349,7 +358,7 @@ void ContentView::toggleSort(int column) {
     } else {
         state_.sortAscending = !state_.sortAscending;
     }
-    updatePanes();
+    updateTable();
     emit stateChanged();
     applyFilterAndSort();
 }
@@ -357,7 +366,8 @@ void ContentView::toggleSort(int column) {
 void ContentView::selectColumn(int column) {
     if (!state_.dataset || column < 0 || column >= state_.dataset->columnCount()) return;
     state_.selectedColumnIndex = column;
-    updatePanes();
+    updateTable();
+    updateInspector();
     emit stateChanged();
     startStatsRun(column);
 }
@@ -372,7 +382,7 @@ void ContentView::startStatsRun(int column) {
         [this, generation](ColumnStats stats) {
             if (generation != statsGeneration_) return;  // a newer select, filter run or dataset
             state_.columnStats = std::move(stats);
-            updatePanes();
+            updateInspector();
         });
 }
 
@@ -405,7 +415,7 @@ void ContentView::setUseRegex(bool useRegex) {
 
 void ContentView::setShowInspector(bool show) {
     state_.showInspector = show;
-    updatePanes();
+    updateInspector();
     emit stateChanged();
 }
 
@@ -527,13 +537,22 @@ void ContentView::updateChrome() {
 }
 
 void ContentView::updatePanes() {
-    inspector_->setVisible(state_.showInspector);
-    inspectorDivider_->setVisible(state_.showInspector);
+    updateTable();
+    updateInspector();
+}
+
+void ContentView::updateTable() {
     if (!state_.dataset) return;
     table_->setState(state_.dataset, state_.displayedRowIndices, state_.displayedRowsVersion,
                      state_.selectedColumnIndex, state_.sortColumnIndex, state_.sortAscending);
-    inspector_->setState(state_.columnStats, state_.dataset->headers, state_.selectedColumnIndex);
     statusBar_->setState(*state_.dataset, static_cast<std::int64_t>(state_.displayedRowIndices->size()));
+}
+
+void ContentView::updateInspector() {
+    inspector_->setVisible(state_.showInspector);
+    inspectorDivider_->setVisible(state_.showInspector);
+    if (!state_.dataset) return;
+    inspector_->setState(state_.columnStats, state_.dataset->headers, state_.selectedColumnIndex);
 }
 
 void ContentView::updateOverlays() {

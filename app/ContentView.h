@@ -34,7 +34,7 @@ class ContentView : public QMainWindow {
 public:
     // The kinds of background run; each has its own generation counter.
     enum class BackgroundRun {
-        load,    // file load or sample generation, with the first column's statistics
+        load,    // file load or sample generation, with the list of all rows
         filter,  // filter, sort and the selected column's statistics
         stats,   // statistics of a newly selected column
     };
@@ -122,7 +122,9 @@ private:
 
     // Bring the widgets in line with the state.
     void updateChrome();    // title, toolbar, welcome screen or workspace
-    void updatePanes();     // table, inspector, status bar
+    void updatePanes();     // table, status bar and inspector
+    void updateTable();     // table and status bar
+    void updateInspector(); // inspector and its divider
     void updateOverlays();  // loading overlay, drop outline
 
     ContentViewState state_;  // the window's state; GUI thread only
