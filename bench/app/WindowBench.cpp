@@ -39,7 +39,7 @@ double median(std::vector<double> values) {
 // Spins the event loop until `done` holds.
 template <typename Predicate>
 void spinUntil(Predicate done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Notes the end of the first frame that paints the table after the dataset is installed.
@@ -50,6 +50,7 @@ public:
     }
     ~FirstTableFrame() override { qApp->removeEventFilter(this); }
     bool finished() const { return finished_; }
+    Clock::time_point finishedAt() const { return finishedAt_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -58,7 +59,10 @@ protected:
         if (widget && (widget == table_ || table_->isAncestorOf(widget))) {
             painted_ = true;
             // The frame ends once every paint of this pass has run.
-            QTimer::singleShot(0, this, [this] { finished_ = true; });
+            QTimer::singleShot(0, this, [this] {
+                finishedAt_ = Clock::now();
+                finished_ = true;
+            });
         }
         return false;
     }
@@ -68,6 +72,7 @@ private:
     TableWorkspaceView* table_;
     bool painted_ = false;
     bool finished_ = false;
+    Clock::time_point finishedAt_;
 };
 
 // The longest gap between beats of a 1 ms timer on the GUI thread while `work` runs and the
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
         const Clock::time_point start = Clock::now();
         view.loadFile(QUrl::fromLocalFile(QString::fromStdString(path)));
         spinUntil([&] { return frame.finished(); });
-        firstFrames.push_back(millisecondsSince(start));
+        firstFrames.push_back(std::chrono::duration<double, std::milli>(frame.finishedAt() - start).count());
         spinUntil([&] { return view.isIdle(); });
     }
 
