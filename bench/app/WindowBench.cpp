@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     std::printf("stall_typing_ms %.1f\n", typing);
     std::printf("stall_sort_ms %.1f\n", sort);
     std::printf("stall_clear_ms %.1f\n", clear);
+    std::printf("stall_max_ms %.1f\n", stall);
     std::printf("first frame %.1f ms vs load %.1f ms + 100 ms: %s\n", first, load,
                 first <= load + 100 ? "ok" : "OVER");
     std::printf("longest GUI stall %.1f ms (target < 16 ms): %s\n", stall, stall < 16 ? "ok" : "OVER");
