@@ -49,6 +49,11 @@ SearchGroup::SearchGroup(QWidget* parent) : QWidget(parent) {
     clear_->setAutoRaise(true);
     clear_->setToolTip(QStringLiteral("Clear Search"));
     clear_->setFocusPolicy(Qt::NoFocus);
+    // The button keeps its place while hidden: showing it then repaints only the button instead
+    // of laying out the toolbar and repainting the window beneath it on the first keystroke.
+    QSizePolicy keepPlace = clear_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    clear_->setSizePolicy(keepPlace);
     row->addWidget(clear_);
 
     const QString regexLabel = Localization::text("toolbar.regex");
