@@ -77,8 +77,9 @@ std::string loaderPath(const QUrl& url) {
 }  // namespace
 
 ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
+    // The sheets and the alert have no layer built ahead of time: presentSheet() and showError()
+    // create them when their flag is set, and their dismissal clears the flag.
     buildBaseContent();
-    applySheets();
     applyNotifications();
     updateChrome();
     updatePanes();
@@ -153,11 +154,6 @@ void ContentView::connectToolbar() {
         state_.isSearchFocused = focused;
         emit stateChanged();
     });
-}
-
-void ContentView::applySheets() {
-    // Sheets and the alert are created when their flag is set (presentSheet, showError); their
-    // dismissal clears the flag. Nothing is built ahead of time.
 }
 
 void ContentView::applyNotifications() {

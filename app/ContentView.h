@@ -100,10 +100,9 @@ private:
     struct LoadResult;
     struct FilterResult;
 
-    // The three layers of the content: layout, toolbar and title; sheets and alert; observers.
+    // The layers of the content: layout, toolbar and title; then the notification observers.
     void buildBaseContent();
     void connectToolbar();
-    void applySheets();
     void applyNotifications();
 
     // Starts a load whose dataset comes from `produce` (called on the worker thread).
