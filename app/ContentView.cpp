@@ -241,7 +241,7 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
     state_.isLoading = true;
     updateOverlays();
     emit stateChanged();
-    const std::uint64_t generation = ++loadGeneration_;
+    const std::uint64_t generation = ++generations_->load;
     runInBackground(
         BackgroundRun::load, generation,
         [produce = std::move(produce)] {
@@ -259,7 +259,7 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
             return result;
         },
         [this, generation](LoadResult result) {
-            if (generation != loadGeneration_) return;  // a newer load owns isLoading
+            if (!RunGenerations::isCurrent(generations_->load, generation)) return;  // a newer load owns isLoading
             finishLoad(std::move(result));
         });
 }
@@ -283,8 +283,8 @@ void ContentView::finishLoad(LoadResult result) {
     state_.columnStats.reset();
     state_.isLoading = false;
     // Runs started for the previous dataset must not land on this one.
-    ++filterGeneration_;
-    ++statsGeneration_;
+    ++generations_->filter;
+    ++generations_->stats;
     AnonymousTelemetry::shared().track(
         AnonymousTelemetry::Event::fileOpened(QString::fromUtf8(textValue(state_.dataset->format))));
     updateChrome();
@@ -309,30 +309,38 @@ void ContentView::applyFilterAndSort() {
     const std::optional<int> sortColumn = state_.sortColumnIndex;
     const bool ascending = state_.sortAscending;
     const std::optional<int> selectedColumn = state_.selectedColumnIndex;
-    const std::uint64_t generation = ++filterGeneration_;
+    const std::uint64_t generation = ++generations_->filter;
     // This run's statistics supersede any select still in flight.
-    const std::uint64_t statsGeneration = ++statsGeneration_;
+    const std::uint64_t statsGeneration = ++generations_->stats;
     runInBackground(
         BackgroundRun::filter, generation,
-        [dataset, query, useRegex, sortColumn, ascending, selectedColumn] {
+        [generations = generations_, generation, statsGeneration, dataset, query, useRegex, sortColumn, ascending,
+         selectedColumn] {
+            // Each step is skipped once a newer request has made its result useless, so fast
+            // typing does not leave a queue of sorts and profiles nobody will see.
             FilterResult result;
             RowIndices rows = dataset->filterRowIndices(query, useRegex, false);
+            if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
             if (sortColumn) rows = dataset->sortedRowIndices(rows, *sortColumn, ascending);
-            if (selectedColumn) result.stats = dataset->computeColumnStats(*selectedColumn, std::span(rows));
+            if (selectedColumn && RunGenerations::isCurrent(generations->stats, statsGeneration)) {
+                result.stats = dataset->computeColumnStats(*selectedColumn, std::span(rows));
+            }
             result.rows = std::make_shared<const RowIndices>(std::move(rows));
             return result;
         },
         [this, generation, statsGeneration](FilterResult result) {
-            if (generation != filterGeneration_) return;  // a newer filter run or a new dataset
+            // A newer filter run or a new dataset.
+            if (!RunGenerations::isCurrent(generations_->filter, generation)) return;
             finishFilter(std::move(result), statsGeneration);
         });
 }
 
 void ContentView::finishFilter(FilterResult result, std::uint64_t statsGeneration) {
+    Q_ASSERT(result.rows);  // only a run overtaken by a newer one returns without rows
     state_.displayedRowIndices = std::move(result.rows);
     ++state_.displayedRowsVersion;
     updateTable();
-    if (statsGeneration == statsGeneration_) {
+    if (RunGenerations::isCurrent(generations_->stats, statsGeneration)) {
         if (result.stats) {
             state_.columnStats = std::move(result.stats);
             // The inspector redraws in an event of its own, so the table's reload and the
@@ -371,12 +379,16 @@ void ContentView::selectColumn(int column) {
 void ContentView::startStatsRun(int column) {
     const DatasetPtr dataset = state_.dataset;
     const std::shared_ptr<const RowIndices> rows = state_.displayedRowIndices;
-    const std::uint64_t generation = ++statsGeneration_;
+    const std::uint64_t generation = ++generations_->stats;
     runInBackground(
         BackgroundRun::stats, generation,
-        [dataset, rows, column] { return dataset->computeColumnStats(column, std::span(*rows)); },
+        [generations = generations_, generation, dataset, rows, column] {
+            if (!RunGenerations::isCurrent(generations->stats, generation)) return ColumnStats();
+            return dataset->computeColumnStats(column, std::span(*rows));
+        },
         [this, generation](ColumnStats stats) {
-            if (generation != statsGeneration_) return;  // a newer select, filter run or dataset
+            // A newer select, filter run or dataset.
+            if (!RunGenerations::isCurrent(generations_->stats, generation)) return;
             state_.columnStats = std::move(stats);
             updateInspector();
         });
@@ -384,9 +396,9 @@ void ContentView::startStatsRun(int column) {
 
 std::uint64_t ContentView::generation(BackgroundRun kind) const {
     switch (kind) {
-    case BackgroundRun::load: return loadGeneration_;
-    case BackgroundRun::filter: return filterGeneration_;
-    case BackgroundRun::stats: return statsGeneration_;
+    case BackgroundRun::load: return generations_->load;
+    case BackgroundRun::filter: return generations_->filter;
+    case BackgroundRun::stats: return generations_->stats;
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "app/ContentViewState.h"
+#include "app/RunGenerations.h"
 
 class ColumnInspectorView;
 class DropOutline;
@@ -128,9 +129,8 @@ private:
 
     ContentViewState state_;  // the window's state; GUI thread only
 
-    std::uint64_t loadGeneration_ = 0;    // newest load request
-    std::uint64_t filterGeneration_ = 0;  // newest filter request; bumped by a new dataset
-    std::uint64_t statsGeneration_ = 0;   // newest statistics request (filter or select)
+    std::shared_ptr<RunGenerations> generations_ =
+        std::make_shared<RunGenerations>();  // newest request per kind, shared with the runs
     int runsInFlight_ = 0;                // background runs not yet applied or dropped
     bool firstShown_ = false;             // showEvent has run once
     BackgroundGate gate_;                 // test hook, see setBackgroundGateForTesting
