@@ -1,3 +1,4 @@
+// Colour and font choices: semantic colours from the application palette, fixed accents.
 #include "app/Palette.h"
 
 #include <QApplication>
@@ -27,6 +28,13 @@ QColor tertiaryText() {
 QColor windowBackground() { return current().color(QPalette::Window); }
 QColor textBackground() { return current().color(QPalette::Base); }
 QColor separator() { return current().color(QPalette::Mid); }
+QString cssColor(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
 
 QFont systemFont(qreal pointSize, QFont::Weight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);

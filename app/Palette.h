@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 
 namespace Palette {
 QColor teal();        // accent: badges, filtered counts, drop outline
@@ -16,6 +17,8 @@ QColor tertiaryText();
 QColor windowBackground();
 QColor textBackground();  // the background of text fields
 QColor separator();
+// `color` as a style-sheet colour, "rgba(r, g, b, a)", keeping its opacity.
+QString cssColor(const QColor& color);
 
 QFont systemFont(qreal pointSize = 0, QFont::Weight weight = QFont::Normal);  // 0: the default size
 QFont monospacedFont(qreal pointSize = 0);

@@ -1,3 +1,4 @@
+// Grabs the window into a PNG after a delay, for headless checks of the layout.
 #include "app/ScreenshotMode.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <QWidget>
 
 namespace ScreenshotMode {
+
+bool isRequested() { return !qEnvironmentVariableIsEmpty("GRIDWREN_SCREENSHOT"); }
 
 void armIfRequested(QWidget* window) {
     const QString path = qEnvironmentVariable("GRIDWREN_SCREENSHOT");

@@ -5,6 +5,8 @@
 class QWidget;
 
 namespace ScreenshotMode {
+// Whether the environment asks for a screenshot.
+bool isRequested();
 // Arms the timer when the environment asks for a screenshot; does nothing otherwise.
 void armIfRequested(QWidget* window);
 }  // namespace ScreenshotMode

@@ -1,3 +1,4 @@
+// The symbol table: theme icon names with a standard-icon fallback for each symbol.
 #include "app/SymbolIcon.h"
 
 #include <QApplication>

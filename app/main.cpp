@@ -1,20 +1,40 @@
-// The Gridwren desktop application: one main window over the loaded file.
+// The Gridwren desktop application: one main window over the loaded file. Files named on the
+// command line are opened; when Gridwren already runs for this user, they are handed to it.
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
+#include "Version.h"
+#include "app/ContentView.h"
+#include "app/GridwrenApp.h"
 #include "app/Localization.h"
 #include "app/ScreenshotMode.h"
+#include "app/SingleInstance.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Gridwren"));
     QApplication::setApplicationName(QStringLiteral("Gridwren"));
+    QApplication::setApplicationVersion(QStringLiteral(GRIDWREN_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("gridwren"));
     Localization::install();
 
-    QMainWindow window;
-    window.setMinimumSize(980, 620);
-    window.setWindowTitle(Localization::text("app.name"));
-    window.show();
-    ScreenshotMode::armIfRequested(&window);
+    const QList<QUrl> urls = GridwrenApp::urlsFromArguments(application.arguments().mid(1), QDir::currentPath());
+
+    // A screenshot run is a one-off of its own and neither forwards nor receives files.
+    SingleInstance instance;
+    if (!ScreenshotMode::isRequested()) {
+        if (instance.forwardToRunningInstance(urls)) return 0;
+        instance.listen();
+    }
+
+    GridwrenApp app;
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &app, [&app](const QList<QUrl>& forwarded) {
+        app.openURLs(forwarded);
+        app.window()->raise();
+        app.window()->activateWindow();
+    });
+    app.show();
+    app.openURLs(urls);
+    ScreenshotMode::armIfRequested(app.window());
     return application.exec();
 }

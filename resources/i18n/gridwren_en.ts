@@ -7,5 +7,245 @@
         <source>app.name</source>
         <translation>Gridwren</translation>
     </message>
+    <message id="welcome.title">
+        <source>welcome.title</source>
+        <translation>Open a table to begin</translation>
+    </message>
+    <message id="welcome.subtitle">
+        <source>welcome.subtitle</source>
+        <translation>A fast viewer for CSV, TSV, JSON Lines and JSON files</translation>
+    </message>
+    <message id="welcome.badge.zeros">
+        <source>welcome.badge.zeros</source>
+        <translation>Leading zeros preserved</translation>
+    </message>
+    <message id="welcome.badge.speed">
+        <source>welcome.badge.speed</source>
+        <translation>Millions of rows in seconds</translation>
+    </message>
+    <message id="welcome.badge.offline">
+        <source>welcome.badge.offline</source>
+        <translation>100% offline</translation>
+    </message>
+    <message id="welcome.open_file">
+        <source>welcome.open_file</source>
+        <translation>Open File…</translation>
+    </message>
+    <message id="welcome.load_sample">
+        <source>welcome.load_sample</source>
+        <translation>Load 50K Sample Rows</translation>
+    </message>
+    <message id="welcome.drop_hint">
+        <source>welcome.drop_hint</source>
+        <translation>or drop a CSV, TSV, JSONL or JSON file anywhere in this window</translation>
+    </message>
+    <message id="toolbar.open">
+        <source>toolbar.open</source>
+        <translation>Open</translation>
+    </message>
+    <message id="toolbar.sample">
+        <source>toolbar.sample</source>
+        <translation>Sample</translation>
+    </message>
+    <message id="toolbar.search_placeholder">
+        <source>toolbar.search_placeholder</source>
+        <translation>Search all cells</translation>
+    </message>
+    <message id="toolbar.regex">
+        <source>toolbar.regex</source>
+        <translation>Regex</translation>
+    </message>
+    <message id="toolbar.sql">
+        <source>toolbar.sql</source>
+        <translation>SQL</translation>
+    </message>
+    <message id="toolbar.diff">
+        <source>toolbar.diff</source>
+        <translation>Diff</translation>
+    </message>
+    <message id="toolbar.export">
+        <source>toolbar.export</source>
+        <translation>Export</translation>
+    </message>
+    <message id="toolbar.inspector">
+        <source>toolbar.inspector</source>
+        <translation>Inspector</translation>
+    </message>
+    <message id="status.rows">
+        <source>status.rows</source>
+        <translation>%1 rows</translation>
+    </message>
+    <message id="status.filtered_rows">
+        <source>status.filtered_rows</source>
+        <translation>%1 of %2 rows</translation>
+    </message>
+    <message id="status.columns">
+        <source>status.columns</source>
+        <translation>%1 columns</translation>
+    </message>
+    <message id="status.parse_time">
+        <source>status.parse_time</source>
+        <translation>Indexed in %1 ms</translation>
+    </message>
+    <message id="context.copy_cell">
+        <source>context.copy_cell</source>
+        <translation>Copy Cell</translation>
+    </message>
+    <message id="context.copy_row_csv">
+        <source>context.copy_row_csv</source>
+        <translation>Copy Row as CSV</translation>
+    </message>
+    <message id="context.copy_row_markdown">
+        <source>context.copy_row_markdown</source>
+        <translation>Copy Row as Markdown</translation>
+    </message>
+    <message id="context.copy_row_json">
+        <source>context.copy_row_json</source>
+        <translation>Copy Row as JSON</translation>
+    </message>
+    <message id="inspector.title">
+        <source>inspector.title</source>
+        <translation>Column Inspector</translation>
+    </message>
+    <message id="inspector.select_prompt">
+        <source>inspector.select_prompt</source>
+        <translation>Select a column to see its profile</translation>
+    </message>
+    <message id="inspector.non_null">
+        <source>inspector.non_null</source>
+        <translation>Non-null</translation>
+    </message>
+    <message id="inspector.null_pct">
+        <source>inspector.null_pct</source>
+        <translation>Null %</translation>
+    </message>
+    <message id="inspector.unique">
+        <source>inspector.unique</source>
+        <translation>Unique</translation>
+    </message>
+    <message id="inspector.min">
+        <source>inspector.min</source>
+        <translation>Min</translation>
+    </message>
+    <message id="inspector.max">
+        <source>inspector.max</source>
+        <translation>Max</translation>
+    </message>
+    <message id="inspector.mean">
+        <source>inspector.mean</source>
+        <translation>Mean</translation>
+    </message>
+    <message id="inspector.median">
+        <source>inspector.median</source>
+        <translation>Median</translation>
+    </message>
+    <message id="inspector.top_values">
+        <source>inspector.top_values</source>
+        <translation>Top Values</translation>
+    </message>
+    <message id="inspector.zero_preserved">
+        <source>inspector.zero_preserved</source>
+        <translation>Leading zeros preserved</translation>
+    </message>
+    <message id="diff.title">
+        <source>diff.title</source>
+        <translation>Compare Files</translation>
+    </message>
+    <message id="diff.choose_left">
+        <source>diff.choose_left</source>
+        <translation>Choose Baseline…</translation>
+    </message>
+    <message id="diff.choose_right">
+        <source>diff.choose_right</source>
+        <translation>Choose Comparison…</translation>
+    </message>
+    <message id="diff.use_current">
+        <source>diff.use_current</source>
+        <translation>Use Current File</translation>
+    </message>
+    <message id="diff.key_column">
+        <source>diff.key_column</source>
+        <translation>Key Column</translation>
+    </message>
+    <message id="diff.run">
+        <source>diff.run</source>
+        <translation>Compare</translation>
+    </message>
+    <message id="diff.added">
+        <source>diff.added</source>
+        <translation>Added</translation>
+    </message>
+    <message id="diff.removed">
+        <source>diff.removed</source>
+        <translation>Removed</translation>
+    </message>
+    <message id="diff.modified">
+        <source>diff.modified</source>
+        <translation>Modified</translation>
+    </message>
+    <message id="diff.unchanged">
+        <source>diff.unchanged</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message id="sql.title">
+        <source>sql.title</source>
+        <translation>SQL Query</translation>
+    </message>
+    <message id="sql.table_hint">
+        <source>sql.table_hint</source>
+        <translation>Query the loaded file as the table "data". Only SELECT statements run.</translation>
+    </message>
+    <message id="sql.run">
+        <source>sql.run</source>
+        <translation>Run Query</translation>
+    </message>
+    <message id="sql.export_result">
+        <source>sql.export_result</source>
+        <translation>Export Result…</translation>
+    </message>
+    <message id="export.title">
+        <source>export.title</source>
+        <translation>Export Rows</translation>
+    </message>
+    <message id="export.format">
+        <source>export.format</source>
+        <translation>Format</translation>
+    </message>
+    <message id="export.formula_protection">
+        <source>export.formula_protection</source>
+        <translation>Formula protection</translation>
+    </message>
+    <message id="export.formula_protection_desc">
+        <source>export.formula_protection_desc</source>
+        <translation>Cells starting with =, +, - or @ are prefixed with ' so spreadsheets do not run them.</translation>
+    </message>
+    <message id="export.split_toggle">
+        <source>export.split_toggle</source>
+        <translation>Split into chunk files</translation>
+    </message>
+    <message id="export.chunk_size">
+        <source>export.chunk_size</source>
+        <translation>Rows per file</translation>
+    </message>
+    <message id="export.run">
+        <source>export.run</source>
+        <translation>Export</translation>
+    </message>
+    <message id="privacy.title">
+        <source>privacy.title</source>
+        <translation>Privacy</translation>
+    </message>
+    <message id="privacy.body_local">
+        <source>privacy.body_local</source>
+        <translation>Your files never leave this computer: every search, sort, comparison and query runs locally.</translation>
+    </message>
+    <message id="privacy.body_zero_data">
+        <source>privacy.body_zero_data</source>
+        <translation>Anonymous usage events carry no file names, contents or identifiers, and can be switched off from the application menu.</translation>
+    </message>
+    <message id="privacy.close">
+        <source>privacy.close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,34 @@
+// Badge: a short label, optionally with an icon, on a tinted rounded rectangle or capsule. Used
+// for the welcome screen's feature badges and the status bar's format badge.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QWidget>
+
+class QLabel;
+
+class Badge : public QWidget {
+    Q_OBJECT
+public:
+    struct Style {
+        QColor tint;               // text and icon colour; the fill is this colour at fillOpacity
+        qreal fillOpacity = 0.12;  // 0…1
+        qreal cornerRadius = -1;   // points; negative draws a capsule
+        int horizontalPadding = 12;
+        int verticalPadding = 6;
+        QFont font;
+    };
+
+    Badge(const QString& text, const QIcon& icon, const Style& style, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Style style_;             // colours, shape and padding
+    QLabel* text_ = nullptr;  // the label text, owned by the layout
+};

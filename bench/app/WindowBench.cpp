@@ -1,0 +1,167 @@
+// Window benchmark on the offscreen platform, against the engine's own load time.
+//
+//   window_bench FILE [RUNS]
+//
+// 1. Load: the median time of TabularEngine::loadFile(FILE) in this process (what the CLI's
+//    load costs), and the median time from ContentView::loadFile(FILE) to the end of the first
+//    frame in which the table shows the file's rows. Target: first frame <= load + 100 ms.
+// 2. Responsiveness: while the window filters (one search character, then two more typed at
+//    once, then a sort), a 1 ms heartbeat timer runs on the GUI thread; the longest gap between
+//    two beats is the longest stall. Target: < 16 ms.
+//
+// Output: one "name value" line per figure, then the verdicts.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "app/ContentView.h"
+#include "app/Localization.h"
+#include "app/TableWorkspaceView.h"
+#include "engine/TabularEngine.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Spins the event loop until `done` holds.
+template <typename Predicate>
+void spinUntil(Predicate done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Notes the end of the first frame that paints the table after the dataset is installed.
+class FirstTableFrame : public QObject {
+public:
+    FirstTableFrame(ContentView& view, TableWorkspaceView* table) : view_(view), table_(table) {
+        qApp->installEventFilter(this);
+    }
+    ~FirstTableFrame() override { qApp->removeEventFilter(this); }
+    bool finished() const { return finished_; }
+    Clock::time_point finishedAt() const { return finishedAt_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || painted_ || !view_.state().dataset) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == table_ || table_->isAncestorOf(widget))) {
+            painted_ = true;
+            // The frame ends once every paint of this pass has run.
+            QTimer::singleShot(0, this, [this] {
+                finishedAt_ = Clock::now();
+                finished_ = true;
+            });
+        }
+        return false;
+    }
+
+private:
+    ContentView& view_;
+    TableWorkspaceView* table_;
+    bool painted_ = false;
+    bool finished_ = false;
+    Clock::time_point finishedAt_;
+};
+
+// The longest gap between beats of a 1 ms timer on the GUI thread while `work` runs and the
+// window has not yet applied its results.
+double longestStallWhile(ContentView& view, const std::function<void()>& work) {
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longest = std::max(longest, millisecondsSince(last));
+        last = Clock::now();
+    });
+    heartbeat.start();
+    last = Clock::now();
+    work();
+    longest = std::max(longest, millisecondsSince(last));  // the call itself counts as a stall
+    last = Clock::now();
+    spinUntil([&] { return view.isIdle(); });
+    // Let a few more beats run so that the stall applying the last result is seen.
+    const Clock::time_point settle = Clock::now();
+    spinUntil([&] { return millisecondsSince(settle) > 30; });
+    return longest;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Gridwren"));
+    QApplication::setApplicationName(QStringLiteral("GridwrenBench"));
+    Localization::install();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: window_bench FILE [RUNS]\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    std::vector<double> loads;
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        DatasetPtr dataset = TabularEngine::loadFile(path);
+        loads.push_back(millisecondsSince(start));
+    }
+
+    std::vector<double> firstFrames;
+    for (int run = 0; run < runs; ++run) {
+        ContentView view;
+        view.resize(1280, 800);
+        view.show();
+        spinUntil([&] { return view.isVisible(); });
+        const Clock::time_point settle = Clock::now();
+        spinUntil([&] { return millisecondsSince(settle) > 50; });
+        FirstTableFrame frame(view, view.findChild<TableWorkspaceView*>());
+        const Clock::time_point start = Clock::now();
+        view.loadFile(QUrl::fromLocalFile(QString::fromStdString(path)));
+        spinUntil([&] { return frame.finished(); });
+        firstFrames.push_back(std::chrono::duration<double, std::milli>(frame.finishedAt() - start).count());
+        spinUntil([&] { return view.isIdle(); });
+    }
+
+    ContentView view;
+    view.resize(1280, 800);
+    view.show();
+    view.loadFile(QUrl::fromLocalFile(QString::fromStdString(path)));
+    spinUntil([&] { return view.state().dataset != nullptr && view.isIdle(); });
+    const double oneCharacter = longestStallWhile(view, [&] { view.setSearchQuery(QStringLiteral("b")); });
+    const double typing = longestStallWhile(view, [&] {
+        view.setSearchQuery(QStringLiteral("be"));
+        view.setSearchQuery(QStringLiteral("ber"));
+    });
+    const double sort = longestStallWhile(view, [&] { view.toggleSort(1); });
+    const double clear = longestStallWhile(view, [&] { view.setSearchQuery(QString()); });
+
+    const double load = median(loads);
+    const double first = median(firstFrames);
+    const double stall = std::max({oneCharacter, typing, sort, clear});
+    std::printf("rows %lld\n", static_cast<long long>(view.state().dataset->rowCount()));
+    std::printf("engine_load_ms %.1f\n", load);
+    std::printf("first_frame_ms %.1f\n", first);
+    std::printf("stall_one_character_ms %.1f\n", oneCharacter);
+    std::printf("stall_typing_ms %.1f\n", typing);
+    std::printf("stall_sort_ms %.1f\n", sort);
+    std::printf("stall_clear_ms %.1f\n", clear);
+    std::printf("stall_max_ms %.1f\n", stall);
+    std::printf("first frame %.1f ms vs load %.1f ms + 100 ms: %s\n", first, load,
+                first <= load + 100 ? "ok" : "OVER");
+    std::printf("longest GUI stall %.1f ms (target < 16 ms): %s\n", stall, stall < 16 ? "ok" : "OVER");
+    return 0;
+}

@@ -1,0 +1,10 @@
+// FeedbackView: the sheet in which a user writes a bug report or an idea and sends it.
+#pragma once
+
+#include "sheets/SheetDialog.h"
+
+class FeedbackView : public SheetDialog {
+    Q_OBJECT
+public:
+    explicit FeedbackView(QWidget* parent);
+};

@@ -1,0 +1,538 @@
+// The main window on real files: loads, failed loads, search and sort, column selection,
+// overlapping background runs, drops, toolbar states, sheets and the notification reactions.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "ContentViewTestSupport.h"
+#include "app/ContentView.h"
+#include "app/Localization.h"
+#include "app/NotificationCenter.h"
+#include "app/SearchGroup.h"
+#include "app/StatusBarView.h"
+#include "sheets/ExportSplitSheetView.h"
+#include "support/TempDir.h"
+
+namespace {
+using Run = ContentView::BackgroundRun;
+using Sheet = ContentView::Sheet;
+
+constexpr const char* kCities =
+    "city,population,code\n"
+    "Berlin,3645000,001\n"
+    "Oslo,709000,002\n"
+    "Bern,134000,003\n"
+    "Lisbon,545000,004\n";
+
+QUrl fileURL(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+
+RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRowIndices; }
+
+QString labelText(const ContentView& view, const char* name) {
+    auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+}
+
+QAction* toolbarAction(const ContentView& view, const char* name) {
+    return view.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+class ContentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(1100, 700);
+        view.show();
+        citiesPath = dir.write("cities.csv", kCities);
+    }
+    void TearDown() override { EXPECT_TRUE(waitForIdle(view)); }
+
+    // Loads `path` and waits until the load and anything it started have finished.
+    void load(const std::string& path) {
+        view.loadFile(fileURL(path));
+        ASSERT_TRUE(waitForIdle(view));
+    }
+
+    TempDir dir;
+    std::string citiesPath;
+    ContentView view;
+};
+
+TEST_F(ContentViewTest, StartsOnTheWelcomeScreenWithTheAppNameAsTitle) {
+    const ContentViewState& state = view.state();
+    EXPECT_FALSE(state.dataset);
+    EXPECT_TRUE(state.displayedRowIndices->empty());
+    EXPECT_TRUE(state.showInspector);
+    EXPECT_TRUE(state.sortAscending);
+    EXPECT_FALSE(state.isLoading);
+    EXPECT_EQ(view.windowTitle(), Localization::text("app.name"));
+    EXPECT_GE(view.minimumWidth(), 980);
+    EXPECT_GE(view.minimumHeight(), 620);
+    EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("welcome.open_file"))->isVisible());
+}
+
+TEST_F(ContentViewTest, LoadInstallsTheDatasetAllRowsAndColumnZero) {
+    load(citiesPath);
+    const ContentViewState& state = view.state();
+    ASSERT_TRUE(state.dataset);
+    EXPECT_EQ(state.dataset->fileName, "cities.csv");
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));
+    EXPECT_TRUE(state.searchQuery.isEmpty());
+    EXPECT_FALSE(state.sortColumnIndex);
+    EXPECT_EQ(state.selectedColumnIndex, 0);
+    ASSERT_TRUE(state.columnStats);
+    EXPECT_EQ(state.columnStats->columnName, "city");
+    EXPECT_FALSE(state.isLoading);
+    EXPECT_FALSE(state.isFiltered());
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("cities.csv"));
+
+    EXPECT_EQ(labelText(view, "rowCountLabel"), Localization::format("status.rows", {QStringLiteral("4")}));
+    EXPECT_EQ(labelText(view, "columnCountLabel"), Localization::format("status.columns", {QStringLiteral("3")}));
+    EXPECT_EQ(labelText(view, "fileSizeLabel"), StatusBarView::fileSizeText(std::int64_t(std::strlen(kCities))));
+    EXPECT_EQ(labelText(view, "parseTimeLabel"),
+              Localization::format("status.parse_time", {QString::asprintf("%.1f", state.dataset->parseDurationMs)}));
+    EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("welcome.open_file"))->isVisible());
+}
+
+TEST_F(ContentViewTest, SampleLoadsFiftyThousandRows) {
+    view.loadSample50K();
+    EXPECT_TRUE(view.state().isLoading);
+    ASSERT_TRUE(waitForIdle(view, 30000));
+    ASSERT_TRUE(view.state().dataset);
+    EXPECT_EQ(view.state().dataset->rowCount(), 50000);
+    EXPECT_EQ(view.state().displayedRowIndices->size(), 50000u);
+    EXPECT_EQ(view.state().displayedRowIndices->back(), 49999);
+    EXPECT_EQ(view.state().selectedColumnIndex, 0);
+    EXPECT_EQ(view.windowTitle(), QString::fromStdString(view.state().dataset->fileName));
+}
+
+TEST_F(ContentViewTest, FailedLoadKeepsTheFileSearchAndSortAndShowsTheError) {
+    load(citiesPath);
+    view.setSearchQuery(QStringLiteral("b"));
+    view.toggleSort(1);
+    ASSERT_TRUE(waitForIdle(view));
+    const DatasetPtr before = view.state().dataset;
+    const RowIndices rowsBefore = rowsOf(view);
+
+    load((dir.path() / "missing.csv").string());
+    const ContentViewState& state = view.state();
+    EXPECT_EQ(state.dataset, before);
+    EXPECT_EQ(rowsOf(view), rowsBefore);
+    EXPECT_EQ(state.searchQuery, QStringLiteral("b"));
+    EXPECT_EQ(state.sortColumnIndex, 1);
+    EXPECT_FALSE(state.isLoading);
+    ASSERT_TRUE(state.errorMessage);
+    EXPECT_EQ(*state.errorMessage, QStringLiteral("No such file or directory"));
+
+    QMessageBox* alert = view.errorAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(alert->text(), QStringLiteral("No such file or directory"));
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().front()->text(), QStringLiteral("OK"));
+    alert->buttons().front()->click();
+    EXPECT_FALSE(view.state().errorMessage);
+    EXPECT_EQ(view.state().dataset, before);
+}
+
+TEST_F(ContentViewTest, EmptyFileErrorOnTheWelcomeScreen) {
+    load(dir.write("empty.csv", ""));
+    EXPECT_FALSE(view.state().dataset);
+    ASSERT_TRUE(view.state().errorMessage);
+    EXPECT_EQ(*view.state().errorMessage, QStringLiteral("The selected file is empty."));
+    EXPECT_EQ(view.windowTitle(), Localization::text("app.name"));
+}
+
+TEST_F(ContentViewTest, SearchAndSortShowWhatTheEngineComputesForTheSnapshot) {
+    load(citiesPath);
+    const DatasetPtr dataset = view.state().dataset;
+    struct Case {
+        QString query;
+        bool regex;
+        std::optional<int> sortClicksOnColumn1;  // number of header clicks on column 1
+    };
+    const Case cases[] = {{"BER", false, std::nullopt}, {"^b", true, 1}, {"o", false, 2}, {"", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        view.setUseRegex(c.regex);
+        view.setSearchQuery(c.query);
+        for (int click = 0; click < c.sortClicksOnColumn1.value_or(0); ++click) view.toggleSort(1);
+        ASSERT_TRUE(waitForIdle(view));
+        RowIndices expected = dataset->filterRowIndices(c.query.toStdString(), c.regex, false);
+        if (view.state().sortColumnIndex) {
+            expected = dataset->sortedRowIndices(expected, *view.state().sortColumnIndex, view.state().sortAscending);
+        }
+        EXPECT_EQ(rowsOf(view), expected);
+        const auto shown = std::int64_t(expected.size());
+        EXPECT_EQ(labelText(view, "rowCountLabel"), StatusBarView::rowCountText(shown, 4));
+        ASSERT_TRUE(view.state().columnStats);
+        EXPECT_EQ(*view.state().columnStats, dataset->computeColumnStats(0, std::span(expected)));
+    }
+}
+
+TEST_F(ContentViewTest, RowCountTextIsFilteredOnlyWhenCountsDiffer) {
+    const QLocale locale;
+    EXPECT_EQ(StatusBarView::rowCountText(1234567, 1234567),
+              Localization::format("status.rows", {locale.toString(qint64(1234567))}));
+    EXPECT_EQ(StatusBarView::rowCountText(0, 1234567),
+              Localization::format("status.filtered_rows", {QStringLiteral("0"), locale.toString(qint64(1234567))}));
+    EXPECT_EQ(StatusBarView::parseTimeText(12.345), Localization::format("status.parse_time", {"12.3"}));
+}
+
+TEST_F(ContentViewTest, SortClicksSetAscendingThenFlipAndNewLoadForgetsTheColumn) {
+    load(citiesPath);
+    view.toggleSort(1);
+    EXPECT_EQ(view.state().sortColumnIndex, 1);
+    EXPECT_TRUE(view.state().sortAscending);
+    view.toggleSort(1);
+    EXPECT_FALSE(view.state().sortAscending);
+    view.toggleSort(2);
+    EXPECT_EQ(view.state().sortColumnIndex, 2);
+    EXPECT_TRUE(view.state().sortAscending);
+    view.toggleSort(2);
+    view.setUseRegex(true);
+    ASSERT_TRUE(waitForIdle(view));
+
+    load(citiesPath);
+    EXPECT_FALSE(view.state().sortColumnIndex);
+    EXPECT_FALSE(view.state().sortAscending);  // the direction is kept across loads
+    EXPECT_TRUE(view.state().useRegex);        // and so is the regex toggle
+    view.toggleSort(0);
+    EXPECT_TRUE(view.state().sortAscending);   // but the first click after a load sorts ascending
+}
+
+TEST_F(ContentViewTest, LoadWithASearchTextEmptiesTheFieldAndShowsAllRows) {
+    load(citiesPath);
+    view.setSearchQuery(QStringLiteral("oslo"));
+    ASSERT_TRUE(waitForIdle(view));
+    load(dir.write("other.csv", "a,b\n1,2\n3,4\n"));
+    EXPECT_TRUE(view.state().searchQuery.isEmpty());
+    EXPECT_TRUE(view.findChild<QLineEdit*>(QStringLiteral("searchField"))->text().isEmpty());
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 1}));
+    EXPECT_EQ(view.state().columnStats->columnName, "a");
+}
+
+TEST_F(ContentViewTest, TypingReturnAndTheRegexToggleRunTheFilter) {
+    load(citiesPath);
+    auto* group = view.findChild<SearchGroup*>();
+    ASSERT_TRUE(group);
+    const std::uint64_t start = view.generation(Run::filter);
+    QTest::keyClicks(group->field(), QStringLiteral("os"));  // one run per edit
+    EXPECT_EQ(view.state().searchQuery, QStringLiteral("os"));
+    EXPECT_EQ(view.generation(Run::filter), start + 2);
+    EXPECT_TRUE(group->clearButton()->isVisibleTo(group));
+    QTest::keyClick(group->field(), Qt::Key_Return);
+    EXPECT_EQ(view.generation(Run::filter), start + 3);
+    group->regexToggle()->click();
+    EXPECT_TRUE(view.state().useRegex);
+    EXPECT_EQ(view.generation(Run::filter), start + 4);
+    group->clearButton()->click();
+    EXPECT_TRUE(view.state().searchQuery.isEmpty());
+    EXPECT_FALSE(group->clearButton()->isVisibleTo(group));
+    EXPECT_EQ(view.generation(Run::filter), start + 5);
+}
+
+TEST_F(ContentViewTest, SelectColumnComputesItsStatisticsAndIgnoresInvalidColumns) {
+    load(citiesPath);
+    view.selectColumn(2);
+    EXPECT_EQ(view.state().selectedColumnIndex, 2);  // at once, before the statistics
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(view.state().columnStats->columnName, "code");
+    for (int invalid : {-1, 3, 99}) {
+        view.selectColumn(invalid);
+        EXPECT_TRUE(view.isIdle());
+        EXPECT_EQ(view.state().selectedColumnIndex, 2);
+        EXPECT_EQ(view.state().columnStats->columnName, "code");
+    }
+}
+
+TEST_F(ContentViewTest, AnOlderFilterResultNeverReplacesANewerOne) {
+    load(citiesPath);
+    RunGate gate({Run::filter});
+    view.setBackgroundGateForTesting(gate.hook());
+    const std::uint64_t versionBefore = view.state().displayedRowsVersion;
+    view.setSearchQuery(QStringLiteral("o"));
+    const std::uint64_t older = view.generation(Run::filter);
+    view.setSearchQuery(QStringLiteral("ber"));
+    const std::uint64_t newer = view.generation(Run::filter);
+
+    gate.release(Run::filter, newer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().displayedRowsVersion == versionBefore + 1; }));
+    const RowIndices newest = rowsOf(view);
+    gate.release(Run::filter, older);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(view.state().displayedRowsVersion, versionBefore + 1);  // the older result was dropped
+    EXPECT_EQ(rowsOf(view), newest);
+    EXPECT_EQ(rowsOf(view), view.state().dataset->filterRowIndices("ber", false, false));
+}
+
+TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAfterIt) {
+    load(citiesPath);
+    RunGate gate({Run::filter});
+    view.setBackgroundGateForTesting(gate.hook());
+    view.setSearchQuery(QStringLiteral("o"));  // computes column 0's statistics, held
+    view.selectColumn(1);                      // not held
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().columnStats->columnName == "population"; }));
+    gate.releaseAll();
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(view.state().selectedColumnIndex, 1);
+    EXPECT_EQ(*view.state().columnStats, view.state().dataset->computeColumnStats(1, std::span(*view.state().displayedRowIndices)));
+}
+
+TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatistics) {
+    load(citiesPath);
+    RunGate gate({Run::stats});
+    view.setBackgroundGateForTesting(gate.hook());
+    view.selectColumn(2);  // statistics over the current rows, held
+    const std::uint64_t select = view.generation(Run::stats);
+    view.setSearchQuery(QStringLiteral("b"));  // newer statistics of column 2 over the new rows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.generation(Run::filter) > 0 && view.state().columnStats->columnName == "code"; }));
+    gate.release(Run::stats, select);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(*view.state().columnStats, view.state().dataset->computeColumnStats(2, std::span(*view.state().displayedRowIndices)));
+}
+
+TEST_F(ContentViewTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {
+    const std::string second = dir.write("second.csv", "x\n1\n");
+    RunGate gate({Run::load});
+    view.setBackgroundGateForTesting(gate.hook());
+    view.loadFile(fileURL(citiesPath));
+    const std::uint64_t older = view.generation(Run::load);
+    view.loadFile(fileURL(second));
+    const std::uint64_t newer = view.generation(Run::load);
+
+    gate.release(Run::load, older);
+    QTest::qWait(100);
+    EXPECT_TRUE(view.state().isLoading);  // the newer load still runs
+    EXPECT_FALSE(view.state().dataset);
+
+    gate.release(Run::load, newer);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_FALSE(view.state().isLoading);
+    EXPECT_EQ(view.state().dataset->fileName, "second.csv");
+    EXPECT_EQ(rowsOf(view), (RowIndices{0}));
+}
+
+TEST_F(ContentViewTest, AFilterStartedBeforeALoadNeverLandsOnTheNewDataset) {
+    load(citiesPath);
+    RunGate gate({Run::filter});
+    view.setBackgroundGateForTesting(gate.hook());
+    view.setSearchQuery(QStringLiteral("oslo"));  // held; computed on the old dataset
+    view.loadFile(fileURL(dir.write("other.csv", "a\n1\n2\n3\n4\n5\n")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().isLoading; }));
+    ASSERT_FALSE(view.isIdle());
+    view.setBackgroundGateForTesting({});
+    gate.releaseAll();
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(view.state().dataset->fileName, "other.csv");
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3, 4}));
+}
+
+TEST_F(ContentViewTest, LoadingOverlayCoversTheContentWhileALoadRuns) {
+    RunGate gate({Run::load});
+    view.setBackgroundGateForTesting(gate.hook());
+    view.loadFile(fileURL(citiesPath));
+    auto* overlay = view.findChild<QWidget*>(QStringLiteral("loadingOverlay"));
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(view.state().isLoading);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), view.centralWidget()->rect());
+    // The overlay is what a click in the middle of the content reaches.
+    const QPoint middle = view.centralWidget()->rect().center();
+    EXPECT_EQ(view.centralWidget()->childAt(middle)->window(), &view);
+    QWidget* hit = view.centralWidget()->childAt(middle);
+    EXPECT_TRUE(hit == overlay || overlay->isAncestorOf(hit));
+    gate.releaseAll();
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+// ---- Drops ----
+
+std::unique_ptr<QMimeData> mimeWithURLs(const QList<QUrl>& urls) {
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls(urls);
+    return mime;
+}
+
+bool sendDrop(ContentView& view, const QMimeData* mime) {
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(ContentViewTest, DragOfAFileShowsTheOutlineUntilItLeaves) {
+    const auto mime = mimeWithURLs({fileURL(citiesPath)});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view.state().isDropTargeted);
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("dropOutline"))->isVisible());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(view.state().isDropTargeted);
+    EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("dropOutline"))->isVisible());
+}
+
+TEST_F(ContentViewTest, DropOfSeveralFilesLoadsOnlyTheFirstFile) {
+    const std::string second = dir.write("second.csv", "x\n1\n");
+    const std::string third = dir.write("third.csv", "y\n1\n");
+    const auto mime = mimeWithURLs({QUrl(QStringLiteral("https://example.com/a.csv")), fileURL(second),
+                                    fileURL(third), fileURL(citiesPath)});
+    EXPECT_TRUE(sendDrop(view, mime.get()));
+    EXPECT_FALSE(view.state().isDropTargeted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().dataset != nullptr && view.isIdle(); }));
+    EXPECT_EQ(view.state().dataset->fileName, "second.csv");
+    EXPECT_EQ(view.generation(Run::load), 1u);
+}
+
+TEST_F(ContentViewTest, DropsWithoutAFileAreRefused) {
+    QMimeData text;
+    text.setText(QStringLiteral("/tmp/cities.csv"));
+    const auto web = mimeWithURLs({QUrl(QStringLiteral("https://example.com/a.csv"))});
+    QMimeData nothing;
+    const QMimeData* refused[] = {&text, web.get(), &nothing};
+    for (const QMimeData* mime : refused) {
+        EXPECT_FALSE(view.handleDrop(mime));
+        EXPECT_FALSE(sendDrop(view, mime));
+        EXPECT_FALSE(view.state().isDropTargeted);
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(view.generation(Run::load), 0u);
+}
+
+// ---- Toolbar, focus, sheets and notifications ----
+
+TEST_F(ContentViewTest, ToolbarEnablesDatasetButtonsAndShowsSearchOnlyWithADataset) {
+    const char* datasetOnly[] = {"sqlAction", "exportAction", "inspectorAction"};
+    const char* always[] = {"openAction", "sampleAction", "diffAction", "feedbackAction"};
+    auto* search = view.findChild<QLineEdit*>(QStringLiteral("searchField"));
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "loaded" : "welcome");
+        if (loaded) load(citiesPath);
+        for (const char* name : datasetOnly) EXPECT_EQ(toolbarAction(view, name)->isEnabled(), loaded) << name;
+        for (const char* name : always) EXPECT_TRUE(toolbarAction(view, name)->isEnabled()) << name;
+        EXPECT_EQ(search->isVisible(), loaded);
+    }
+    EXPECT_TRUE(toolbarAction(view, "openAction")->shortcut().isEmpty());
+}
+
+TEST_F(ContentViewTest, ToolbarTooltipsCarryTheirFixedSuffixes) {
+    const std::pair<const char*, QString> expected[] = {
+        {"openAction", Localization::text("toolbar.open") + " (⌘O)"},
+        {"sampleAction", Localization::text("welcome.load_sample")},
+        {"sqlAction", Localization::text("toolbar.sql") + " (⌘K)"},
+        {"diffAction", Localization::text("toolbar.diff") + " (⇧⌘D)"},
+        {"exportAction", Localization::text("toolbar.export") + " (⇧⌘E)"},
+        {"inspectorAction", Localization::text("toolbar.inspector") + " (⌥⌘I)"},
+        {"feedbackAction", QStringLiteral("Send Feedback / Report Bug")},
+    };
+    for (const auto& [name, toolTip] : expected) EXPECT_EQ(toolbarAction(view, name)->toolTip(), toolTip) << name;
+    EXPECT_EQ(toolbarAction(view, "feedbackAction")->text(), QStringLiteral("Feedback"));
+    EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("searchField"))->toolTip(),
+              Localization::text("toolbar.search_placeholder") + " (⌘F)");
+}
+
+TEST_F(ContentViewTest, InspectorButtonAndNotificationFlipThePanel) {
+    load(citiesPath);
+    toolbarAction(view, "inspectorAction")->trigger();
+    EXPECT_FALSE(view.state().showInspector);
+    NotificationCenter::defaultCenter().post(NotificationCenter::toggleInspector);
+    EXPECT_TRUE(view.state().showInspector);
+}
+
+TEST_F(ContentViewTest, FocusSearchNeedsTheSearchField) {
+    NotificationCenter::defaultCenter().post(NotificationCenter::focusSearch);
+    EXPECT_FALSE(view.state().isSearchFocused);
+    load(citiesPath);
+    NotificationCenter::defaultCenter().post(NotificationCenter::focusSearch);
+    EXPECT_TRUE(view.state().isSearchFocused);
+    EXPECT_EQ(view.focusWidget(), view.findChild<QLineEdit*>(QStringLiteral("searchField")));
+}
+
+TEST_F(ContentViewTest, DataSheetsNeedADatasetButDiffFeedbackAndMoreToolsDoNot) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(NotificationCenter::openSQL);
+    center.post(NotificationCenter::openExport);
+    EXPECT_FALSE(view.state().showSQLSheet);
+    EXPECT_FALSE(view.state().showExportSheet);
+    EXPECT_FALSE(view.sheetDialog(Sheet::sql));
+    EXPECT_FALSE(view.sheetDialog(Sheet::exportRows));
+
+    const std::pair<const char*, Sheet> free[] = {{NotificationCenter::openDiff, Sheet::diff},
+                                                  {NotificationCenter::openFeedback, Sheet::feedback},
+                                                  {NotificationCenter::openMoreTools, Sheet::moreTools}};
+    for (const auto& [name, sheet] : free) {
+        center.post(QString::fromLatin1(name));
+        QDialog* dialog = view.sheetDialog(sheet);
+        ASSERT_TRUE(dialog) << name;
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        dialog->reject();
+    }
+    EXPECT_FALSE(view.state().showDiffSheet);
+    EXPECT_FALSE(view.state().showFeedbackSheet);
+    EXPECT_FALSE(view.state().showMoreToolsSheet);
+
+    load(citiesPath);
+    center.post(NotificationCenter::openSQL);
+    EXPECT_TRUE(view.state().showSQLSheet);
+    ASSERT_TRUE(view.sheetDialog(Sheet::sql));
+    view.sheetDialog(Sheet::sql)->reject();
+    EXPECT_FALSE(view.state().showSQLSheet);
+}
+
+TEST_F(ContentViewTest, WelcomeMoreToolsLinkOpensTheMoreToolsSheet) {
+    view.findChild<QPushButton*>(QStringLiteral("moreToolsLink"))->click();
+    EXPECT_TRUE(view.state().showMoreToolsSheet);
+    ASSERT_TRUE(view.sheetDialog(Sheet::moreTools));
+    view.sheetDialog(Sheet::moreTools)->reject();
+}
+
+TEST_F(ContentViewTest, OpenURLLoadsOnlyWhenTheObjectIsAURL) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(NotificationCenter::openURL);
+    center.post(NotificationCenter::openURL, QString::fromStdString(citiesPath));
+    EXPECT_EQ(view.generation(Run::load), 0u);
+    EXPECT_FALSE(view.state().isLoading);
+
+    center.post(NotificationCenter::openURL, fileURL(citiesPath));
+    EXPECT_TRUE(view.state().isLoading);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(view.state().dataset->fileName, "cities.csv");
+}
+
+TEST_F(ContentViewTest, ExportSheetReceivesTheDisplayedRowsInDisplayOrder) {
+    load(citiesPath);
+    view.toggleSort(1);
+    view.toggleSort(1);
+    ASSERT_TRUE(waitForIdle(view));
+    NotificationCenter::defaultCenter().post(NotificationCenter::openExport);
+    auto* sheet = qobject_cast<ExportSplitSheetView*>(view.sheetDialog(Sheet::exportRows));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->filteredIndices(), view.state().displayedRowIndices);
+    sheet->reject();
+}
+
+TEST_F(ContentViewTest, OpenFileNotificationShowsTheOpenPanelWhichLoadsTheChosenFile) {
+    NotificationCenter::defaultCenter().post(NotificationCenter::openFile);
+    auto* panel = view.findChild<QFileDialog*>();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    emit panel->urlsSelected({fileURL(citiesPath)});
+    panel->reject();
+    ASSERT_TRUE(waitForIdle(view));
+    ASSERT_TRUE(view.state().dataset);
+    EXPECT_EQ(view.state().dataset->fileName, "cities.csv");
+}
+}  // namespace
