@@ -39,6 +39,7 @@
 struct ContentView::LoadResult {
     DatasetPtr dataset;                          // null on failure
     std::shared_ptr<const RowIndices> allRows;   // 0 … rowCount − 1
+    std::optional<ColumnStats> stats;            // column 0 over all rows, when there is a column
     QString error;                               // the failure's text
 };
 
@@ -251,6 +252,9 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
                 if (!dataset) throw std::runtime_error("Unable to load the file.");
                 auto allRows = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
                 std::iota(allRows->begin(), allRows->end(), std::int64_t{0});
+                // Column 0 is profiled in the same run, so the inspector is filled when the
+                // table first shows the new file.
+                if (dataset->columnCount() > 0) result.stats = dataset->computeColumnStats(0, std::span(*allRows));
                 result.allRows = std::move(allRows);
                 result.dataset = std::move(dataset);
             } catch (const std::exception& error) {
@@ -280,7 +284,7 @@ void ContentView::finishLoad(LoadResult result) {
     state_.sortColumnIndex.reset();
     state_.selectedColumnIndex =
         state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
-    state_.columnStats.reset();
+    state_.columnStats = std::move(result.stats);
     state_.isLoading = false;
     // Runs started for the previous dataset must not land on this one.
     ++generations_->filter;
@@ -291,14 +295,8 @@ void ContentView::finishLoad(LoadResult result) {
     updatePanes();
     updateOverlays();
     emit stateChanged();
-    // The table shows the rows at once; column 0's statistics follow from their own run, so
-    // that a column that is slow to profile never delays the first frame of a large file.
-    // Emptying the search field is an edit of it, which runs the filter (and those statistics).
-    if (hadQuery) {
-        applyFilterAndSort();
-    } else if (state_.selectedColumnIndex) {
-        startStatsRun(*state_.selectedColumnIndex);
-    }
+    // Emptying the search field is an edit of it, which runs the filter once more.
+    if (hadQuery) applyFilterAndSort();
 }
 
 void ContentView::applyFilterAndSort() {
