@@ -107,7 +107,7 @@ private:
 
 // Reads the rest of the file while another thread indexes what has arrived. Returns the bytes
 // read so far in total; the index is complete up to the last whole 64-byte block.
-std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, DelimitedRowIndexer& indexer,
+std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, RowIndexer& indexer,
                               double& indexingSeconds) {
     PageFaultAhead faultAhead(buffer, filled);
     std::atomic<std::uint64_t> progress{filled};  // bytes available, plus kReadFinished at the end
@@ -162,7 +162,7 @@ ByteBuffer readWholeFile(const std::string& path) {
 }
 }  // namespace TabularEngine
 
-IndexedFileRead readFileIndexingDelimitedRows(const std::string& path, std::uint64_t maxRowLength) {
+IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength) {
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.value < 0) throw SystemError(errno);
     struct stat info {};
@@ -176,22 +176,24 @@ IndexedFileRead readFileIndexingDelimitedRows(const std::string& path, std::uint
     if (complete) buffer = appendRemainder(file.value, std::move(buffer), filled);
 
     IndexedFileRead result{ByteBuffer(), FormatDetection::detect(path, std::string_view(buffer.data(), complete ? buffer.size() : filled)), std::nullopt, 0};
-    const bool delimited = result.format == TabularFormat::csv || result.format == TabularFormat::tsv;
-    if (!delimited || complete || expectedSize < kOverlapThreshold) {
+    std::optional<RowSyntax> syntax;  // how the rows are found, for the line-based formats
+    if (result.format == TabularFormat::csv || result.format == TabularFormat::tsv) syntax = RowSyntax::delimited;
+    if (result.format == TabularFormat::jsonl) syntax = RowSyntax::jsonLines;
+    if (!syntax || complete || expectedSize < kOverlapThreshold) {
         if (!complete) {
             filled += readFully(file.value, buffer.mutableData() + filled, buffer.size() - filled);
             buffer = appendRemainder(file.value, std::move(buffer), filled);
         }
         result.bytes = std::move(buffer);
-        if (delimited) {
+        if (syntax) {
             const auto start = std::chrono::steady_clock::now();
-            result.index = indexDelimitedRows(result.bytes.view(), maxRowLength);
+            result.index = indexRows(*syntax, result.bytes.view(), maxRowLength);
             result.indexingSeconds = secondsSince(start);
         }
         return result;
     }
 
-    DelimitedRowIndexer indexer(expectedSize, maxRowLength);
+    RowIndexer indexer(*syntax, expectedSize, maxRowLength);
     filled = readWhileIndexing(file.value, buffer, filled, indexer, result.indexingSeconds);
     const std::size_t scannedSize = buffer.size();
     buffer = appendRemainder(file.value, std::move(buffer), filled);
@@ -199,7 +201,7 @@ IndexedFileRead readFileIndexingDelimitedRows(const std::string& path, std::uint
     if (result.bytes.size() > scannedSize) {
         // The file grew while it was read: index the complete buffer from the start.
         const auto start = std::chrono::steady_clock::now();
-        result.index = indexDelimitedRows(result.bytes.view(), maxRowLength);
+        result.index = indexRows(*syntax, result.bytes.view(), maxRowLength);
         result.indexingSeconds = secondsSince(start);
         return result;
     }

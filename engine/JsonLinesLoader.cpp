@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/JsonHeaderCollector.h"
-#include "engine/JsonLineIndexer.h"
+#include "engine/IndexedDatasetBuilders.h"
 #include "engine/JsonRowReader.h"
 #include "engine/JsonValueText.h"
 #include "engine/TabularEngine.h"
@@ -41,7 +41,7 @@ void collectKeys(std::string_view row, JsonHeaderCollector& collector) {
 
 // Headers from the rows a load samples: all of a small file; of a larger one rows 0-1023 and
 // then every step-th row, so that about 2,048 rows are read whatever the file's size.
-std::vector<std::string> discoverHeaders(std::string_view data, const JsonLineIndex& index) {
+std::vector<std::string> discoverHeaders(std::string_view data, const RowIndex& index) {
     JsonHeaderCollector collector;
     const std::size_t rowCount = index.rowOffsets.size();
     auto visit = [&](std::size_t row) {
@@ -63,7 +63,16 @@ namespace TabularEngine {
 
 DatasetPtr buildJSONLDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                              double startTime) {
-    JsonLineIndex index = indexJsonLines(data.view(), maximumRowLength());
+    RowIndex index = indexJsonLines(data.view(), maximumRowLength());
+    return datasetFromJsonLineIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName),
+                                    startTime);
+}
+
+}  // namespace TabularEngine
+
+DatasetPtr datasetFromJsonLineIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
+                                    std::string fileName, double startTime) {
+    using namespace TabularEngine;
     if (index.rowOffsets.empty()) throw TabularEngineError::emptyFile();
 
     std::vector<std::string> headers = discoverHeaders(data.view(), index);
@@ -78,5 +87,3 @@ DatasetPtr buildJSONLDataset(ByteBuffer data, std::optional<std::string> fileURL
                                                   std::move(types), std::move(index.rowOffsets),
                                                   std::move(index.rowLengths), parseDurationMs);
 }
-
-}  // namespace TabularEngine

@@ -8,8 +8,8 @@
 #include <limits>
 
 
-#include "engine/DelimitedRowIndexer.h"
 #include "engine/FileReading.h"
+#include "engine/IndexedDatasetBuilders.h"
 #include "engine/TabularEngineError.h"
 
 namespace {
@@ -20,23 +20,6 @@ std::string lastPathComponent(const std::string& path) {
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     const std::size_t slash = trimmed.find_last_of('/');
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-// The rest of a delimited build once the rows are indexed: header, types, the dataset.
-DatasetPtr datasetFromIndex(ByteBuffer data, DelimitedRowIndex index, std::optional<std::string> fileURL,
-                            std::string fileName, TabularFormat format, std::uint8_t delimiter, double startTime) {
-    using namespace TabularEngine;
-    if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
-    std::vector<std::string> headers =
-        parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
-                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
-    std::vector<ColumnType> types =
-        inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
-    const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
-    return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
-                                                  delimiter, std::move(headers), std::move(types),
-                                                  std::move(index.rowOffsets), std::move(index.rowLengths),
-                                                  parseDurationMs);
 }
 
 DatasetPtr buildByFormat(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
@@ -75,7 +58,7 @@ void setMaximumRowLengthForTesting(std::uint64_t length) {
 }
 
 DatasetPtr loadFile(const std::string& path) {
-    IndexedFileRead read = readFileIndexingDelimitedRows(path, maximumRowLength());
+    IndexedFileRead read = readFileIndexingRows(path, maximumRowLength());
     const TabularFormat format = read.format;
     std::string fileName = lastPathComponent(path);
     if (!read.index) {
@@ -84,10 +67,14 @@ DatasetPtr loadFile(const std::string& path) {
     }
     if (read.bytes.empty()) throw TabularEngineError::emptyFile();
     const double startTime = currentTimeSeconds() - read.indexingSeconds;
+    if (format == TabularFormat::jsonl) {
+        return datasetFromJsonLineIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName),
+                                        startTime);
+    }
     const std::uint8_t delimiter =
         format == TabularFormat::tsv ? FormatDetection::kTab : FormatDetection::sniffCSVDelimiter(read.bytes.view());
-    return datasetFromIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName), format,
-                            delimiter, startTime);
+    return datasetFromDelimitedIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName), format,
+                                     delimiter, startTime);
 }
 
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format) {
@@ -97,9 +84,27 @@ DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::st
 
 DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                  TabularFormat format, std::uint8_t delimiter, double startTime) {
-    DelimitedRowIndex index = indexDelimitedRows(data.view(), maximumRowLength());
-    return datasetFromIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName), format,
+    RowIndex index = indexDelimitedRows(data.view(), maximumRowLength());
+    return datasetFromDelimitedIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName), format,
                             delimiter, startTime);
 }
 
 }  // namespace TabularEngine
+
+DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
+                                     std::string fileName, TabularFormat format, std::uint8_t delimiter,
+                                     double startTime) {
+    using namespace TabularEngine;
+    if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
+    std::vector<std::string> headers =
+        parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
+                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
+    std::vector<ColumnType> types =
+        inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
+    const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
+    return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
+                                                  delimiter, std::move(headers), std::move(types),
+                                                  std::move(index.rowOffsets), std::move(index.rowLengths),
+                                                  parseDurationMs);
+}
+

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 
-#include "engine/JsonLineIndexer.h"
+#include "engine/RowIndexer.h"
 #include "engine/JsonWriter.h"
 #include "engine/SampleDatasetGenerator.h"
 #include "engine/TabularEngine.h"
@@ -39,7 +39,7 @@ const ByteBuffer& jsonLines() {
 void BM_JsonLineIndex(benchmark::State& state) {
     const ByteBuffer& bytes = jsonLines();
     for (auto _ : state) {
-        JsonLineIndex index = indexJsonLines(bytes.view(), UINT32_MAX);
+        RowIndex index = indexJsonLines(bytes.view(), UINT32_MAX);
         benchmark::DoNotOptimize(index.rowOffsets.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));

@@ -1,7 +1,7 @@
 // Field parsing and the row index of delimited text.
 #include <gtest/gtest.h>
 
-#include "engine/DelimitedRowIndexer.h"
+#include "engine/RowIndexer.h"
 #include "engine/TabularEngine.h"
 #include "engine/TabularEngineError.h"
 
@@ -158,7 +158,7 @@ TEST(DelimitedRowIndex, MatchesAByteByByteScanOnMixedInput) {
     if (lineStart < text.size()) expected.emplace_back(lineStart, text.size() - lineStart);
 
     ByteBuffer buffer = ByteBuffer::copyOf(text);
-    DelimitedRowIndex index = indexDelimitedRows(buffer.view(), UINT32_MAX);
+    RowIndex index = indexDelimitedRows(buffer.view(), UINT32_MAX);
     ASSERT_EQ(index.rowOffsets.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(index.rowOffsets[i], expected[i].first) << i;

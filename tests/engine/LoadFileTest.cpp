@@ -133,3 +133,20 @@ TEST(LoadFile, LargeFilesAreIndexedWhileTheyAreRead) {
     EXPECT_EQ(loaded->cell(997, 1).substr(0, 11), "multi\nline ");
     EXPECT_EQ(loaded->data.view(), text);
 }
+
+TEST(LoadFile, LargeJsonLinesFilesAreIndexedWhileTheyAreRead) {
+    std::string text;
+    for (int i = 0; text.size() < (12u << 20); ++i) {
+        text += (i % 1000 == 0 ? "  \t" : "") + std::string("{\"id\":") + std::to_string(i) + ",\"v\":\"x\"}" +
+                (i % 3 == 0 ? "\r\n" : "\n") + (i % 777 == 0 ? "   \n" : "");
+    }
+    TempDir dir;
+    DatasetPtr loaded = TabularEngine::loadFile(dir.write("big.jsonl", text));
+    DatasetPtr built = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "big.jsonl", TabularFormat::jsonl);
+    EXPECT_EQ(loaded->format, TabularFormat::jsonl);
+    ASSERT_EQ(loaded->rowCount(), built->rowCount());
+    EXPECT_TRUE(std::equal(loaded->rowOffsets.begin(), loaded->rowOffsets.end(), built->rowOffsets.begin()));
+    EXPECT_TRUE(std::equal(loaded->rowLengths.begin(), loaded->rowLengths.end(), built->rowLengths.begin()));
+    EXPECT_EQ(loaded->headers, (std::vector<std::string>{"id", "v"}));
+    EXPECT_EQ(loaded->cell(1000, 0), "1000");
+}

@@ -1,11 +1,11 @@
-// Row scan of delimited text. Each 64-byte block becomes two bit masks (quote bytes, CR/LF
-// bytes); a prefix XOR of the quote mask marks the bytes inside quoted sections, so line ends
-// inside quotes drop out without a byte loop. Quote parity matches the dialect exactly: a doubled
-// quote inside quotes flips the state twice, and every quote counts wherever it stands.
+// Row scan. Each 64-byte block becomes two bit masks (quote bytes, CR/LF bytes); for delimited
+// text a prefix XOR of the quote mask marks the bytes inside quoted sections, so line ends inside
+// quotes drop out without a byte loop. Quote parity matches the dialect exactly: a doubled quote
+// inside quotes flips the state twice, and every quote counts wherever it stands.
 //
 // Because empty lines are never rows, CR LF needs no special case: the LF after a CR ends an
-// empty line, which is skipped. The very first line is the header even when it is empty.
-#include "engine/DelimitedRowIndexer.h"
+// empty line, which is skipped. A delimited file's very first line is the header even when empty.
+#include "engine/RowIndexer.h"
 
 #include <cstring>
 #include <string>
@@ -60,18 +60,22 @@ inline std::uint64_t prefixXor(std::uint64_t x) {
     return x;
 }
 
+inline bool isBlank(char byte) { return byte == ' ' || byte == '\t'; }
 }  // namespace
 
-DelimitedRowIndexer::DelimitedRowIndexer(std::uint64_t expectedSize, std::uint64_t maxRowLength)
-    : maxRowLength_(maxRowLength) {
-    const std::size_t reserve = expectedSize <= 4096 ? 64 : expectedSize / 64;
+RowIndexer::RowIndexer(RowSyntax syntax, std::uint64_t expectedSize, std::uint64_t maxRowLength)
+    : syntax_(syntax), maxRowLength_(maxRowLength) {
+    // Delimited rows average more than 64 bytes in practice, JSON Lines more than 128.
+    const std::uint64_t bytesPerRow = syntax == RowSyntax::delimited ? 64 : 128;
+    const std::size_t reserve = expectedSize <= bytesPerRow * 64 ? 64 : expectedSize / bytesPerRow;
     index_.rowOffsets.reserve(reserve);
     index_.rowLengths.reserve(reserve);
 }
 
-inline void DelimitedRowIndexer::appendRow(std::uint64_t offset, std::uint64_t length) {
+inline void RowIndexer::appendRow(std::uint64_t offset, std::uint64_t length) {
     if (length > maxRowLength_) {
-        throw TabularEngineError::invalidFormat("Row " + std::to_string(index_.rowOffsets.size() + 1) +
+        const char* noun = syntax_ == RowSyntax::delimited ? "Row " : "Line ";
+        throw TabularEngineError::invalidFormat(noun + std::to_string(index_.rowOffsets.size() + 1) +
                                                 " is longer than " + std::to_string(maxRowLength_) +
                                                 " bytes, the longest row that can be indexed.");
     }
@@ -79,23 +83,30 @@ inline void DelimitedRowIndexer::appendRow(std::uint64_t offset, std::uint64_t l
     index_.rowLengths.push_back(static_cast<std::uint32_t>(length));
 }
 
-inline void DelimitedRowIndexer::lineEndsAt(std::uint64_t position) {
-    if (!index_.header) {
-        index_.header = std::make_pair(lineStart_, position);
-    } else if (position > lineStart_) {
-        appendRow(lineStart_, position - lineStart_);
-    }
+inline void RowIndexer::lineEndsAt(std::uint64_t position) {
+    std::uint64_t first = lineStart_;
+    std::uint64_t last = position;
     lineStart_ = position + 1;
+    if (syntax_ == RowSyntax::jsonLines) {
+        while (first < last && isBlank(data_[first])) ++first;
+        while (last > first && isBlank(data_[last - 1])) --last;
+    } else if (!index_.header) {
+        index_.header = std::make_pair(first, last);
+        return;
+    }
+    if (last > first) appendRow(first, last - first);
 }
 
-inline void DelimitedRowIndexer::scanBlock(const char* block, std::uint64_t blockStart, std::uint64_t validBits) {
+inline void RowIndexer::scanBlock(const char* block, std::uint64_t blockStart, std::uint64_t validBits) {
     BlockMasks masks = classifyBlock(block);
-    masks.quotes &= validBits;
     std::uint64_t terminators = masks.lineEnds & validBits;
-    if (masks.quotes != 0 || insideQuotesCarry_ != 0) {
-        const std::uint64_t insideQuotes = prefixXor(masks.quotes) ^ insideQuotesCarry_;
-        terminators &= ~insideQuotes;
-        insideQuotesCarry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(insideQuotes) >> 63);
+    if (syntax_ == RowSyntax::delimited) {
+        masks.quotes &= validBits;
+        if (masks.quotes != 0 || insideQuotesCarry_ != 0) {
+            const std::uint64_t insideQuotes = prefixXor(masks.quotes) ^ insideQuotesCarry_;
+            terminators &= ~insideQuotes;
+            insideQuotesCarry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(insideQuotes) >> 63);
+        }
     }
     while (terminators != 0) {
         lineEndsAt(blockStart + static_cast<std::uint64_t>(__builtin_ctzll(terminators)));
@@ -103,22 +114,25 @@ inline void DelimitedRowIndexer::scanBlock(const char* block, std::uint64_t bloc
     }
 }
 
-void DelimitedRowIndexer::scanAvailable(std::string_view available) {
+void RowIndexer::begin(std::string_view data) {
+    started_ = true;
+    if (data.substr(0, 3) == "\xEF\xBB\xBF") position_ = lineStart_ = 3;
+}
+
+void RowIndexer::scanAvailable(std::string_view available) {
     if (!started_) {
         if (available.size() < 3) return;  // the byte-order mark decides where scanning starts
-        started_ = true;
-        if (available.substr(0, 3) == "\xEF\xBB\xBF") position_ = lineStart_ = 3;
+        begin(available);
     }
+    data_ = available.data();
     const std::uint64_t size = available.size();
     for (; position_ + 64 <= size; position_ += 64) scanBlock(available.data() + position_, position_, ~std::uint64_t{0});
 }
 
-DelimitedRowIndex DelimitedRowIndexer::finish(std::string_view data) {
+RowIndex RowIndexer::finish(std::string_view data) {
     const std::uint64_t size = data.size();
-    if (!started_) {
-        started_ = true;
-        if (size >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF") position_ = lineStart_ = 3;
-    }
+    if (!started_) begin(data);
+    data_ = data.data();
     if (position_ >= size && lineStart_ >= size) return std::move(index_);
     scanAvailable(data);
     if (position_ < size) {
@@ -132,7 +146,7 @@ DelimitedRowIndex DelimitedRowIndexer::finish(std::string_view data) {
     return std::move(index_);
 }
 
-DelimitedRowIndex indexDelimitedRows(std::string_view data, std::uint64_t maxRowLength) {
-    DelimitedRowIndexer indexer(data.size(), maxRowLength);
+RowIndex indexRows(RowSyntax syntax, std::string_view data, std::uint64_t maxRowLength) {
+    RowIndexer indexer(syntax, data.size(), maxRowLength);
     return indexer.finish(data);
 }
