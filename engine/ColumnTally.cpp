@@ -83,7 +83,8 @@ void ColumnTally::take(const Pending& pending) {
     ++groups_[group].count;
     if (static_cast<std::size_t>(nonNullCount_) == kSampleTexts) reserveWhenMostlyDistinct();
 
-    if (!leadingZeros_) leadingZeros_ = TabularEngine::isLeadingZeroNumeric(pending.text);
+    // A leading-zero number starts with '0': most texts are ruled out without the call.
+    if (!leadingZeros_ && pending.text.front() == '0') leadingZeros_ = TabularEngine::isLeadingZeroNumeric(pending.text);
     if (numeric_) {
         const bool textIsKey = pending.key.data() == pending.text.data();
         const double number = textIsKey ? groupNumbers_[group] : finiteNumber(pending.text);

@@ -32,22 +32,23 @@ public:
         if (capacity > slots_.size()) resize(capacity);
     }
 
-    // The hash findOrInsert and prefetch take for `text`. Word-at-a-time; texts shorter than 8
-    // bytes are read with two overlapping loads instead of a byte copy, since most column values
-    // are that short.
+    // The hash findOrInsert and prefetch take for `text`. Each word is folded in with one
+    // multiplication, and one strong finalizer at the end spreads the result: a full mix per word
+    // would triple the cost of the 9–16-byte texts common in columns. Texts shorter than 8 bytes
+    // are read with two overlapping loads instead of a byte copy, since most values are that short.
     static std::uint64_t hashOf(std::string_view text) {
         const char* p = text.data();
         const std::size_t n = text.size();
         std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ n;
         if (n >= 8) {
             std::size_t i = 0;
-            for (; i + 8 <= n; i += 8) hash = mix(hash ^ load64(p + i));
-            if (i < n) hash = mix(hash ^ load64(p + n - 8));  // the tail, overlapping the last word
+            for (; i + 8 <= n; i += 8) hash = fold(hash, load64(p + i));
+            if (i < n) hash = fold(hash, load64(p + n - 8));  // the tail, overlapping the last word
         } else if (n >= 4) {
-            hash = mix(hash ^ (load32(p) | (static_cast<std::uint64_t>(load32(p + n - 4)) << 32)));
+            hash = fold(hash, load32(p) | (static_cast<std::uint64_t>(load32(p + n - 4)) << 32));
         } else if (n > 0) {
             const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
-            hash = mix(hash ^ (byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16)));
+            hash = fold(hash, byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16));
         }
         return mix(hash);
     }
@@ -102,6 +103,13 @@ private:
 
     // The first slot to probe for `tag`: its top bits, which the good mixing makes uniform.
     std::size_t home(std::uint32_t tag) const { return tag >> shift_; }
+
+    // One word into the running hash: for a fixed hash, distinct words give distinct results,
+    // and the shift carries the high bits down before the next word lands on the low ones.
+    static std::uint64_t fold(std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * 0x9FB21C651E98DF25ULL;
+        return hash ^ (hash >> 29);
+    }
 
     // The finalizer of MurmurHash3: every input bit reaches every output bit, so keys that
     // differ only in a few bytes (consecutive ids) still land far apart in the probe sequence.
