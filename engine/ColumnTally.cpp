@@ -24,28 +24,26 @@ double finiteNumber(std::string_view text) {
     const std::optional<double> number = NumberRule::parse(text);
     return number && std::isfinite(*number) ? *number : kNoNumber;
 }
-// True when `a` sorts before `b` byte by byte (unsigned), i.e. in text order for NFC forms. Eight
-// bytes at a time and inline: it runs for nearly every value of an all-distinct column (minimum,
-// maximum, top values), where a library call per comparison would cost more than the comparison.
-bool bytesBefore(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) {
-            if constexpr (std::endian::native == std::endian::little) {
-                x = __builtin_bswap64(x);
-                y = __builtin_bswap64(y);
-            }
-            return x < y;  // big-endian words order like their bytes
-        }
+// The first eight bytes of `text` as a big-endian number, zero-padded. When the prefixes of two
+// texts differ they order the texts as their bytes do (a text that ends early has the smaller
+// prefix unless the other continues with zero bytes, and then the prefixes are equal).
+std::uint64_t orderPrefix(std::string_view text) {
+    std::uint64_t prefix = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&prefix, text.data(), 8);
+        return std::endian::native == std::endian::little ? __builtin_bswap64(prefix) : prefix;
     }
-    for (; i < n; ++i) {
-        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        prefix |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (56 - 8 * i);
     }
-    return a.size() < b.size();
+    return prefix;
+}
+
+// True when `a` sorts before `b` byte by byte (unsigned), i.e. in text order for NFC forms;
+// `aPrefix` and `bPrefix` are their orderPrefix. Equal prefixes are rare outside long shared
+// beginnings, so the bytes are seldom read.
+bool bytesBefore(std::uint64_t aPrefix, std::string_view a, std::uint64_t bPrefix, std::string_view b) {
+    return aPrefix != bPrefix ? aPrefix < bPrefix : a < b;
 }
 }  // namespace
 
@@ -106,9 +104,19 @@ std::uint32_t ColumnTally::addGroup(const Pending& pending) {
     if (numeric_) groupNumbers_.push_back(finiteNumber(pending.key));
 
     // Only a new group can move the minimum or the maximum, and group keys are all different.
-    const std::string_view added = key(group);
-    if (group == 0 || bytesBefore(added, key(smallest_))) smallest_ = group;
-    if (group == 0 || bytesBefore(key(largest_), added)) largest_ = group;
+    // They are compared by prefix first: for an all-distinct column this runs for every text.
+    // The bytes are read from the text, not from their copy just written byte by byte, which
+    // the processor could not hand on to a word load without a stall.
+    const std::string_view added = pending.key;
+    const std::uint64_t prefix = orderPrefix(added);
+    if (group == 0 || bytesBefore(prefix, added, smallestPrefix_, key(smallest_))) {
+        smallest_ = group;
+        smallestPrefix_ = prefix;
+    }
+    if (group == 0 || bytesBefore(largestPrefix_, key(largest_), prefix, added)) {
+        largest_ = group;
+        largestPrefix_ = prefix;
+    }
     return group;
 }
 
@@ -137,17 +145,28 @@ std::string_view ColumnTally::spelling(std::uint32_t group) const {
 
 std::vector<std::uint32_t> ColumnTally::mostFrequentGroups(std::size_t limit) const {
     const auto before = [&](std::uint32_t a, std::uint32_t b) {
-        return count(a) != count(b) ? count(a) > count(b) : bytesBefore(key(a), key(b));
+        if (count(a) != count(b)) return count(a) > count(b);
+        return bytesBefore(orderPrefix(key(a)), key(a), orderPrefix(key(b)), key(b));
     };
-    // One pass keeping the best `limit` in order: a group that does not beat the last kept one
-    // costs one comparison, and the usual case rejects it on the count alone.
+    // One pass keeping the best `limit` in order. A group that does not beat the last kept one
+    // costs one count comparison, or on equal counts (every group of an all-distinct column) one
+    // prefix comparison against the last kept one's prefix, taken once per change.
     std::vector<std::uint32_t> best;
     if (limit == 0) return best;
     best.reserve(limit + 1);
+    std::uint64_t lastPrefix = 0;  // orderPrefix of best.back()'s key once best is full
     for (std::uint32_t group = 0; group < groups_.size(); ++group) {
-        if (best.size() == limit && !before(group, best.back())) continue;
+        if (best.size() == limit) {
+            const std::uint32_t last = best.back();
+            if (count(group) < count(last)) continue;
+            if (count(group) == count(last)) {
+                const std::string_view text = key(group);
+                if (!bytesBefore(orderPrefix(text), text, lastPrefix, key(last))) continue;
+            }
+        }
         best.insert(std::upper_bound(best.begin(), best.end(), group, before), group);
         if (best.size() > limit) best.pop_back();
+        lastPrefix = orderPrefix(key(best.back()));
     }
     return best;
 }

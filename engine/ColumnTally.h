@@ -106,6 +106,8 @@ private:
     TextArena spellingCopies_;                   // those first texts that do not live in the data
     std::uint32_t smallest_ = 0;                 // group with the smallest NFC form
     std::uint32_t largest_ = 0;                  // group with the largest NFC form
+    std::uint64_t smallestPrefix_ = 0;           // the first eight bytes of those forms, for quick comparisons
+    std::uint64_t largestPrefix_ = 0;
     std::int64_t nonNullCount_ = 0;              // texts taken into account
     HugeVector<double> numbers_;                 // finite numbers in cell order
     double numberSum_ = 0;                       // their sum in cell order
