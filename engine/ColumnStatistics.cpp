@@ -1,42 +1,23 @@
 // TabularDataset::computeColumnStats: the profile of one column over a list of rows, in one pass
-// over the column's texts (read straight from the raw bytes for delimited files).
+// over the column's texts (read straight from the raw bytes for delimited files) through a
+// ColumnTally, followed by the summaries of what it kept.
 //
 // Values are grouped by their NFC form, which is text-order equality; each group remembers its
 // first text as written, which is what the minimum, maximum and top values report (a later,
-// canonically equal spelling never replaces an earlier one). Minimum and maximum change only
-// when a new group appears, so they cost one comparison per distinct value. The numbers are
-// collected in cell order for the mean; the median is selected rather than fully sorted, which
-// gives the same value.
+// canonically equal spelling never replaces an earlier one). The median is selected rather than
+// fully sorted, which gives the same value.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <ranges>
 
+#include "engine/ColumnTally.h"
 #include "engine/ColumnTextScanner.h"
-#include "engine/NumberRule.h"
 #include "engine/TabularDataset.h"
-#include "engine/TabularEngine.h"
-#include "engine/TextArena.h"
-#include "engine/TextIndexTable.h"
 
 namespace {
-constexpr std::size_t kMapReserve = 4096;   // distinct values reserved for up front at most
 constexpr std::size_t kTopValueCount = 5;   // entries in topValues at most
 constexpr std::int64_t kMinimumBins = 4;    // histogram bin count bounds
 constexpr std::int64_t kMaximumBins = 12;
-
-struct ValueGroup {
-    std::string_view nfc;            // the NFC form shared by the group (the map key)
-    std::string_view first;          // the first text of the group as written
-    std::int64_t count = 0;          // cells in the group
-    std::optional<double> number;    // the NFC form's finite number (numeric columns only)
-    bool leadingZero = false;        // the NFC form is a leading-zero numeric text
-};
-
-// The number of `text` when it is one and finite; infinity and NaN are dropped.
-std::optional<double> finiteNumber(std::string_view text) {
-    const std::optional<double> number = NumberRule::parse(text);
-    return number && std::isfinite(*number) ? number : std::nullopt;
-}
 
 // part / whole × 100, or 0 when whole is 0.
 double percentage(std::int64_t part, std::int64_t whole) {
@@ -95,23 +76,12 @@ void summarizeNumbers(HugeVector<double>& numbers, double sum, ColumnStats& stat
     }
 }
 
-std::vector<ValueFrequency> topValues(const std::vector<ValueGroup>& groups, std::int64_t nonNullCount,
-                                      std::int64_t totalRows) {
-    std::vector<const ValueGroup*> order;
-    order.reserve(groups.size());
-    for (const ValueGroup& group : groups) order.push_back(&group);
-    const std::size_t keep = std::min(kTopValueCount, order.size());
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end(),
-                      [](const ValueGroup* x, const ValueGroup* y) {
-                          return x->count != y->count ? x->count > y->count : x->nfc < y->nfc;
-                      });
+std::vector<ValueFrequency> topValues(const ColumnTally& tally, std::int64_t totalRows) {
     std::vector<ValueFrequency> top;
-    top.reserve(keep);
-    for (std::size_t i = 0; i < keep; ++i) {
-        const ValueGroup& group = *order[i];
-        const std::string value(group.first);
-        top.push_back({value, value, group.count, percentage(group.count, nonNullCount),
-                       percentage(group.count, totalRows)});
+    for (std::uint32_t group : tally.mostFrequentGroups(kTopValueCount)) {
+        const std::string value(tally.spelling(group));
+        const std::int64_t count = tally.count(group);
+        top.push_back({value, value, count, percentage(count, tally.nonNullCount()), percentage(count, totalRows)});
     }
     return top;
 }
@@ -127,75 +97,33 @@ ColumnStats TabularDataset::computeColumnStats(std::int64_t column,
         stats.detectedType = columnTypes[static_cast<std::size_t>(column)];
     }
 
-    RowIndices allRows;
-    if (!rowIndices) {
-        allRows.resize(static_cast<std::size_t>(rowCount()));
-        std::iota(allRows.begin(), allRows.end(), std::int64_t{0});
+    // Without a list every row is examined, counted off rather than listed.
+    ColumnTally tally(stats.detectedType, rowIndices ? rowIndices->size() : static_cast<std::size_t>(rowCount()));
+    const auto add = [&](std::string_view text, bool inData) { tally.add(text, inData); };
+    if (rowIndices) {
+        stats.totalRows = static_cast<std::int64_t>(rowIndices->size());
+        forEachColumnText(*this, column, *rowIndices, add);
+    } else {
+        stats.totalRows = rowCount();
+        forEachColumnText(*this, column, std::views::iota(std::int64_t{0}, rowCount()), add);
     }
-    const std::span<const std::int64_t> indices = rowIndices ? *rowIndices : std::span<const std::int64_t>(allRows);
-    stats.totalRows = static_cast<std::int64_t>(indices.size());
+    tally.finish();
 
-    const bool numeric = isNumeric(stats.detectedType);
-    TextIndexTable groupOfText(std::min(indices.size(), kMapReserve));  // NFC form → index in groups
-    std::vector<ValueGroup> groups;
-    std::vector<std::string_view> keys;  // groups[i].nfc, packed for the table's comparisons
-    HugeVector<double> numbers;
-    if (numeric) numbers.reserve(indices.size());
-    double sum = 0;
-    bool leadingZeros = stats.detectedType == ColumnType::idLeadingZero;
-    std::size_t smallestIndex = 0, largestIndex = 0;
-    TextArena arena;
-    std::string nfcBuffer;
-
-    // Per-text work (number parse, leading-zero test) is done once per group on its NFC form and
-    // reused for every later text that is byte-equal to that form, i.e. already NFC.
-    forEachColumnText(*this, column, indices, [&](std::string_view text, bool inData) {
-        if (text.empty()) return;
-        ++stats.nonNullCount;
-        const std::string_view nfc = TextOrder::nfcForm(text, nfcBuffer);
-        const bool textIsNFC = nfc.data() == text.data();
-        const auto newIndex = static_cast<std::uint32_t>(groups.size());
-        std::uint32_t index = groupOfText.findOrInsert(nfc, newIndex, [&](std::uint32_t i) { return keys[i]; });
-        if (index != TextIndexTable::kAbsent) {
-            ++groups[index].count;
-        } else {
-            // The table refers to the new group by index: store its key before the next lookup.
-            // Keys are always copied: packed together they stay in cache during lookups, where
-            // views into the file's bytes would cost a cache miss per comparison.
-            index = newIndex;
-            const std::string_view key = arena.store(nfc);
-            const std::string_view first = textIsNFC ? key : (inData ? text : arena.store(text));
-            keys.push_back(key);
-            groups.push_back({key, first, 1, numeric ? finiteNumber(key) : std::nullopt,
-                              TabularEngine::isLeadingZeroNumeric(key)});
-            // Only a new group can move the minimum or the maximum; ties keep the earlier text.
-            if (index == 0 || key < groups[smallestIndex].nfc) smallestIndex = index;
-            if (index == 0 || key > groups[largestIndex].nfc) largestIndex = index;
-        }
-        const ValueGroup& group = groups[index];
-        if (!leadingZeros) leadingZeros = textIsNFC ? group.leadingZero : TabularEngine::isLeadingZeroNumeric(text);
-        if (numeric) {
-            const std::optional<double> number = textIsNFC ? group.number : finiteNumber(text);
-            if (number) {
-                numbers.push_back(*number);
-                sum += *number;
-            }
-        }
-    });
-
+    stats.nonNullCount = tally.nonNullCount();
     stats.nullCount = stats.totalRows - stats.nonNullCount;
     stats.nullPercentage = percentage(stats.nullCount, stats.totalRows);
-    stats.uniqueCount = static_cast<std::int64_t>(groups.size());
-    if (!groups.empty()) {
-        stats.minString = std::string(groups[smallestIndex].first);
-        stats.maxString = std::string(groups[largestIndex].first);
+    stats.uniqueCount = static_cast<std::int64_t>(tally.groupCount());
+    if (tally.groupCount() != 0) {
+        stats.minString = std::string(tally.spelling(tally.smallestGroup()));
+        stats.maxString = std::string(tally.spelling(tally.largestGroup()));
     }
+    HugeVector<double>& numbers = tally.numbers();
     if (!numbers.empty()) {
-        summarizeNumbers(numbers, sum, stats);
+        summarizeNumbers(numbers, tally.numberSum(), stats);
         stats.histogramBins =
             histogram(numbers, *stats.minNumeric, *stats.maxNumeric, stats.nonNullCount, stats.totalRows);
     }
-    stats.topValues = topValues(groups, stats.nonNullCount, stats.totalRows);
-    stats.hasLeadingZeros = leadingZeros;
+    stats.topValues = topValues(tally, stats.totalRows);
+    stats.hasLeadingZeros = tally.hasLeadingZeros();
     return stats;
 }

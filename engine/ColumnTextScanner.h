@@ -7,20 +7,20 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <iterator>
 #include <string_view>
 
 #include "engine/DelimitedFieldReader.h"
 #include "engine/TabularDataset.h"
 
-// Calls visit(text, inData) once per index, in order. `text` lives until the next call unless
-// `inData` is true, in which case it points into dataset.data (or is empty) and lives as long as
-// the dataset.
-template <typename Visit>
-void forEachColumnText(const TabularDataset& dataset, std::int64_t column, std::span<const std::int64_t> indices,
-                       Visit&& visit) {
+// Calls visit(text, inData) once per index, in order. `indices` is any sized range of row
+// indices: a list, or std::views::iota for all rows without building one. `text` lives until the
+// next call unless `inData` is true, in which case it points into dataset.data (or is empty) and
+// lives as long as the dataset.
+template <typename Indices, typename Visit>
+void forEachColumnText(const TabularDataset& dataset, std::int64_t column, const Indices& indices, Visit&& visit) {
     if (column < 0 || column >= dataset.columnCount()) {
-        for (std::size_t i = 0; i < indices.size(); ++i) visit(std::string_view(), true);
+        for (std::size_t i = 0; i < std::size(indices); ++i) visit(std::string_view(), true);
         return;
     }
     if (dataset.format == TabularFormat::jsonl || dataset.format == TabularFormat::json) {

@@ -1,6 +1,7 @@
 // In-process benchmarks of the dataset operations over the generated 1,000,000-row logistics
 // dataset (already loaded): plain and regular-expression search, numeric and text sort, column
-// extraction and statistics, and the text order and number rule on their own.
+// extraction and statistics (a numeric column, a few-valued text column and the all-distinct id
+// column the main window profiles after every load), and the text order and number rule on their own.
 #include <benchmark/benchmark.h>
 
 #include "engine/NumberRule.h"
@@ -10,6 +11,7 @@
 
 namespace {
 constexpr std::int64_t kRows = 1000000;
+constexpr std::int64_t kIdColumn = 0;      // idLeadingZero: "00000001", …, every value distinct
 constexpr std::int64_t kStatusColumn = 5;  // text: "Customs Hold", "Delivered", …
 constexpr std::int64_t kCostColumn = 7;    // double: "5.24"
 
@@ -73,6 +75,12 @@ void BM_StatsTextColumn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_StatsTextColumn)->Unit(benchmark::kMillisecond);
+
+void BM_StatsDistinctIdColumn(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sample().computeColumnStats(kIdColumn).uniqueCount);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_StatsDistinctIdColumn)->Unit(benchmark::kMillisecond);
 
 void BM_TextOrderCompare(benchmark::State& state) {
     const std::string_view pairs[][2] = {{"Customs Hold", "Customs Hole"},

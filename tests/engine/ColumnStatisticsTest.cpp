@@ -1,8 +1,17 @@
 // Column statistics: counts, grouping by text-order equality, text and numeric ranges, the
-// histogram's bin rule, top values with their tie order, and the leading-zero flag.
+// histogram's bin rule, top values with their tie order, and the leading-zero flag; and the whole
+// record against a plain reference computation on large random columns, mostly distinct values
+// mixed with repeated, differently spelled, quoted and numeric ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+
 #include "OperationsFixtures.h"
+#include "engine/NumberRule.h"
+#include "engine/TextOrder.h"
 
 TEST(ColumnStatistics, CountsNullsValuesAndNumbers) {
     DatasetPtr dataset = loadCsv("n\n5\n\"\"\n5\nx\n", {ColumnType::integer});
@@ -122,4 +131,148 @@ TEST(ColumnStatistics, UsesOnlyTheListedRows) {
     EXPECT_EQ(stats.maxNumeric, 3);
     EXPECT_EQ(stats.topValues.front().value, "1");
     EXPECT_EQ(stats.topValues.front().count, 2);
+}
+
+namespace {
+// The statistics computed the plain way: a std::map keyed by NFC form over the extracted texts,
+// every number sorted, every group sorted for the top values.
+ColumnStats referenceStats(const TabularDataset& dataset, std::int64_t column, const RowIndices& rows) {
+    struct Group {
+        std::int64_t count = 0;
+        std::string first;
+    };
+    ColumnStats stats;
+    stats.columnIndex = column;
+    stats.columnName = dataset.headers[static_cast<std::size_t>(column)];
+    stats.detectedType = dataset.columnTypes[static_cast<std::size_t>(column)];
+    stats.totalRows = static_cast<std::int64_t>(rows.size());
+    stats.hasLeadingZeros = stats.detectedType == ColumnType::idLeadingZero;
+    const bool numeric = stats.detectedType == ColumnType::integer || stats.detectedType == ColumnType::doubleValue;
+    std::map<std::string, Group> groups;
+    std::vector<double> numbers;
+    double sum = 0;
+    for (const std::string& text : dataset.extractColumnValues(column, rows)) {
+        if (text.empty()) continue;
+        ++stats.nonNullCount;
+        Group& group = groups[TextOrder::canonicalForm(text)];
+        if (group.count++ == 0) group.first = text;
+        stats.hasLeadingZeros = stats.hasLeadingZeros || TabularEngine::isLeadingZeroNumeric(text);
+        const std::optional<double> number = numeric ? NumberRule::parse(text) : std::nullopt;
+        if (number && std::isfinite(*number)) {
+            numbers.push_back(*number);
+            sum += *number;
+        }
+    }
+    const auto percentage = [](std::int64_t part, std::int64_t whole) {
+        return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole) * 100.0;
+    };
+    stats.nullCount = stats.totalRows - stats.nonNullCount;
+    stats.nullPercentage = percentage(stats.nullCount, stats.totalRows);
+    stats.uniqueCount = static_cast<std::int64_t>(groups.size());
+    if (!groups.empty()) {
+        stats.minString = groups.begin()->second.first;
+        stats.maxString = groups.rbegin()->second.first;
+    }
+    if (!numbers.empty()) {
+        std::sort(numbers.begin(), numbers.end());
+        const std::size_t n = numbers.size();
+        stats.minNumeric = numbers.front();
+        stats.maxNumeric = numbers.back();
+        stats.mean = sum / static_cast<double>(n);
+        stats.median = n % 2 == 1 ? numbers[n / 2] : (numbers[n / 2 - 1] + numbers[n / 2]) * 0.5;
+        const double low = numbers.front(), high = numbers.back();
+        const auto k = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(std::log2(static_cast<double>(n)) + 1)), 4, 12);
+        const double width = (high - low) / static_cast<double>(k);
+        for (std::int64_t i = 0; i < k; ++i) {
+            const bool last = i == k - 1;
+            stats.histogramBins.push_back({i, low + static_cast<double>(i) * width,
+                                           last ? high : low + static_cast<double>(i + 1) * width, 0, 0, 0, last});
+        }
+        for (double v : numbers) {
+            const double q = std::trunc((v - low) / width);
+            ++stats.histogramBins[static_cast<std::size_t>(q >= static_cast<double>(k - 1) ? k - 1 : std::max(q, 0.0))].count;
+        }
+        for (HistogramBin& bin : stats.histogramBins) {
+            bin.percentageOfNonNull = percentage(bin.count, stats.nonNullCount);
+            bin.percentageOfTotal = percentage(bin.count, stats.totalRows);
+        }
+    }
+    std::vector<std::pair<std::string, Group>> order(groups.begin(), groups.end());
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, order.size()); ++i) {
+        const Group& group = order[i].second;
+        stats.topValues.push_back({group.first, group.first, group.count, percentage(group.count, stats.nonNullCount),
+                                   percentage(group.count, stats.totalRows)});
+    }
+    return stats;
+}
+
+// A random cell: mostly a new id or number, sometimes one of a few repeated texts that are
+// empty, spelled in two canonically equal forms, quoted with doubled quotes, or numeric.
+std::string randomCell(std::mt19937_64& random, bool json) {
+    static const char* const repeated[] = {"",          "caf\xC3\xA9", "cafe\xCC\x81", "\"x\"\"y\"", "\"cafe\xCC\x81 \"\"q\"\"\"",
+                                           "007",       "5",            "-1.5",          "inf",             " ",
+                                           "\xC3\x85", "A\xCC\x8A",   "1e3"};
+    std::uniform_int_distribution<int> pick(0, 99);
+    if (pick(random) < 5) {
+        std::string cell = repeated[random() % std::size(repeated)];
+        if (json && !cell.empty() && cell.front() == '"') {  // the same text as a JSON string
+            cell = cell.substr(1, cell.size() - 2);
+            std::string unescaped;
+            for (std::size_t i = 0; i < cell.size(); ++i) {
+                unescaped += cell[i];
+                if (cell[i] == '"') ++i;
+            }
+            cell = unescaped;
+        }
+        return cell;
+    }
+    const std::uint64_t value = random() % 100000000;
+    if (pick(random) < 50) return std::to_string(value / 100) + "." + std::to_string(value % 100);
+    std::string id = std::to_string(value);
+    return std::string(8 - std::min<std::size_t>(8, id.size()), '0') + id;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+}  // namespace
+
+TEST(ColumnStatistics, LargeMostlyDistinctColumnsMatchThePlainComputation) {
+    std::mt19937_64 random(20240611);
+    constexpr int kRows = 90000;  // past the point where mostly distinct columns are sized for all rows
+    std::string csv = "key,value\n", jsonLines;
+    for (int i = 0; i < kRows; ++i) {
+        const std::string cell = randomCell(random, false);
+        csv += std::to_string(i) + "," + cell + "\n";
+    }
+    std::mt19937_64 sameRandom(20240611);
+    for (int i = 0; i < kRows; ++i) jsonLines += "{\"key\":" + std::to_string(i) + ",\"value\":" + jsonString(randomCell(sameRandom, true)) + "}\n";
+
+    RowIndices someRows;  // a displayed-rows list: out of order, with repeats
+    for (int i = 0; i < kRows; ++i) someRows.push_back(static_cast<std::int64_t>(random() % (kRows + kRows / 10)) % kRows);
+
+    for (TabularFormat format : {TabularFormat::csv, TabularFormat::jsonl}) {
+        for (ColumnType type : {ColumnType::string, ColumnType::doubleValue}) {
+            DatasetPtr dataset = loadCsv(format == TabularFormat::csv ? csv : jsonLines, {ColumnType::integer, type}, format);
+            ASSERT_EQ(dataset->rowCount(), kRows);
+            for (const RowIndices& rows : {firstRows(kRows), someRows}) {
+                const ColumnStats expected = referenceStats(*dataset, 1, rows);
+                const ColumnStats actual = dataset->computeColumnStats(1, rows);
+                SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ", type " << static_cast<int>(type));
+                EXPECT_GT(expected.uniqueCount, kRows / 2);
+                EXPECT_EQ(actual.uniqueCount, expected.uniqueCount);
+                EXPECT_EQ(actual.minString, expected.minString);
+                EXPECT_EQ(actual.maxString, expected.maxString);
+                EXPECT_EQ(actual.median, expected.median);
+                EXPECT_TRUE(actual == expected);
+            }
+            EXPECT_TRUE(dataset->computeColumnStats(1) == dataset->computeColumnStats(1, firstRows(kRows)));
+        }
+    }
 }
