@@ -181,7 +181,11 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
     if (result.format == TabularFormat::jsonl) syntax = RowSyntax::jsonLines;
     if (!syntax || complete || expectedSize < kOverlapThreshold) {
         if (!complete) {
-            filled += readFully(file.value, buffer.mutableData() + filled, buffer.size() - filled);
+            {
+                std::optional<PageFaultAhead> faultAhead;
+                if (expectedSize >= kOverlapThreshold) faultAhead.emplace(buffer, filled);
+                filled += readFully(file.value, buffer.mutableData() + filled, buffer.size() - filled);
+            }
             buffer = appendRemainder(file.value, std::move(buffer), filled);
         }
         result.bytes = std::move(buffer);
