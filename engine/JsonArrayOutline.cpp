@@ -11,6 +11,7 @@
 
 #include <simdjson.h>
 
+#include "engine/BitMasks.h"
 #include "engine/JsonArrayErrors.h"
 #include "engine/JsonTokenReader.h"
 #include "engine/TabularEngineError.h"
@@ -74,17 +75,6 @@ inline std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t& carr
     std::uint64_t runsFromEvenStarts = 0;
     carry = __builtin_add_overflow(oddRunStarts, backslashes, &runsFromEvenStarts) ? 1 : 0;
     return (kEvenBits ^ (runsFromEvenStarts << 1)) & followsEscape;
-}
-
-// Bit i is the XOR of bits 0…i of x: set for bytes after an odd number of quotes.
-inline std::uint64_t prefixXor(std::uint64_t x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
 }
 
 // Collects the elements between the depth-1 separators.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/BitMasks.h"
 #include "engine/TabularEngineError.h"
 
 #if defined(__SSE2__)
@@ -47,17 +48,6 @@ inline BlockMasks classifyBlock(const char* block) {
     }
     return masks;
 #endif
-}
-
-// Bit i of the result is the XOR of bits 0…i of x: set for bytes after an odd number of quotes.
-inline std::uint64_t prefixXor(std::uint64_t x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
 }
 
 inline bool isBlank(char byte) { return byte == ' ' || byte == '\t'; }
