@@ -8,19 +8,12 @@
 
 #include "engine/TabularEngine.h"
 #include "engine/TabularEngineError.h"
+#include "support/LoadError.h"
 #include "support/TempDir.h"
 
 namespace {
 using Texts = std::vector<std::string>;
 
-std::string loadError(const std::string& path) {
-    try {
-        TabularEngine::loadFile(path);
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(loaded)";
-}
 
 Texts rowsOf(const TabularDataset& dataset) {
     Texts rows;

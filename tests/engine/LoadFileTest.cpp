@@ -6,18 +6,8 @@
 
 #include "engine/TabularEngine.h"
 #include "engine/TabularEngineError.h"
+#include "support/LoadError.h"
 #include "support/TempDir.h"
-
-namespace {
-std::string loadError(const std::string& path) {
-    try {
-        TabularEngine::loadFile(path);
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(loaded)";
-}
-}  // namespace
 
 TEST(FormatDetection, ExtensionThenFirstBytes) {
     using FormatDetection::detect;
