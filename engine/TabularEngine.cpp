@@ -2,11 +2,8 @@
 #include "engine/TabularEngine.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <limits>
-
 
 #include "engine/FileReading.h"
 #include "engine/IndexedDatasetBuilders.h"
@@ -85,8 +82,8 @@ DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::st
 DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                  TabularFormat format, std::uint8_t delimiter, double startTime) {
     RowIndex index = indexDelimitedRows(data.view(), maximumRowLength());
-    return datasetFromDelimitedIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName), format,
-                            delimiter, startTime);
+    return datasetFromDelimitedIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName),
+                                     format, delimiter, startTime);
 }
 
 }  // namespace TabularEngine
