@@ -28,12 +28,6 @@ QColor barColour(std::int64_t id, std::optional<std::int64_t> hovered) {
     teal.setAlphaF(hovered ? 0.35f : 0.82f);
     return teal;
 }
-
-QColor backdropColour(std::int64_t id, std::optional<std::int64_t> hovered) {
-    QColor accent = Palette::accent();
-    accent.setAlphaF(hovered == id ? 0.1f : 0.0f);
-    return accent;
-}
 }  // namespace
 
 HistogramChart::HistogramChart(QWidget* parent) : InspectorCard(2, 30, parent), fade_(this) {}
@@ -105,7 +99,7 @@ void HistogramChart::paintContent(QPainter& painter, const QRectF& content) {
     for (int i = 0; i < static_cast<int>(stats_.histogramBins.size()); ++i) {
         const std::int64_t id = stats_.histogramBins[static_cast<std::size_t>(i)].id;
         const QRectF bar = barRect(i);
-        painter.setBrush(InspectorHoverFade::mix(backdropColour(id, previous_), backdropColour(id, hovered_), t));
+        painter.setBrush(InspectorHoverFade::mix(hoverBackdrop(previous_ == id), hoverBackdrop(hovered_ == id), t));
         painter.drawRoundedRect(QRectF(bar.left(), area.top(), bar.width(), area.height()), 2.5, 2.5);
         painter.setBrush(InspectorHoverFade::mix(barColour(id, previous_), barColour(id, hovered_), t));
         painter.drawRoundedRect(bar, 2.5, 2.5);

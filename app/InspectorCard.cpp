@@ -48,3 +48,9 @@ void InspectorCard::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     hideTooltip(false);
 }
+
+QColor InspectorCard::hoverBackdrop(bool isHovered) {
+    QColor accent = Palette::accent();
+    accent.setAlphaF(isHovered ? 0.1f : 0.0f);
+    return accent;
+}

@@ -24,6 +24,8 @@ protected:
     // Draws the content inside `content` (widget coordinates, already inset).
     virtual void paintContent(QPainter& painter, const QRectF& content) = 0;
     QRectF contentRect() const;
+    // The faint accent wash behind the hovered row or bar; transparent for the others.
+    static QColor hoverBackdrop(bool isHovered);
 
     void showTooltip(const InspectorTooltipContent& content, int offsetUp);
     void hideTooltip(bool animated);

@@ -31,12 +31,6 @@ QColor barColour(const QString& id, const std::optional<QString>& hovered) {
     teal.setAlphaF(hovered ? 0.42f : 0.88f);
     return teal;
 }
-
-QColor rowColour(const QString& id, const std::optional<QString>& hovered) {
-    QColor accent = Palette::accent();
-    accent.setAlphaF(hovered == id ? 0.1f : 0.0f);
-    return accent;
-}
 }  // namespace
 
 TopValuesList::TopValuesList(QWidget* parent) : InspectorCard(3, 35, parent), fade_(this) {}
@@ -103,7 +97,7 @@ void TopValuesList::paintContent(QPainter& painter, const QRectF& content) {
         const bool isHovered = hovered_ == id;
         const QRectF row = rowRect(i);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(InspectorHoverFade::mix(rowColour(id, previous_), rowColour(id, hovered_), t));
+        painter.setBrush(InspectorHoverFade::mix(hoverBackdrop(previous_ == id), hoverBackdrop(hovered_ == id), t));
         painter.drawRoundedRect(row, 6, 6);
 
         const QRectF inner = row.adjusted(rowInsetH, rowInsetV, -rowInsetH, -rowInsetV);
