@@ -2,8 +2,8 @@
 // It receives the window's dataset (or none) and loads its own files.
 #pragma once
 
-#include "engine/TabularDataset.h"
-#include "sheets/SheetDialog.h"
+#include "engine/core/TabularDataset.h"
+#include "ui/SheetDialog.h"
 
 class CSVDiffView : public SheetDialog {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // The export sheet's frame; the format and split options fill it.
 #include "sheets/ExportSplitSheetView.h"
 
-#include "app/Localization.h"
+#include "ui/Localization.h"
 
 ExportSplitSheetView::ExportSplitSheetView(DatasetPtr dataset, std::shared_ptr<const RowIndices> filteredIndices,
                                            QWidget* parent)

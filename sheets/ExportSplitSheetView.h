@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "engine/TabularDataset.h"
-#include "sheets/SheetDialog.h"
+#include "engine/core/TabularDataset.h"
+#include "ui/SheetDialog.h"
 
 class ExportSplitSheetView : public SheetDialog {
     Q_OBJECT

@@ -1,8 +1,8 @@
 // SQLQuerySheetView: the sheet that runs read-only SQL over the loaded dataset.
 #pragma once
 
-#include "engine/TabularDataset.h"
-#include "sheets/SheetDialog.h"
+#include "engine/core/TabularDataset.h"
+#include "ui/SheetDialog.h"
 
 class SQLQuerySheetView : public SheetDialog {
     Q_OBJECT

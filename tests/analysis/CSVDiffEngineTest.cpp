@@ -4,7 +4,7 @@
 
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/CSVDiffEngine.h"
-#include "engine/TextOrder.h"
+#include "engine/core/TextOrder.h"
 
 namespace {
 using Cells = std::vector<std::string>;

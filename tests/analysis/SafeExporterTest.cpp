@@ -9,7 +9,8 @@
 
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/SafeExporter.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/TabularEngineError.h"
+#include "engine/operations/RowFormatting.h"
 
 namespace {
 using Headers = std::vector<std::string>;
@@ -30,9 +31,9 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
 }
 
 // True once the real CSV field escaping is linked in (the placeholder returns fields unchanged).
-bool csvEscapingAvailable() { return TabularDataset::escapeCSVField(",") != ","; }
+bool csvEscapingAvailable() { return escapeCSVField(",") != ","; }
 
-// Every row of `dataset` as text rows, read through row(at:).
+// Every row of `dataset` as text rows, read through TabularDataset::row.
 TextRows rowsOf(const TabularDataset& dataset) {
     TextRows rows;
     for (std::int64_t i = 0; i < dataset.rowCount(); ++i) rows.push_back(*dataset.row(i));

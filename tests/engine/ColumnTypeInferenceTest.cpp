@@ -1,7 +1,7 @@
 // Type inference over sampled rows and the five value predicates.
 #include <gtest/gtest.h>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 ColumnType inferOne(const std::vector<std::string>& values) {
