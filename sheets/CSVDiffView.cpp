@@ -3,7 +3,7 @@
 
 #include "ui/Localization.h"
 
-CSVDiffView::CSVDiffView(DatasetPtr currentDataset, QWidget* parent)
-    : SheetDialog(Localization::text("diff.title"), parent), currentDataset_(std::move(currentDataset)) {
+CSVDiffView::CSVDiffView(const SheetContext& context, QWidget* parent)
+    : SheetDialog(Localization::text("diff.title"), parent), currentDataset_(context.dataset) {
     resize(760, 560);
 }

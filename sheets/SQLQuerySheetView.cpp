@@ -3,7 +3,7 @@
 
 #include "ui/Localization.h"
 
-SQLQuerySheetView::SQLQuerySheetView(DatasetPtr dataset, QWidget* parent)
-    : SheetDialog(Localization::text("sql.title"), parent), dataset_(std::move(dataset)) {
+SQLQuerySheetView::SQLQuerySheetView(const SheetContext& context, QWidget* parent)
+    : SheetDialog(Localization::text("sql.title"), parent), dataset_(context.dataset) {
     resize(820, 600);
 }

@@ -444,11 +444,9 @@ void ContentView::presentSheet(Sheet sheet) {
     if (sheets_[slot]) return;
     QDialog* dialog = nullptr;
     switch (sheet) {
-    case Sheet::sql: dialog = new SQLQuerySheetView(state_.dataset, this); break;
-    case Sheet::diff: dialog = new CSVDiffView(state_.dataset, this); break;
-    case Sheet::exportRows:
-        dialog = new ExportSplitSheetView(state_.dataset, state_.displayedRowIndices, this);
-        break;
+    case Sheet::sql: dialog = new SQLQuerySheetView(sheetContext(), this); break;
+    case Sheet::diff: dialog = new CSVDiffView(sheetContext(), this); break;
+    case Sheet::exportRows: dialog = new ExportSplitSheetView(sheetContext(), this); break;
     case Sheet::feedback: dialog = new FeedbackView(this); break;
     case Sheet::moreTools: dialog = new MoreToolsView(this); break;
     }
@@ -456,6 +454,8 @@ void ContentView::presentSheet(Sheet sheet) {
     connect(dialog, &QDialog::finished, this, [this, sheet] { setSheetFlag(sheet, false); });
     dialog->open();
 }
+
+SheetContext ContentView::sheetContext() const { return SheetContext{state_.dataset, state_.displayedRowIndices}; }
 
 QDialog* ContentView::sheetDialog(Sheet sheet) const { return sheets_[static_cast<std::size_t>(sheet)]; }
 

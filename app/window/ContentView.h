@@ -19,6 +19,7 @@
 
 #include "app/window/ContentViewState.h"
 #include "ui/RunGenerations.h"
+#include "ui/SheetContext.h"
 
 class ColumnInspectorView;
 class DropOutline;
@@ -75,6 +76,8 @@ public:
     void presentSheet(Sheet sheet);
     // The open dialog of `sheet`, or null.
     QDialog* sheetDialog(Sheet sheet) const;
+    // What an opening sheet sees of the window: the dataset and the displayed rows.
+    SheetContext sheetContext() const;
     // The open error alert, or null.
     QMessageBox* errorAlert() const { return alert_; }
 
