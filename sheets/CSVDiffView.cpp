@@ -409,9 +409,9 @@ void CSVDiffView::startTask(Task task, Work work, Apply apply) {
     };
     pool_.start([this, guard = QPointer<CSVDiffView>(this), gate = taskGate_, task, generation, isNewest,
                  work = std::move(work), apply = std::move(apply)]() mutable {
-        if (gate) gate(task, generation);
         // A task superseded before it starts has nothing to deliver.
         auto result = isNewest() ? std::make_shared<Result>(work()) : nullptr;
+        if (gate) gate(task, generation);
         // Posted to the sheet: if the sheet is closed first, the call is dropped with it (the
         // destructor waits for this task, so the sheet still exists while it posts).
         QMetaObject::invokeMethod(

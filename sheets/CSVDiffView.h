@@ -44,7 +44,8 @@ public:
     // Asks the user for a file for `side` and calls `chosen` with its path; a cancelled choice
     // calls nothing. The default chooser is the open dialog.
     using FileChooser = std::function<void(Side side, std::function<void(const QString& path)> chosen)>;
-    // Called on the worker thread before a task starts its work (tests hold tasks with it).
+    // Called on the worker thread when a task has done its work, before its result is posted
+    // (tests hold tasks with it to make them finish late).
     using TaskGate = std::function<void(Task task, std::uint64_t generation)>;
 
     // The context's dataset (the window's, or null) is offered as the baseline.

@@ -55,7 +55,7 @@ constexpr const char* kAfter =
     "4,kiwi,2\n"
     "5,,1\n";
 
-// Holds chosen tasks at their start until the test lets them go.
+// Holds chosen tasks, their work done, until the test lets them go.
 class TaskGate {
 public:
     ~TaskGate() { releaseAll(); }
@@ -68,8 +68,17 @@ public:
     CSVDiffView::TaskGate hook() {
         return [this](Task task, std::uint64_t generation) {
             std::unique_lock lock(mutex_);
+            waiting_.insert({task, generation});
+            changed_.notify_all();
             changed_.wait(lock, [&] { return all_ || !isHeld(task, generation); });
+            waiting_.erase({task, generation});
         };
+    }
+    // Waits until the task with `generation` has done its work and is being held.
+    bool waitUntilHeld(Task task, std::uint64_t generation) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return waiting_.contains({task, generation}); });
     }
     void release(Task task, std::uint64_t generation) {
         {
@@ -102,6 +111,7 @@ private:
 
     std::map<Task, std::set<std::uint64_t>> held_;
     std::set<std::pair<Task, std::uint64_t>> released_;
+    std::set<std::pair<Task, std::uint64_t>> waiting_;  // tasks now waiting in the hook
     bool all_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -487,7 +497,8 @@ TEST_F(CSVDiffViewTest, LoadsRunOffTheGuiThreadAndTheNewestChoiceWins) {
     chooseAndWait(Side::comparison, afterPath);
     gate.hold(Task::loadComparison, {2});
 
-    choose(Side::comparison, otherPath);  // held
+    choose(Side::comparison, otherPath);  // held once loaded
+    ASSERT_TRUE(gate.waitUntilHeld(Task::loadComparison, 2));
     auto* column = sheet->findChild<DiffFileColumn*>(QStringLiteral("comparisonColumn"));
     EXPECT_TRUE(column->isBusy());
     EXPECT_EQ(shownName(Side::comparison), "after.csv");  // the previous file stays until the load ends
@@ -507,7 +518,8 @@ TEST_F(CSVDiffViewTest, ASupersededRunNeverReplacesTheNewerResult) {
     chooseAndWait(Side::comparison, afterPath);
     gate.hold(Task::compare, {1});
 
-    QTest::mouseClick(runButton(), Qt::LeftButton);  // keyed by id, held
+    QTest::mouseClick(runButton(), Qt::LeftButton);  // keyed by id, held once its work is done
+    ASSERT_TRUE(gate.waitUntilHeld(Task::compare, 1));
     keyPicker()->setFocus();
     QTest::keyClick(keyPicker(), Qt::Key_Down);  // name
     QTest::mouseClick(runButton(), Qt::LeftButton);  // keyed by name, runs at once
