@@ -41,9 +41,7 @@ CSVDiffView::Task loadTask(CSVDiffView::Side side) {
 QLabel* captionLabel(const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Palette::setTextColor(label, color);
     return label;
 }
 
@@ -53,18 +51,6 @@ QFrame* divider(QWidget* parent) {
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
     return line;
-}
-
-QProgressBar* busyIndicator(QWidget* parent) {
-    auto* busy = new QProgressBar(parent);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(40, 6);
-    QSizePolicy keepPlace = busy->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    busy->setSizePolicy(keepPlace);
-    busy->hide();
-    return busy;
 }
 
 // The prominent button style: white text on the accent colour.
@@ -134,7 +120,7 @@ void CSVDiffView::buildLayout() {
     pickerRow->addWidget(keyCombo_, 1);
     selection->addWidget(keyPicker_, 0, Qt::AlignVCenter);
 
-    runBusy_ = busyIndicator(this);
+    runBusy_ = makeDiffBusyIndicator(this);
     selection->addWidget(runBusy_, 0, Qt::AlignVCenter);
     runButton_ = new QPushButton(Localization::text("diff.run"), this);
     runButton_->setDefault(true);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 
+#include "ui/FloatingCard.h"
 #include "ui/Palette.h"
 
 namespace {
@@ -16,16 +17,14 @@ constexpr int kSpacing = 6;
 constexpr int kDotSide = 7;
 constexpr qreal kCornerRadius = 7;
 constexpr int kShadowRadius = 6;
-constexpr int kShadowOffset = 2;
+constexpr qreal kShadowOffset = 2;
 constexpr qreal kShadowOpacity = 0.14;
 constexpr int kFadeMs = 120;
 
 QLabel* captionLabel(const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Palette::setTextColor(label, color);
     return label;
 }
 }  // namespace
@@ -110,20 +109,5 @@ void DiffBarTooltip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bubble = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
 
-    // A soft shadow: rings of falling opacity around the bubble, moved down.
-    painter.setPen(Qt::NoPen);
-    for (int ring = kShadowRadius; ring >= 1; --ring) {
-        const qreal share = 1.0 - static_cast<qreal>(ring) / (kShadowRadius + 1);
-        painter.setBrush(QColor(0, 0, 0, static_cast<int>(255 * kShadowOpacity * share * share / 3)));
-        const QRectF shadow = bubble.translated(0, kShadowOffset).adjusted(-ring, -ring, ring, ring);
-        painter.drawRoundedRect(shadow, kCornerRadius + ring, kCornerRadius + ring);
-    }
-
-    QColor material = Palette::windowBackground();
-    material.setAlphaF(0.96f);
-    QColor outline = Palette::primaryText();
-    outline.setAlphaF(0.12f);
-    painter.setBrush(material);
-    painter.setPen(QPen(outline, 0.75));
-    painter.drawRoundedRect(bubble, kCornerRadius, kCornerRadius);
+    paintFloatingCard(painter, bubble, {kCornerRadius, kShadowRadius, kShadowOpacity, kShadowOffset});
 }

@@ -9,6 +9,18 @@
 #include "ui/Localization.h"
 #include "ui/Palette.h"
 
+QProgressBar* makeDiffBusyIndicator(QWidget* parent) {
+    auto* busy = new QProgressBar(parent);
+    busy->setRange(0, 0);  // indeterminate
+    busy->setTextVisible(false);
+    busy->setFixedSize(48, 6);
+    QSizePolicy keepPlace = busy->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    busy->setSizePolicy(keepPlace);
+    busy->hide();
+    return busy;
+}
+
 DiffFileColumn::DiffFileColumn(const QString& placeholder, const char* chooseKey, bool offerCurrent, QWidget* parent)
     : QWidget(parent), placeholder_(placeholder) {
     auto* column = new QVBoxLayout(this);
@@ -33,14 +45,7 @@ DiffFileColumn::DiffFileColumn(const QString& placeholder, const char* chooseKey
         connect(useCurrent, &QPushButton::clicked, this, &DiffFileColumn::useCurrentRequested);
         buttons->addWidget(useCurrent);
     }
-    busy_ = new QProgressBar(this);
-    busy_->setRange(0, 0);  // indeterminate
-    busy_->setTextVisible(false);
-    busy_->setFixedSize(56, 6);
-    QSizePolicy keepPlace = busy_->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    busy_->setSizePolicy(keepPlace);
-    busy_->hide();
+    busy_ = makeDiffBusyIndicator(this);
     buttons->addWidget(busy_);
     buttons->addStretch(1);
     column->addLayout(buttons);

@@ -10,6 +10,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+// A small indeterminate progress bar, hidden, that keeps its place in the layout when hidden.
+QProgressBar* makeDiffBusyIndicator(QWidget* parent);
+
 class DiffFileColumn : public QWidget {
     Q_OBJECT
 public:
