@@ -30,6 +30,7 @@
 #include "sheets/DiffBarTooltip.h"
 #include "sheets/DiffFileColumn.h"
 #include "sheets/DiffItemListModel.h"
+#include "sheets/DiffMonospacedText.h"
 #include "sheets/DiffProportionBar.h"
 #include "sheets/DiffSummaryPill.h"
 #include "support/TempDir.h"
@@ -556,5 +557,34 @@ TEST_F(CSVDiffViewTest, ClosingWhileALoadOrARunIsInFlightIsSafe) {
         QTest::qWait(50);  // any result posted late would arrive now
         gate.reset();
     }
+}
+TEST(DiffMonospacedText, FitsTextsByCountingCharactersAndFallsBackToTheFont) {
+    const DiffMonospacedText text(Palette::captionStyleFont(QFont::Normal, true));
+    const qreal advance = text.characterWidth();
+    ASSERT_GT(advance, 0);
+    const QFontMetricsF metrics(text.font());
+    struct Case {
+        QString text;
+        qreal widthInCharacters;
+        QString elided;
+        qsizetype firstLine;
+    };
+    const Case cases[] = {
+        {"abc", 3, "abc", 3},                              // fits exactly
+        {"abcdef", 4, "abc…", 4},                          // no space: broken anywhere
+        {"ab cd ef", 6, "ab cd…", 6},                      // broken after the last space that fits
+        {"Grüße aus Köln", 9, "Grüße au…", 10},            // Latin letters count one each
+        {"", 5, "", 0},
+    };
+    for (const Case& c : cases) {
+        const qreal width = c.widthInCharacters * advance;
+        EXPECT_EQ(text.elided(c.text, width), c.elided) << c.text.toStdString();
+        EXPECT_EQ(text.firstLineLength(c.text, width), c.firstLine) << c.text.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(text.elided(c.text, width)), width + 0.5) << c.text.toStdString();
+    }
+    // Other scripts are measured by the font.
+    const QString cjk = QStringLiteral("東京都の住所です");
+    EXPECT_DOUBLE_EQ(text.width(cjk), metrics.horizontalAdvance(cjk));
+    EXPECT_LE(metrics.horizontalAdvance(text.elided(cjk, 4 * advance)), 4 * advance + 0.5);
 }
 }  // namespace
