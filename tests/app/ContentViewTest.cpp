@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "ContentViewTestSupport.h"
@@ -97,8 +98,8 @@ TEST_F(ContentViewTest, LoadInstallsTheDatasetAllRowsAndColumnZero) {
     EXPECT_FALSE(state.isFiltered());
     EXPECT_EQ(view.windowTitle(), QStringLiteral("cities.csv"));
 
-    EXPECT_EQ(labelText(view, "rowCountLabel"), Localization::format("status.rows", {QStringLiteral("4")}));
-    EXPECT_EQ(labelText(view, "columnCountLabel"), Localization::format("status.columns", {QStringLiteral("3")}));
+    EXPECT_EQ(labelText(view, "rowCountLabel"), Localization::countFormat("status.rows", 4, {QStringLiteral("4")}));
+    EXPECT_EQ(labelText(view, "columnCountLabel"), Localization::countFormat("status.columns", 3));
     EXPECT_EQ(labelText(view, "fileSizeLabel"), StatusBarView::fileSizeText(std::int64_t(std::strlen(kCities))));
     EXPECT_EQ(labelText(view, "parseTimeLabel"),
               Localization::format("status.parse_time", {QString::asprintf("%.1f", state.dataset->parseDurationMs)}));
@@ -184,9 +185,9 @@ TEST_F(ContentViewTest, SearchAndSortShowWhatTheEngineComputesForTheSnapshot) {
 TEST_F(ContentViewTest, RowCountTextIsFilteredOnlyWhenCountsDiffer) {
     const QLocale locale;
     EXPECT_EQ(StatusBarView::rowCountText(1234567, 1234567),
-              Localization::format("status.rows", {locale.toString(qint64(1234567))}));
+              Localization::countFormat("status.rows", 1234567, {locale.toString(qint64(1234567))}));
     EXPECT_EQ(StatusBarView::rowCountText(0, 1234567),
-              Localization::format("status.filtered_rows", {QStringLiteral("0"), locale.toString(qint64(1234567))}));
+              Localization::countFormat("status.filtered_rows", 1234567, {QStringLiteral("0"), locale.toString(qint64(1234567))}));
     EXPECT_EQ(StatusBarView::parseTimeText(12.345), Localization::format("status.parse_time", {"12.3"}));
 }
 
@@ -427,23 +428,55 @@ TEST_F(ContentViewTest, ToolbarEnablesDatasetButtonsAndShowsSearchOnlyWithADatas
         for (const char* name : always) EXPECT_TRUE(toolbarAction(view, name)->isEnabled()) << name;
         EXPECT_EQ(search->isVisible(), loaded);
     }
-    EXPECT_TRUE(toolbarAction(view, "openAction")->shortcut().isEmpty());
 }
 
-TEST_F(ContentViewTest, ToolbarTooltipsCarryTheirFixedSuffixes) {
-    const std::pair<const char*, QString> expected[] = {
-        {"openAction", Localization::text("toolbar.open") + " (⌘O)"},
-        {"sampleAction", Localization::text("welcome.load_sample")},
-        {"sqlAction", Localization::text("toolbar.sql") + " (⌘K)"},
-        {"diffAction", Localization::text("toolbar.diff") + " (⇧⌘D)"},
-        {"exportAction", Localization::text("toolbar.export") + " (⇧⌘E)"},
-        {"inspectorAction", Localization::text("toolbar.inspector") + " (⌥⌘I)"},
-        {"feedbackAction", QStringLiteral("Send Feedback / Report Bug")},
+TEST_F(ContentViewTest, ToolbarTooltipsNameTheShortcutsTheCommandsAreBoundTo) {
+    // Each suffix is the key combination of the very action the button shows, in the
+    // platform's notation ("Ctrl+Shift+E" here, "⇧⌘E" on macOS): a tooltip never teaches a key
+    // that does something else.
+    auto suffixed = [](const QString& text, QKeySequence keys) {
+        return text + " (" + keys.toString(QKeySequence::NativeText) + ")";
     };
-    for (const auto& [name, toolTip] : expected) EXPECT_EQ(toolbarAction(view, name)->toolTip(), toolTip) << name;
-    EXPECT_EQ(toolbarAction(view, "feedbackAction")->text(), QStringLiteral("Feedback"));
+    const std::tuple<const char*, QString, QKeySequence> expected[] = {
+        {"openAction", Localization::text("toolbar.open"), QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"sampleAction", Localization::text("welcome.load_sample"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+        {"sqlAction", Localization::text("toolbar.sql"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {"diffAction", Localization::text("toolbar.diff"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)},
+        {"exportAction", Localization::text("toolbar.export"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"inspectorAction", Localization::text("toolbar.inspector"), QKeySequence(Qt::CTRL | Qt::Key_I)},
+    };
+    auto* toolbar = view.findChild<QToolBar*>(QStringLiteral("mainToolbar"));
+    for (const auto& [name, text, keys] : expected) {
+        QAction* action = toolbarAction(view, name);
+        EXPECT_EQ(action->shortcut(), keys) << name;
+        EXPECT_EQ(action->toolTip(), suffixed(text, keys)) << name;
+        EXPECT_EQ(toolbar->widgetForAction(action)->toolTip(), suffixed(text, keys)) << name;
+    }
+    EXPECT_EQ(toolbarAction(view, "openAction")->toolTip(), Localization::text("toolbar.open") + " (Ctrl+O)");
+    EXPECT_EQ(toolbarAction(view, "feedbackAction")->toolTip(), QStringLiteral("Send Feedback / Report Bug"));
+    EXPECT_EQ(toolbarAction(view, "feedbackAction")->iconText(), QStringLiteral("Feedback"));
     EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("searchField"))->toolTip(),
-              Localization::text("toolbar.search_placeholder") + " (⌘F)");
+              suffixed(Localization::text("toolbar.search_placeholder"), QKeySequence(Qt::CTRL | Qt::Key_F)));
+
+    // Bound to other keys, the tooltip follows.
+    QAction* sql = toolbarAction(view, "sqlAction");
+    sql->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    EXPECT_EQ(sql->toolTip(), suffixed(Localization::text("toolbar.sql"), QKeySequence(Qt::CTRL | Qt::Key_K)));
+}
+
+TEST_F(ContentViewTest, ShortcutsOnTheWindowReachTheirCommands) {
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);  // SQL needs a dataset
+    EXPECT_FALSE(view.sheetDialog(Sheet::sql));
+    load(citiesPath);
+    QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(view.state().showInspector);
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(view.state().isSearchFocused);
+    QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(view.sheetDialog(Sheet::sql));
+    view.sheetDialog(Sheet::sql)->reject();
 }
 
 TEST_F(ContentViewTest, InspectorButtonAndNotificationFlipThePanel) {
@@ -532,10 +565,8 @@ TEST_F(ContentViewTest, OpenFileNotificationShowsTheOpenPanelWhichLoadsTheChosen
     auto* panel = view.findChild<QFileDialog*>();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
-    emit panel->urlsSelected({fileURL(citiesPath)});
-    panel->reject();
-    ASSERT_TRUE(waitForIdle(view));
-    ASSERT_TRUE(view.state().dataset);
+    typeIntoPanel(panel, QString::fromStdString(citiesPath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().dataset && view.isIdle(); }));
     EXPECT_EQ(view.state().dataset->fileName, "cities.csv");
 }
 }  // namespace

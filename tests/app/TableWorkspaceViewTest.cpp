@@ -256,10 +256,12 @@ TEST(TableWorkspace, ClicksSelectAndSortThroughColumnIdentifiers) {
 
 TEST(TableWorkspace, ContextMenuDependsOnTheClickedRow) {
     ShownTable shown(load("id,name\n1,a\n2,b\n"));
-    const QStringList full = {Localization::text("context.copy_cell"), "-", Localization::text("context.copy_row_csv"),
-                              Localization::text("context.copy_row_markdown"), Localization::text("context.copy_row_json")};
-    EXPECT_EQ(shown.menuTexts(shown.cellPoint(1, 2)), full);
-    EXPECT_EQ(shown.menuTexts(shown.cellPoint(0, 0)), full);
+    const QStringList copies = {Localization::text("context.copy_cell"), "-", Localization::text("context.copy_row_csv"),
+                                Localization::text("context.copy_row_markdown"), Localization::text("context.copy_row_json")};
+    // A data column adds sorting by it, the keyboard's way to sort; the row-number column does not.
+    EXPECT_EQ(shown.menuTexts(shown.cellPoint(1, 2)),
+              copies + QStringList{"-", Localization::format("context.sort_ascending", {"name"})});
+    EXPECT_EQ(shown.menuTexts(shown.cellPoint(0, 0)), copies);
     EXPECT_EQ(shown.menuTexts(QPoint(shown.cellPoint(0, 1).x(), 300)), QStringList());
 
     DatasetPtr empty = load("id,name\n");
