@@ -28,10 +28,15 @@ TableHeaderView::ShownTitle TableHeaderView::shownTitle(int logicalIndex) const 
         shown.tail += sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
     }
     const QFontMetrics metrics(font());
-    const int room = textWidth(sectionSize(logicalIndex)) - metrics.horizontalAdvance(shown.mark + shown.tail);
-    shown.name = metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
-    // Even a column at its narrowest keeps a hint that a name was there.
-    if (shown.name.isEmpty() && !name.isEmpty()) shown.name = QStringLiteral("\u2026");
+    const int width = textWidth(sectionSize(logicalIndex));
+    shown.name = metrics.elidedText(name, Qt::ElideRight, std::max(width - metrics.horizontalAdvance(shown.mark + shown.tail), 0));
+    if (shown.name.isEmpty() && !name.isEmpty()) {
+        // Too narrow even for "…": the selection mark gives way first (the inspector names the
+        // selected column too), and a hint of the name always stays.
+        shown.mark.clear();
+        shown.name = metrics.elidedText(name, Qt::ElideRight, std::max(width - metrics.horizontalAdvance(shown.tail), 0));
+        if (shown.name.isEmpty()) shown.name = QStringLiteral("\u2026");
+    }
     return shown;
 }
 

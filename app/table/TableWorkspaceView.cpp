@@ -120,6 +120,8 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     table->setCornerButtonEnabled(false);
     table->setSortingEnabled(false);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Arrow keys move between cells; Tab moves on to the next part of the window.
+    table->setTabKeyNavigation(false);
 
     QHeaderView* rows = table->verticalHeader();
     rows->hide();
