@@ -24,7 +24,7 @@ struct CommandRow {
     QString text;                 // menu title
     QString iconText;             // toolbar label; empty: the menu title
     QString toolTip;              // tooltip before the shortcut; empty: the toolbar label
-    const char* symbol;           // icon, or null
+    QIcon icon;                   // toolbar icon, or none
     QKeySequence shortcut;        // the command's only key binding
     const char* notification;     // posted when triggered; null when bound in bindCommand()
     bool needsDataset;            // enabled only while a dataset is loaded
@@ -38,45 +38,45 @@ std::vector<CommandRow> commandTable() {
     const QString appName = Localization::text("app.name");
     const QKeySequence none;
     return {
-        {Command::about, "aboutAction", QStringLiteral("About %1").arg(appName), {}, {}, nullptr, none, nullptr,
+        {Command::about, "aboutAction", QStringLiteral("About %1").arg(appName), {}, {}, QIcon(), none, nullptr,
          false, Menu::application, false, QAction::AboutRole},
-        {Command::checkForUpdates, "checkForUpdatesAction", QStringLiteral("Check for Updates…"), {}, {}, nullptr,
+        {Command::checkForUpdates, "checkForUpdatesAction", QStringLiteral("Check for Updates…"), {}, {}, QIcon(),
          none, nullptr, false, Menu::application, false, QAction::ApplicationSpecificRole},
-        {Command::moreTools, "moreToolsAction", QStringLiteral("More Free Mac Tools…"), {}, {}, nullptr, none,
+        {Command::moreTools, "moreToolsAction", QStringLiteral("More Free Mac Tools…"), {}, {}, QIcon(), none,
          NotificationCenter::openMoreTools, false, Menu::application, false, QAction::ApplicationSpecificRole},
-        {Command::usageStats, "usageStatsToggle", QStringLiteral("Share Anonymous Usage Stats"), {}, {}, nullptr,
+        {Command::usageStats, "usageStatsToggle", QStringLiteral("Share Anonymous Usage Stats"), {}, {}, QIcon(),
          none, nullptr, false, Menu::application, true, QAction::ApplicationSpecificRole},
-        {Command::quit, "quitAction", QStringLiteral("Quit %1").arg(appName), {}, {}, nullptr,
+        {Command::quit, "quitAction", QStringLiteral("Quit %1").arg(appName), {}, {}, QIcon(),
          QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr, false, Menu::application, true, QAction::QuitRole},
 
         {Command::openFile, "openAction", Localization::text("welcome.open_file"), Localization::text("toolbar.open"),
-         {}, "folder", QKeySequence(Qt::CTRL | Qt::Key_O), NotificationCenter::openFile, false, Menu::file, false,
+         {}, SymbolIcon::icon("folder"), QKeySequence(Qt::CTRL | Qt::Key_O), NotificationCenter::openFile, false, Menu::file, false,
          QAction::NoRole},
         {Command::loadSample, "sampleAction", Localization::text("welcome.load_sample"),
-         Localization::text("toolbar.sample"), Localization::text("welcome.load_sample"), "bolt.fill",
+         Localization::text("toolbar.sample"), Localization::text("welcome.load_sample"), SymbolIcon::icon("bolt.fill"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), NotificationCenter::loadSample, false, Menu::file, false,
          QAction::NoRole},
 
         {Command::focusSearch, "focusSearchAction", Localization::text("toolbar.search_placeholder"), {}, {},
-         "magnifyingglass", QKeySequence(Qt::CTRL | Qt::Key_F), NotificationCenter::focusSearch, false, Menu::data,
+         SymbolIcon::icon("magnifyingglass"), QKeySequence(Qt::CTRL | Qt::Key_F), NotificationCenter::focusSearch, false, Menu::data,
          false, QAction::NoRole},
-        {Command::toggleInspector, "inspectorAction", Localization::text("toolbar.inspector"), {}, {}, "sidebar.right",
+        {Command::toggleInspector, "inspectorAction", Localization::text("toolbar.inspector"), {}, {}, SymbolIcon::icon("sidebar.right"),
          QKeySequence(Qt::CTRL | Qt::Key_I), NotificationCenter::toggleInspector, true, Menu::data, false,
          QAction::NoRole},
-        {Command::openSQL, "sqlAction", Localization::text("toolbar.sql"), {}, {}, "terminal",
+        {Command::openSQL, "sqlAction", Localization::text("toolbar.sql"), {}, {}, SymbolIcon::icon("terminal"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), NotificationCenter::openSQL, true, Menu::data, true,
          QAction::NoRole},
-        {Command::openDiff, "diffAction", Localization::text("toolbar.diff"), {}, {}, "arrow.left.arrow.right",
+        {Command::openDiff, "diffAction", Localization::text("toolbar.diff"), {}, {}, SymbolIcon::icon("arrow.left.arrow.right"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), NotificationCenter::openDiff, false, Menu::data, false,
          QAction::NoRole},
-        {Command::openExport, "exportAction", Localization::text("toolbar.export"), {}, {}, "square.and.arrow.up",
+        {Command::openExport, "exportAction", Localization::text("toolbar.export"), {}, {}, SymbolIcon::icon("square.and.arrow.up"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), NotificationCenter::openExport, true, Menu::data, false,
          QAction::NoRole},
 
-        {Command::help, "helpAction", QStringLiteral("%1 Help").arg(appName), {}, {}, nullptr, none, nullptr, false,
+        {Command::help, "helpAction", QStringLiteral("%1 Help").arg(appName), {}, {}, QIcon(), none, nullptr, false,
          Menu::help, false, QAction::NoRole},
         {Command::feedback, "feedbackAction", QStringLiteral("Send Feedback / Report Bug…"), QStringLiteral("Feedback"),
-         QStringLiteral("Send Feedback / Report Bug"), "bubble.left.and.exclamationmark.bubble.right", none,
+         QStringLiteral("Send Feedback / Report Bug"), SymbolIcon::icon("bubble.left.and.exclamationmark.bubble.right"), none,
          NotificationCenter::openFeedback, false, Menu::help, true, QAction::NoRole},
     };
 }
@@ -87,7 +87,7 @@ AppActions::AppActions(QWidget* window) : QObject(window) {
         auto* action = new QAction(row.text, this);
         action->setObjectName(QString::fromLatin1(row.objectName));
         if (!row.iconText.isEmpty()) action->setIconText(row.iconText);
-        if (row.symbol) action->setIcon(SymbolIcon::icon(row.symbol));
+        action->setIcon(row.icon);
         action->setShortcut(row.shortcut);
         action->setMenuRole(row.role);
         const QString toolTip = !row.toolTip.isEmpty() ? row.toolTip : action->iconText();
