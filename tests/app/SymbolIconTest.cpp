@@ -9,12 +9,13 @@
 #include "ui/SymbolIcon.h"
 
 namespace {
-// The symbol names used in the program's sources: SymbolIcon::icon("…") and ColumnType's names.
+// The symbol names used in the program's sources: SymbolIcon::icon("…") and the column types'
+// icons (returned as `return "…";` by ColumnTypeIcon).
 QSet<QString> symbolsInSources() {
     QSet<QString> names;
     const QRegularExpression call(QStringLiteral(R"(SymbolIcon::icon\("([^"]+)\"\))"));
-    const QRegularExpression table(QStringLiteral(R"re(\{"[^"]*", "([a-z0-9.]+)", "[^"]*"\})re"));
-    for (const char* folder : {"app", "ui", "sheets", "services", "engine/core"}) {
+    const QRegularExpression table(QStringLiteral(R"re(return "([a-z0-9.]+)";)re"));
+    for (const char* folder : {"app", "ui", "sheets", "services"}) {
         QDirIterator files(QStringLiteral(GRIDWREN_SOURCE_DIR "/") + QString::fromLatin1(folder),
                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
