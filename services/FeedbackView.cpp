@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "services/FeedbackClient.h"
+#include "services/ProminentButton.h"
 #include "services/SystemFacts.h"
 #include "services/TintedPanel.h"
 #include "ui/Localization.h"
@@ -62,6 +63,22 @@ QIcon spinnerIcon(int angle, const QColor& color) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(QRectF(2, 2, kIconSize - 4, kIconSize - 4), -angle * 16, 270 * 16);
+    return QIcon(pixmap);
+}
+
+// The send button's paper plane, drawn so it reads on the teal button on every icon theme.
+QIcon paperPlaneIcon(const QColor& color) {
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(kIconSize, kIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPolygon(QPolygonF({QPointF(1, 7.5), QPointF(15, 1), QPointF(10.5, 15), QPointF(7.5, 9)}));
+    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    painter.drawLine(QPointF(7.5, 9), QPointF(15, 1));
     return QIcon(pixmap);
 }
 }  // namespace
@@ -271,6 +288,7 @@ void FeedbackView::buildButtonRow() {
     sendButton_->setObjectName(QStringLiteral("sendButton"));
     sendButton_->setDefault(true);
     sendButton_->setMinimumWidth(130);
+    ProminentButton::apply(sendButton_);
     connect(sendButton_, &QPushButton::clicked, this, &FeedbackView::submit);
     buttons->addWidget(sendButton_);
     contentLayout()->addWidget(buttonsRow);
@@ -342,15 +360,15 @@ void FeedbackView::refresh() {
     if (state_.isSubmitting) {
         sendButton_->setText(QStringLiteral("Sending…"));
         if (!spinnerTimer_.isActive()) spinnerTimer_.start();
-        sendButton_->setIcon(spinnerIcon(spinnerAngle_, Palette::secondaryText()));
+        sendButton_->setIcon(spinnerIcon(spinnerAngle_, Palette::tertiaryText()));
     } else {
         spinnerTimer_.stop();
         sendButton_->setText(QStringLiteral("Send Feedback"));
-        sendButton_->setIcon(SymbolIcon::icon("paperplane.fill"));
+        sendButton_->setIcon(paperPlaneIcon(Qt::white));
     }
 }
 
 void FeedbackView::advanceSpinner() {
     spinnerAngle_ = (spinnerAngle_ + 30) % 360;
-    sendButton_->setIcon(spinnerIcon(spinnerAngle_, Palette::secondaryText()));
+    sendButton_->setIcon(spinnerIcon(spinnerAngle_, Palette::tertiaryText()));
 }

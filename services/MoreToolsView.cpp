@@ -63,6 +63,8 @@ MoreToolsView::MoreToolsView(const QList<ToolItem>& tools, QWidget* parent) : Sh
     rows->setSpacing(0);
     for (const ToolItem& tool : tools_) rows->addWidget(toolRow(tool));
     column->addLayout(rows);
+    column->addStretch(1);
+    adjustSize();
 }
 
 QWidget* MoreToolsView::toolRow(const ToolItem& tool) {

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "services/ProminentButton.h"
 #include "ui/Localization.h"
 #include "ui/Palette.h"
 #include "ui/SymbolIcon.h"
@@ -60,9 +61,7 @@ PrivacyPolicySheet::PrivacyPolicySheet(QWidget* parent) : SheetDialog(parent) {
     auto* close = new QPushButton(Localization::text("privacy.close"), this);
     close->setObjectName(QStringLiteral("privacyCloseButton"));
     close->setDefault(true);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                        " padding: 5px 18px; } QPushButton:pressed { background: %2; }")
-                             .arg(Palette::teal().name(), Palette::teal().darker(120).name()));
+    ProminentButton::apply(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(close, 0, Qt::AlignRight);
 }

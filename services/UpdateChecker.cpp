@@ -148,6 +148,7 @@ void UpdateChecker::presentAlert(bool warning, const QString& title, const QStri
     }
     if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         informative->setTextFormat(Qt::PlainText);
+        informative->setMinimumWidth(320);  // keeps the sentences from wrapping into a narrow column
     }
     QPushButton* accept = box->addButton(acceptTitle, QMessageBox::AcceptRole);
     if (!rejectTitle.isEmpty()) box->addButton(rejectTitle, QMessageBox::RejectRole);
