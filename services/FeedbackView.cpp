@@ -5,18 +5,18 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "services/FeedbackClient.h"
-#include "services/ProminentButton.h"
+#include "services/SheetWidgets.h"
 #include "services/SystemFacts.h"
 #include "services/TintedPanel.h"
 #include "ui/Localization.h"
@@ -26,23 +26,6 @@
 namespace {
 constexpr int kColumnWidth = 480;
 constexpr int kIconSize = 16;
-
-QLabel* iconLabel(const char* symbol, const QColor& color, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::tinted(symbol, color, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A banner: icon and text on a tint at 12 % with a border at 30 %, corner radius 8.
 TintedPanel* banner(const QColor& tint, QWidget* parent) {
@@ -55,31 +38,21 @@ TintedPanel* banner(const QColor& tint, QWidget* parent) {
 
 // The send button's spinner: an open arc turned by `angle` degrees.
 QIcon spinnerIcon(int angle, const QColor& color) {
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(kIconSize, kIconSize) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(2, 2, kIconSize - 4, kIconSize - 4), -angle * 16, 270 * 16);
-    return QIcon(pixmap);
+    return SheetWidgets::drawnIcon(kIconSize, [&](QPainter& painter) {
+        painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(2, 2, kIconSize - 4, kIconSize - 4), -angle * 16, 270 * 16);
+    });
 }
 
 // The send button's paper plane, drawn so it reads on the teal button on every icon theme.
 QIcon paperPlaneIcon(const QColor& color) {
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(kIconSize, kIconSize) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPolygon(QPolygonF({QPointF(1, 7.5), QPointF(15, 1), QPointF(10.5, 15), QPointF(7.5, 9)}));
-    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    painter.drawLine(QPointF(7.5, 9), QPointF(15, 1));
-    return QIcon(pixmap);
+    return SheetWidgets::drawnIcon(kIconSize, [&](QPainter& painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPolygon(QPolygonF({QPointF(1, 7.5), QPointF(15, 1), QPointF(10.5, 15), QPointF(7.5, 9)}));
+        painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+        painter.drawLine(QPointF(7.5, 9), QPointF(15, 1));
+    });
 }
 }  // namespace
 
@@ -92,10 +65,7 @@ FeedbackView::FeedbackView(QWidget* parent) : SheetDialog(parent), supportEmail_
     buildHeader();
     buildBanners();
     buildForm();
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    contentLayout()->addWidget(divider);
+    contentLayout()->addWidget(SheetWidgets::divider(this));
     buildButtonRow();
 
     spinnerTimer_.setInterval(80);
@@ -113,13 +83,13 @@ bool FeedbackView::canSubmit() const {
 void FeedbackView::buildHeader() {
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
-    header->addWidget(iconLabel("bubble.left.and.exclamationmark.bubble.right", Palette::teal(), 30, this), 0,
+    header->addWidget(SheetWidgets::symbol("bubble.left.and.exclamationmark.bubble.right", Palette::teal(), 30, this), 0,
                       Qt::AlignTop);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    titles->addWidget(textLabel(QStringLiteral("Send Feedback / Report Bug"), Palette::headlineFont(),
+    titles->addWidget(SheetWidgets::label(QStringLiteral("Send Feedback / Report Bug"), Palette::headlineFont(),
                                 Palette::primaryText(), this));
-    titles->addWidget(textLabel(QStringLiteral("Zero CSV/Parquet/file data is ever attached. Sent directly to the "
+    titles->addWidget(SheetWidgets::label(QStringLiteral("Zero CSV/Parquet/file data is ever attached. Sent directly to the "
                                                "Gridwren team."),
                                 Palette::captionFont(), Palette::secondaryText(), this));
     header->addLayout(titles, 1);
@@ -134,8 +104,8 @@ void FeedbackView::buildBanners() {
     TintedPanel* success = banner(Palette::green(), this);
     success->setObjectName(QStringLiteral("successBanner"));
     auto* successRow = new QHBoxLayout();
-    successRow->addWidget(iconLabel("checkmark.circle.fill", Palette::green(), kIconSize, success));
-    successRow->addWidget(textLabel(QStringLiteral("Thank you — feedback received!"),
+    successRow->addWidget(SheetWidgets::symbol("checkmark.circle.fill", Palette::green(), kIconSize, success));
+    successRow->addWidget(SheetWidgets::label(QStringLiteral("Thank you — feedback received!"),
                                     Palette::systemFont(0, QFont::DemiBold), Palette::primaryText(), success),
                           1);
     static_cast<QVBoxLayout*>(success->layout())->addLayout(successRow);
@@ -146,9 +116,9 @@ void FeedbackView::buildBanners() {
     TintedPanel* error = banner(Palette::orange(), this);
     error->setObjectName(QStringLiteral("errorBanner"));
     auto* errorRow = new QHBoxLayout();
-    errorRow->addWidget(iconLabel("exclamationmark.triangle.fill", Palette::orange(), kIconSize, error), 0,
+    errorRow->addWidget(SheetWidgets::symbol("exclamationmark.triangle.fill", Palette::orange(), kIconSize, error), 0,
                         Qt::AlignTop);
-    errorText_ = textLabel(QString(), Palette::systemFont(), Palette::primaryText(), error);
+    errorText_ = SheetWidgets::label(QString(), Palette::systemFont(), Palette::primaryText(), error);
     errorText_->setObjectName(QStringLiteral("errorText"));
     errorRow->addWidget(errorText_, 1);
     auto* errorColumn = static_cast<QVBoxLayout*>(error->layout());
@@ -191,7 +161,7 @@ void FeedbackView::buildForm() {
     messageColumn->setSpacing(6);
     auto* messageTitle = new QHBoxLayout();
     messageTitle->addWidget(new QLabel(QStringLiteral("Message"), form));
-    minimumHint_ = textLabel(Localization::format("Min %lld characters",
+    minimumHint_ = SheetWidgets::label(Localization::format("Min %lld characters",
                                                   {QString::number(FeedbackClient::minimumMessageLength)}),
                              Palette::captionFont(), Palette::secondaryText(), form);
     minimumHint_->setObjectName(QStringLiteral("minimumHint"));
@@ -238,12 +208,12 @@ void FeedbackView::buildForm() {
         refresh();
     });
     systemColumn->addWidget(systemInfoBox_);
-    summaryLine_ = textLabel(state_.diagnostics.summaryLine(), Palette::monospacedFont(9), Palette::secondaryText(),
+    summaryLine_ = SheetWidgets::label(state_.diagnostics.summaryLine(), Palette::monospacedFont(9), Palette::secondaryText(),
                              form);
     summaryLine_->setObjectName(QStringLiteral("summaryLine"));
     summaryLine_->setContentsMargins(22, 0, 0, 0);
     systemColumn->addWidget(summaryLine_);
-    systemColumn->addWidget(textLabel(QStringLiteral("Zero CSV/Parquet/file data is ever attached."),
+    systemColumn->addWidget(SheetWidgets::label(QStringLiteral("Zero CSV/Parquet/file data is ever attached."),
                                       Palette::captionFont(), Palette::secondaryText(), form));
     rows->addLayout(systemColumn);
 
@@ -256,8 +226,8 @@ void FeedbackView::buildButtonRow() {
     noticeRow_->setFixedWidth(kColumnWidth);
     auto* notice = new QHBoxLayout(noticeRow_);
     notice->setContentsMargins(0, 0, 0, 0);
-    notice->addWidget(iconLabel("doc.on.clipboard", Palette::teal(), 14, noticeRow_));
-    noticeText_ = textLabel(QString(), Palette::captionFont(), Palette::primaryText(), noticeRow_);
+    notice->addWidget(SheetWidgets::symbol("doc.on.clipboard", Palette::teal(), 14, noticeRow_));
+    noticeText_ = SheetWidgets::label(QString(), Palette::captionFont(), Palette::primaryText(), noticeRow_);
     noticeText_->setObjectName(QStringLiteral("mailNoticeText"));
     notice->addWidget(noticeText_, 1);
     contentLayout()->addWidget(noticeRow_);
@@ -288,7 +258,7 @@ void FeedbackView::buildButtonRow() {
     sendButton_->setObjectName(QStringLiteral("sendButton"));
     sendButton_->setDefault(true);
     sendButton_->setMinimumWidth(130);
-    ProminentButton::apply(sendButton_);
+    SheetWidgets::makeProminent(sendButton_);
     connect(sendButton_, &QPushButton::clicked, this, &FeedbackView::submit);
     buttons->addWidget(sendButton_);
     contentLayout()->addWidget(buttonsRow);

@@ -2,30 +2,20 @@
 #include "services/MoreToolsView.h"
 
 #include <QDesktopServices>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "services/ServiceSettings.h"
+#include "services/SheetWidgets.h"
 #include "services/TintedPanel.h"
 #include "ui/Palette.h"
-#include "ui/SymbolIcon.h"
 
 namespace {
 constexpr int kSheetWidth = 500;
 constexpr int kTileSize = 42;
 
-QLabel* styledLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 }  // namespace
 
 MoreToolsView::MoreToolsView(QWidget* parent) : MoreToolsView(MoreToolsCatalog::configuredTools(), parent) {}
@@ -40,9 +30,9 @@ MoreToolsView::MoreToolsView(const QList<ToolItem>& tools, QWidget* parent) : Sh
     header->setContentsMargins(20, 18, 20, 14);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(3);
-    titles->addWidget(styledLabel(QStringLiteral("More Free Mac Tools by Halvane"), Palette::title3Font(QFont::Bold),
+    titles->addWidget(SheetWidgets::label(QStringLiteral("More Free Mac Tools by Halvane"), Palette::title3Font(QFont::Bold),
                                   Palette::primaryText(), this));
-    titles->addWidget(styledLabel(
+    titles->addWidget(SheetWidgets::label(
         QStringLiteral("Fast, native, privacy-first macOS utilities built with the same craft as Gridwren."),
         Palette::captionFont(), Palette::secondaryText(), this));
     header->addLayout(titles, 1);
@@ -53,10 +43,7 @@ MoreToolsView::MoreToolsView(const QList<ToolItem>& tools, QWidget* parent) : Sh
     header->addWidget(done, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(SheetWidgets::divider(this));
 
     auto* rows = new QVBoxLayout();
     rows->setContentsMargins(8, 6, 8, 10);
@@ -78,17 +65,14 @@ QWidget* MoreToolsView::toolRow(const ToolItem& tool) {
     tile->setFixedSize(kTileSize, kTileSize);
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(tile);
     const QByteArray symbol = tool.icon.toUtf8();
-    icon->setPixmap(SymbolIcon::tinted(symbol.constData(), tool.tint, 22));
-    icon->setAlignment(Qt::AlignCenter);
-    tileLayout->addWidget(icon);
+    tileLayout->addWidget(SheetWidgets::symbol(symbol.constData(), tool.tint, 22, tile), 0, Qt::AlignCenter);
     layout->addWidget(tile);
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(styledLabel(tool.name, Palette::headlineFont(), Palette::primaryText(), row));
-    texts->addWidget(styledLabel(tool.tagline, Palette::captionFont(), Palette::secondaryText(), row));
+    texts->addWidget(SheetWidgets::label(tool.name, Palette::headlineFont(), Palette::primaryText(), row));
+    texts->addWidget(SheetWidgets::label(tool.tagline, Palette::captionFont(), Palette::secondaryText(), row));
     layout->addLayout(texts, 1);
 
     auto* visitButton = new QPushButton(QStringLiteral("Visit"), row);

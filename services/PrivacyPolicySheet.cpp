@@ -8,10 +8,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "services/ProminentButton.h"
+#include "services/SheetWidgets.h"
 #include "ui/Localization.h"
 #include "ui/Palette.h"
-#include "ui/SymbolIcon.h"
 
 PrivacyPolicySheet::PrivacyPolicySheet(QWidget* parent) : SheetDialog(parent) {
     setWindowTitle(Localization::text("privacy.title"));
@@ -22,18 +21,13 @@ PrivacyPolicySheet::PrivacyPolicySheet(QWidget* parent) : SheetDialog(parent) {
 
     auto* header = new QHBoxLayout();
     header->setSpacing(10);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(SymbolIcon::tinted("lock.shield.fill", Palette::teal(), 24));
-    header->addWidget(icon);
-    auto* title = new QLabel(Localization::text("privacy.title"), this);
-    title->setFont(Palette::title3Font(QFont::Bold));
-    header->addWidget(title, 1);
+    header->addWidget(SheetWidgets::symbol("lock.shield.fill", Palette::teal(), 24, this));
+    header->addWidget(SheetWidgets::label(Localization::text("privacy.title"), Palette::title3Font(QFont::Bold),
+                                          Palette::primaryText(), this),
+                      1);
     column->addLayout(header);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(SheetWidgets::divider(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("privacyText"));
@@ -45,13 +39,9 @@ PrivacyPolicySheet::PrivacyPolicySheet(QWidget* parent) : SheetDialog(parent) {
     text->setContentsMargins(0, 0, 4, 0);
     text->setSpacing(12);
     for (const char* key : {"privacy.body_local", "privacy.body_zero_data"}) {
-        auto* paragraph = new QLabel(Localization::text(key), paragraphs);
-        paragraph->setWordWrap(true);
+        QLabel* paragraph =
+            SheetWidgets::label(Localization::text(key), Palette::systemFont(), Palette::secondaryText(), paragraphs);
         paragraph->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        paragraph->setTextFormat(Qt::PlainText);
-        QPalette palette = paragraph->palette();
-        palette.setColor(QPalette::WindowText, Palette::secondaryText());
-        paragraph->setPalette(palette);
         text->addWidget(paragraph);
     }
     text->addStretch(1);
@@ -61,7 +51,7 @@ PrivacyPolicySheet::PrivacyPolicySheet(QWidget* parent) : SheetDialog(parent) {
     auto* close = new QPushButton(Localization::text("privacy.close"), this);
     close->setObjectName(QStringLiteral("privacyCloseButton"));
     close->setDefault(true);
-    ProminentButton::apply(close);
+    SheetWidgets::makeProminent(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(close, 0, Qt::AlignRight);
 }

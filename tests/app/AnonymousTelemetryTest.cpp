@@ -31,6 +31,22 @@ public:
 private:
     bool original_;
 };
+
+// A main window with usage events on, sending to its own server.
+struct WindowWithServer {
+    explicit WindowWithServer(const ScriptedResponse& eventAnswer = {}) { server.respond("/api/event", eventAnswer); }
+    // Loads a file of `bytes` named `name` through the window and waits for the load to end.
+    bool load(const std::string& name, std::string_view bytes) {
+        window.loadFile(QUrl::fromLocalFile(QString::fromStdString(folder.write(name, bytes))));
+        return waitForIdle(window, 3000);
+    }
+
+    LoopbackHttpServer server;
+    ScopedEnvironment base{"GRIDWREN_SERVICE_BASE_URL", server.baseUrl()};
+    SharedTelemetryOn on;
+    TempDir folder;
+    ContentView window;
+};
 }  // namespace
 
 TEST(AnonymousTelemetry, FirstLaunchSendsTheLaunchEvent) {
@@ -95,44 +111,31 @@ TEST(AnonymousTelemetry, SwitchedOffSendsNothingAndStaysOffAfterARestart) {
 }
 
 TEST(AnonymousTelemetry, WindowSendsTheFormatOfEachLoadedFileAndOfTheSample) {
-    LoopbackHttpServer server;
-    ScopedEnvironment base("GRIDWREN_SERVICE_BASE_URL", server.baseUrl());
-    SharedTelemetryOn on;
-    TempDir folder;
-    ContentView window;
-    window.loadFile(QUrl::fromLocalFile(QString::fromStdString(folder.write("stock.tsv", "sku\tqty\nA1\t4\n"))));
-    ASSERT_TRUE(waitForIdle(window));
-    ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(members(server.requests()[0].body), expectedBody("file_opened", "tsv"));
+    WindowWithServer shown;
+    ASSERT_TRUE(shown.load("stock.tsv", "sku\tqty\nA1\t4\n"));
+    ASSERT_TRUE(shown.server.waitForRequests(1));
+    EXPECT_EQ(members(shown.server.requests()[0].body), expectedBody("file_opened", "tsv"));
 
-    window.loadSample50K();
-    ASSERT_TRUE(waitForIdle(window));
-    ASSERT_TRUE(server.waitForRequests(2));
-    EXPECT_EQ(members(server.requests()[1].body), expectedBody("file_opened", "csv"));
+    shown.window.loadSample50K();
+    ASSERT_TRUE(waitForIdle(shown.window));
+    ASSERT_TRUE(shown.server.waitForRequests(2));
+    EXPECT_EQ(members(shown.server.requests()[1].body), expectedBody("file_opened", "csv"));
 
     // A failed load sends nothing.
-    window.loadFile(QUrl::fromLocalFile(QString::fromStdString(folder.write("empty.csv", ""))));
-    ASSERT_TRUE(waitForIdle(window));
+    ASSERT_TRUE(shown.load("empty.csv", ""));
     QTest::qWait(200);
-    EXPECT_EQ(server.requests().size(), 2u);
-    if (window.errorAlert()) window.errorAlert()->close();
+    EXPECT_EQ(shown.server.requests().size(), 2u);
+    if (shown.window.errorAlert()) shown.window.errorAlert()->close();
 }
 
 TEST(AnonymousTelemetry, LoadsFinishWhileAnEventRequestHangs) {
-    LoopbackHttpServer server;
-    server.respond("/api/event", {.neverAnswer = true});
-    ScopedEnvironment base("GRIDWREN_SERVICE_BASE_URL", server.baseUrl());
-    SharedTelemetryOn on;
-    TempDir folder;
-    ContentView window;
-    window.loadFile(QUrl::fromLocalFile(QString::fromStdString(folder.write("first.csv", "a,b\n1,2\n"))));
-    ASSERT_TRUE(waitForIdle(window));
-    ASSERT_TRUE(server.waitForRequests(1));
+    WindowWithServer shown({.neverAnswer = true});
+    ASSERT_TRUE(shown.load("first.csv", "a,b\n1,2\n"));
+    ASSERT_TRUE(shown.server.waitForRequests(1));
 
     // The first event is still unanswered while the next file loads and its event goes out.
-    window.loadFile(QUrl::fromLocalFile(QString::fromStdString(folder.write("second.json", R"([{"x":1}])"))));
-    ASSERT_TRUE(waitForIdle(window, 3000));
-    EXPECT_EQ(window.state().dataset->format, TabularFormat::json);
-    ASSERT_TRUE(server.waitForRequests(2));
-    EXPECT_EQ(members(server.requests()[1].body), expectedBody("file_opened", "json"));
+    ASSERT_TRUE(shown.load("second.json", R"([{"x":1}])"));
+    EXPECT_EQ(shown.window.state().dataset->format, TabularFormat::json);
+    ASSERT_TRUE(shown.server.waitForRequests(2));
+    EXPECT_EQ(members(shown.server.requests()[1].body), expectedBody("file_opened", "json"));
 }

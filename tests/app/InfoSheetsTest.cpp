@@ -108,9 +108,11 @@ TEST(PrivacyPolicySheet, FixedSizeScrollingTextAndEscapeCloses) {
     // A long text (here: very large type) scrolls inside the sheet, which keeps its size.
     auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("privacyText"));
     ASSERT_TRUE(scroll);
-    QFont large = scroll->widget()->font();
-    large.setPointSize(40);
-    scroll->widget()->setFont(large);
+    for (QLabel* paragraph : scroll->widget()->findChildren<QLabel*>()) {
+        QFont large = paragraph->font();
+        large.setPointSize(40);
+        paragraph->setFont(large);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
     scroll->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
