@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QStandardPaths>
+#include <QPainter>
 #include <QStyle>
 
 namespace SymbolIcon {
@@ -51,6 +52,9 @@ const QHash<QString, IconChoice>& table() {
         {"exclamationmark.triangle.fill", {"dialog-warning", QStyle::SP_MessageBoxWarning}},
         {"paperplane.fill", {"document-send", QStyle::SP_ArrowForward}},
         {"play.fill", {"media-playback-start", QStyle::SP_MediaPlay}},
+        {"doc.text.magnifyingglass", {"system-search", QStyle::SP_FileDialogContentsView}},
+        {"internaldrive", {"drive-harddisk", QStyle::SP_DriveHDIcon}},
+        {"camera.viewfinder", {"camera-photo", QStyle::SP_DesktopIcon}},
     };
     return choices;
 }
@@ -98,5 +102,14 @@ bool hasThemeIcon(const char* symbolName) {
     useIconThemes();
     const QString name = themeName(symbolName);
     return !name.isEmpty() && QIcon::hasThemeIcon(name);
+}
+
+QPixmap tinted(const char* symbolName, const QColor& color, int pixelSize) {
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap = icon(symbolName).pixmap(QSize(pixelSize, pixelSize), ratio);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
 }
 }  // namespace SymbolIcon

@@ -3,6 +3,7 @@
 // brings, and a Qt standard icon when neither is there, so every name always draws.
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 
 namespace SymbolIcon {
@@ -13,4 +14,6 @@ QStringList symbolNames();
 QString themeName(const char* symbolName);
 // Whether a theme draws `symbolName` (rather than the standard-icon fallback).
 bool hasThemeIcon(const char* symbolName);
+// The symbol drawn in one colour, `pixelSize` square, as symbol images are tinted.
+QPixmap tinted(const char* symbolName, const QColor& color, int pixelSize);
 }  // namespace SymbolIcon

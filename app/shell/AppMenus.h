@@ -1,5 +1,5 @@
 // AppMenus: the menu bar, laid out from the window's AppActions: the application menu (About,
-// "Check for Updates…", "More Free Mac Tools…", the usage statistics toggle, Quit), File, Data
+// "Check for Updates…", "More Free Mac Tools…", the usage statistics toggle, "Privacy…", Quit), File, Data
 // and Help. On Linux and Windows the application menu is titled with the application's name;
 // on macOS its items move into the system's application menu by their roles.
 #pragma once

@@ -8,6 +8,7 @@
 
 #include "Version.h"
 #include "services/AnonymousTelemetry.h"
+#include "services/PrivacyPolicySheet.h"
 #include "services/UpdateChecker.h"
 #include "ui/Localization.h"
 #include "ui/NotificationCenter.h"
@@ -46,6 +47,8 @@ std::vector<CommandRow> commandTable() {
          NotificationCenter::openMoreTools, false, Menu::application, false, QAction::ApplicationSpecificRole},
         {Command::usageStats, "usageStatsToggle", QStringLiteral("Share Anonymous Usage Stats"), {}, {}, QIcon(),
          none, nullptr, false, Menu::application, true, QAction::ApplicationSpecificRole},
+        {Command::privacy, "privacyAction", QStringLiteral("Privacy…"), {}, {}, QIcon(), none, nullptr, false,
+         Menu::application, false, QAction::ApplicationSpecificRole},
         {Command::quit, "quitAction", QStringLiteral("Quit %1").arg(appName), {}, {}, QIcon(),
          QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr, false, Menu::application, true, QAction::QuitRole},
 
@@ -135,6 +138,15 @@ void AppActions::bindCommand(Command command, QAction* action, QWidget* window) 
         connect(&telemetry, &AnonymousTelemetry::isEnabledChanged, action, &QAction::setChecked);
         break;
     }
+    case Command::privacy:
+        connect(action, &QAction::triggered, window, [window] {
+            // One privacy sheet at a time; choosing the item again brings it forward.
+            auto* open = window->findChild<PrivacyPolicySheet*>();
+            if (!open) open = new PrivacyPolicySheet(window);
+            open->show();
+            open->raise();
+        });
+        break;
     case Command::quit:
         connect(action, &QAction::triggered, window, &QWidget::close);
         break;

@@ -28,6 +28,7 @@ public:
         checkForUpdates,
         moreTools,
         usageStats,
+        privacy,
         quit,
         openFile,
         loadSample,
