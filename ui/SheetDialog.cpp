@@ -20,6 +20,12 @@ QPushButton* closeButton(QDialog* dialog) {
 }
 }  // namespace
 
+SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent, Qt::Sheet) {
+    setUpWindow(QString());
+    content_ = new QVBoxLayout(this);
+    content_->setContentsMargins(0, 0, 0, 0);
+}
+
 SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent, Qt::Sheet) {
     setUpWindow(title);
 
@@ -75,5 +81,5 @@ SheetDialog::SheetDialog(const QString& title, const QIcon& icon, QWidget* paren
 void SheetDialog::setUpWindow(const QString& title) {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title);
+    if (!title.isEmpty()) setWindowTitle(title);
 }

@@ -1,8 +1,10 @@
 // SheetDialog: the frame shared by the window's modal sheets. It is window-modal (a sheet where
-// the platform has sheets), deletes itself when closed (Escape closes it), and comes in two forms:
+// the platform has sheets), deletes itself when closed (Escape closes it), and comes in three
+// forms:
 // - the plain form: a bold heading, the content column, and a "Close" row at the bottom;
 // - the tool form: a header row (icon and heading, a flexible space, the "Close" button), a
-//   divider, and the content column below it, edge to edge, for the sheet to pad itself.
+//   divider, and the content column below it, edge to edge, for the sheet to pad itself;
+// - the bare frame, for sheets that draw their own header and buttons.
 #pragma once
 
 #include <QDialog>
@@ -20,10 +22,14 @@ public:
     SheetDialog(const QString& title, const QIcon& icon, QWidget* parent);
 
 protected:
+    // The bare frame: modality and lifetime as above, no heading and no "Close" row; the whole
+    // dialog is contentLayout(), without margins.
+    explicit SheetDialog(QWidget* parent);
+
     // The column the sheet's own content goes into.
     QVBoxLayout* contentLayout() const { return content_; }
     // The tool form's header row, for items between the flexible space and "Close"
-    // (insert them at headerLayout()->count() - 1). Null in the plain form.
+    // (insert them at headerLayout()->count() - 1). Null in the other forms.
     QHBoxLayout* headerLayout() const { return header_; }
 
 private:
