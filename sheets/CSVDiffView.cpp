@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 #include "sheets/DiffItemListModel.h"
 #include "sheets/DiffProportionBar.h"
 #include "sheets/DiffSummaryPill.h"
+#include "ui/RunManager.h"
 #include "ui/Localization.h"
 #include "ui/NumberFormatting.h"
 #include "ui/Palette.h"
@@ -33,6 +35,11 @@ constexpr std::array<DiffRowKind, 3> kPillOrder = {DiffRowKind::added, DiffRowKi
 
 std::size_t slot(CSVDiffView::Side side) { return static_cast<std::size_t>(side); }
 std::size_t slot(CSVDiffView::Task task) { return static_cast<std::size_t>(task); }
+
+const QString kLoadLane = QStringLiteral("load");
+const QString kCompareLane = QStringLiteral("compare");
+const QString kLoadTask = QStringLiteral("load the file");  // as in "Not enough memory to load the file."
+const QString kCompareTask = QStringLiteral("compare the files");
 
 CSVDiffView::Task loadTask(CSVDiffView::Side side) {
     return side == CSVDiffView::Side::baseline ? CSVDiffView::Task::loadBaseline : CSVDiffView::Task::loadComparison;
@@ -71,6 +78,12 @@ CSVDiffView::CSVDiffView(const SheetContext& context, QWidget* parent)
     : SheetDialog(Localization::text("diff.title"), SymbolIcon::icon("arrow.left.arrow.right"), parent),
       currentDataset_(context.dataset),
       generations_(std::make_shared<Generations>()) {
+    // Two of each, so a newer load or run never waits behind one it has superseded.
+    runs_ = new RunManager(this, {{kLoadLane, 2}, {kCompareLane, 2}});
+    connect(runs_, &RunManager::idle, this, [this] {
+        runBusy_->hide();
+        emit idle();
+    });
     setMinimumSize(780, 540);
     resize(900, 640);
     buildLayout();
@@ -80,10 +93,11 @@ CSVDiffView::CSVDiffView(const SheetContext& context, QWidget* parent)
 
 CSVDiffView::~CSVDiffView() {
     // Queued tasks never start; running ones (loads and comparisons cannot be interrupted) are
-    // waited for. Their results are posted to this object and discarded with it.
-    pool_.clear();
-    pool_.waitForDone();
+    // waited for, and their results are dropped.
+    runs_->shutdown();
 }
+
+bool CSVDiffView::isBusy() const { return !runs_->isIdle(); }
 
 void CSVDiffView::buildLayout() {
     QVBoxLayout* workspace = contentLayout();
@@ -241,8 +255,8 @@ void CSVDiffView::loadFile(Side side, const QString& path) {
             LoadOutcome outcome;
             try {
                 outcome.dataset = TabularEngine::loadFile(path);
-            } catch (const std::exception& error) {
-                outcome.error = QString::fromUtf8(error.what());
+            } catch (...) {
+                outcome.error = RunManager::failureText(std::current_exception(), kLoadTask);
             }
             return outcome;
         },
@@ -302,14 +316,26 @@ void CSVDiffView::runDiff() {
     startTask(
         Task::compare,
         [left = leftDataset_, right = rightDataset_, key] {
-            return DiffListing::build(CSVDiffEngine::compare(*left, *right, key));
+            RunOutcome outcome;
+            try {
+                outcome.listing = DiffListing::build(CSVDiffEngine::compare(*left, *right, key));
+            } catch (...) {
+                outcome.error = RunManager::failureText(std::current_exception(), kCompareTask);
+            }
+            return outcome;
         },
-        [this](std::shared_ptr<const DiffListing> listing) { applyListing(std::move(listing)); });
+        [this](RunOutcome outcome) { applyRun(std::move(outcome)); });
 }
 
-void CSVDiffView::applyListing(std::shared_ptr<const DiffListing> listing) {
+void CSVDiffView::applyRun(RunOutcome outcome) {
     runBusy_->hide();
-    listing_ = std::move(listing);
+    if (!outcome.listing) {
+        // The comparison itself cannot fail, but memory can run out; the earlier result stays.
+        errorMessage_ = outcome.error;
+        updateSelection();
+        return;
+    }
+    listing_ = std::move(outcome.listing);
     filterKind_.reset();
     model_->setListing(listing_, filterKind_);
     list_->scrollToTop();
@@ -387,35 +413,19 @@ std::uint64_t CSVDiffView::generation(Task task) const { return (*generations_)[
 template <typename Work, typename Apply>
 void CSVDiffView::startTask(Task task, Work work, Apply apply) {
     using Result = std::invoke_result_t<Work&>;
-    std::atomic<std::uint64_t>& newest = (*generations_)[slot(task)];
-    const std::uint64_t generation = ++newest;
-    ++tasksInFlight_;
+    const std::uint64_t generation = ++(*generations_)[slot(task)];
     const auto isNewest = [generations = generations_, task, generation] {
         return (*generations)[slot(task)].load() == generation;
     };
-    pool_.start([this, guard = QPointer<CSVDiffView>(this), gate = taskGate_, task, generation, isNewest,
-                 work = std::move(work), apply = std::move(apply)]() mutable {
-        // A task superseded before it starts has nothing to deliver.
-        auto result = isNewest() ? std::make_shared<Result>(work()) : nullptr;
-        if (gate) gate(task, generation);
-        // Posted to the sheet: if the sheet is closed first, the call is dropped with it (the
-        // destructor waits for this task, so the sheet still exists while it posts).
-        QMetaObject::invokeMethod(
-            this,
-            [this, guard, isNewest, result, apply]() mutable {
-                if (!guard) return;
-                if (result && isNewest()) apply(std::move(*result));
-                taskFinished();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void CSVDiffView::taskFinished() {
-    --tasksInFlight_;
-    // A superseded run leaves the newest one's indicator alone.
-    if (tasksInFlight_ == 0) {
-        runBusy_->hide();
-        emit idle();
-    }
+    runs_->start(
+        task == Task::compare ? kCompareLane : kLoadLane, task == Task::compare ? kCompareTask : kLoadTask,
+        [gate = taskGate_, task, generation, isNewest, work = std::move(work)]() mutable {
+            // A task superseded before it starts has nothing to deliver.
+            auto result = isNewest() ? std::make_shared<Result>(work()) : nullptr;
+            if (gate) gate(task, generation);
+            return result;
+        },
+        [isNewest, apply = std::move(apply)](std::shared_ptr<Result> result) mutable {
+            if (result && isNewest()) apply(std::move(*result));
+        });
 }

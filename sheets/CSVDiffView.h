@@ -3,14 +3,13 @@
 // the counts, a proportion bar and the list of added, removed and modified keys, filterable by
 // kind.
 //
-// Loads and comparisons run on the sheet's own thread pool. Each request gets a generation
-// number per kind of task (baseline load, comparison load, comparison run); a result is applied
-// only when it belongs to the newest request of its kind, so a slow older task never overwrites
-// a newer one. Closing the sheet drops the queued tasks and waits for the running ones, and
-// nothing is applied to a closed sheet.
+// Loads and comparisons run on the sheet's own thread pools (a RunManager). Each request gets a
+// generation number per kind of task (baseline load, comparison load, comparison run); a result
+// is applied only when it belongs to the newest request of its kind, so a slow older task never
+// overwrites a newer one. Closing the sheet drops the queued tasks and waits for the running
+// ones, and nothing is applied to a closed sheet.
 #pragma once
 
-#include <QPointer>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -18,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-#include <QThreadPool>
 
 #include "sheets/DiffListing.h"
 #include "ui/SheetContext.h"
@@ -33,6 +31,7 @@ class QLabel;
 class QListView;
 class QProgressBar;
 class QPushButton;
+class RunManager;
 enum class DiffSegmentKind;
 
 class CSVDiffView : public SheetDialog {
@@ -68,7 +67,7 @@ public:
     std::optional<DiffRowKind> filterKind() const { return filterKind_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     // Whether any load or comparison task of this sheet is queued or running.
-    bool isBusy() const { return tasksInFlight_ > 0; }
+    bool isBusy() const;
     // The newest generation number handed out for `task`.
     std::uint64_t generation(Task task) const;
 
@@ -84,6 +83,10 @@ private:
         DatasetPtr dataset;  // null on failure
         QString error;       // the failure's description
     };
+    struct RunOutcome {
+        std::shared_ptr<const DiffListing> listing;  // null on failure
+        QString error;                               // e.g. running out of memory
+    };
     // The newest generation per Task; shared with the workers so a task that has been superseded
     // before it starts can skip its work.
     using Generations = std::array<std::atomic<std::uint64_t>, 3>;
@@ -93,7 +96,7 @@ private:
     void loadFile(Side side, const QString& path);
     void applyLoad(Side side, LoadOutcome outcome);
     void useCurrentDataset();
-    void applyListing(std::shared_ptr<const DiffListing> listing);
+    void applyRun(RunOutcome outcome);
     void setFilterKind(std::optional<DiffRowKind> kind);
     void toggleFilter(DiffRowKind kind);
     void segmentClicked(DiffSegmentKind segment);
@@ -104,11 +107,10 @@ private:
     void updateResult();
     void updateFilter();
 
-    // Runs `work` on the pool as the newest `task`; `apply` gets its result on the GUI thread,
+    // Runs `work` on a pool as the newest `task`; `apply` gets its result on the GUI thread,
     // unless a newer request of the same task has been made meanwhile.
     template <typename Work, typename Apply>
     void startTask(Task task, Work work, Apply apply);
-    void taskFinished();
 
     // ---- Inputs and state ----
     const DatasetPtr currentDataset_;                 // the window's dataset when the sheet opened
@@ -125,8 +127,7 @@ private:
     FileChooser fileChooser_;
     TaskGate taskGate_;
     std::shared_ptr<Generations> generations_;
-    int tasksInFlight_ = 0;
-    QThreadPool pool_;  // declared last: destroyed (and waited for) before the state above
+    RunManager* runs_ = nullptr;  // the pools and the tasks in flight; a child
 
     // ---- Widgets (owned by the dialog) ----
     DiffFileColumn* baselineColumn_ = nullptr;

@@ -7,6 +7,7 @@
 #include "sheets/DiffItemListModel.h"
 #include "sheets/DiffKindStyle.h"
 #include "ui/Palette.h"
+#include "ui/SymbolIcon.h"
 
 namespace {
 constexpr int kBadgeHorizontalPadding = 6;
@@ -24,23 +25,6 @@ const DiffItemListModel* listModel(const QModelIndex& index) {
 QColor withOpacity(QColor color, qreal opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
-}
-
-// The "arrow.right" symbol as a plain arrow in one colour, drawn at twice the size for sharp
-// output on dense screens. (The icon table's fallback for this symbol is a coloured emblem,
-// which cannot take the secondary text colour.)
-QPixmap arrowSymbol(int side, const QColor& color) {
-    QPixmap pixmap(QSize(side, side) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, side / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const qreal middle = side / 2.0;
-    painter.drawLine(QPointF(side * 0.1, middle), QPointF(side * 0.9, middle));
-    painter.drawPolyline(QPolygonF({QPointF(side * 0.55, side * 0.2), QPointF(side * 0.9, middle),
-                                    QPointF(side * 0.55, side * 0.8)}));
-    return pixmap;
 }
 
 // Draws `text` (already fitted) left-aligned and vertically centred in `box`.
@@ -64,7 +48,7 @@ DiffItemDelegate::DiffItemDelegate(QObject* parent)
     changeLineHeight_ =
         std::max({QFontMetrics(columnFont_).height(), QFontMetrics(value_.font()).height(), kArrowSide});
     rowLineHeight_ = QFontMetrics(value_.font()).height();
-    arrow_ = arrowSymbol(kArrowSide, Palette::secondaryText());
+    arrow_ = SymbolIcon::tinted("arrow.right", Palette::secondaryText(), kArrowSide);
 }
 
 int DiffItemDelegate::textWidth(const QStyleOptionViewItem& option) const {

@@ -13,12 +13,8 @@ QColor color(DiffRowKind kind) {
 }
 
 const char* labelKey(DiffRowKind kind) {
-    switch (kind) {
-    case DiffRowKind::added: return "diff.added";
-    case DiffRowKind::removed: return "diff.removed";
-    case DiffRowKind::modified: return "diff.modified";
-    }
-    return "";
+    static constexpr const char* keys[] = {"diff.added", "diff.removed", "diff.modified"};  // by DiffRowKind
+    return keys[static_cast<std::size_t>(kind)];
 }
 
 QString badgeText(DiffRowKind kind) {
