@@ -3,6 +3,7 @@
 // costs about one read.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,11 @@ struct IndexedFileRead {
     double indexingSeconds = 0;               // time the indexer was busy (waiting excluded)
 };
 
-// Reads the file at `path`; indexes its rows on the way when its format is line-based. Throws
-// SystemError with the system's error, or TabularEngineError for a row the index cannot hold.
+// Reads the regular file at `path`; indexes its rows on the way when its format is line-based.
+// Throws SystemError with the system's error, TabularEngineError for a row the index cannot hold,
+// or ResourceError for a file that is not regular, does not fit in memory or changed while read.
 IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength);
+
+// Runs `hook` after the first block of every later read (an empty hook removes it). Tests use it
+// to change a file while it is being read; production code never sets it.
+void setAfterFirstReadForTesting(std::function<void()> hook);
