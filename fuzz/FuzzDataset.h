@@ -1,0 +1,60 @@
+// Shared checks of the fuzz targets: everything a viewer reads from a loaded dataset, with the
+// readers that cut cells straight from the bytes compared against row(at:), which they must match.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <numeric>
+#include <string_view>
+
+#include "analysis/RowFieldReader.h"
+#include "engine/TabularDataset.h"
+
+namespace fuzzing {
+
+// Stops the run with a report when a reader disagrees with row(at:).
+inline void expect(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "mismatch: %s\n", what);
+    std::abort();
+}
+
+// Rows read, columns extracted, filtered, sorted and profiled, readers cross-checked.
+inline void exerciseDataset(const TabularDataset& dataset) {
+    const std::int64_t rowCount = dataset.rowCount();
+    RowIndices all(static_cast<std::size_t>(rowCount));
+    std::iota(all.begin(), all.end(), std::int64_t{0});
+
+    RowFieldReader fieldReader(dataset);
+    for (std::int64_t index = 0; index < rowCount; ++index) {
+        const RowCellsPtr cells = dataset.row(index);
+        const auto fields = fieldReader.read(index);
+        expect(fields.size() <= cells->size(), "RowFieldReader returned more fields than row(at:)");
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            expect(fields[k] == (*cells)[k], "RowFieldReader field differs from row(at:)");
+        }
+    }
+    const std::int64_t columns = std::min<std::int64_t>(dataset.columnCount(), 4);
+    for (std::int64_t column = -1; column <= columns; ++column) {
+        const std::vector<std::string> values = dataset.extractColumnValues(column, all);
+        const bool inHeaders = column >= 0 && column < dataset.columnCount();
+        for (std::int64_t index = 0; index < rowCount; ++index) {
+            // Fields past the headers are kept by row(at:) but belong to no column.
+            const RowCellsPtr cells = dataset.row(index);
+            const std::string_view expected = inHeaders && static_cast<std::size_t>(column) < cells->size()
+                                                  ? std::string_view((*cells)[static_cast<std::size_t>(column)])
+                                                  : std::string_view();
+            expect(values[static_cast<std::size_t>(index)] == expected, "column value differs from row(at:)");
+        }
+        dataset.computeColumnStats(column);
+        const RowIndices sorted = dataset.sortedRowIndices(all, column, column % 2 == 0);
+        expect(sorted.size() == all.size(), "sort lost rows");
+    }
+    dataset.filterRowIndices("a", false, false);
+    dataset.filterRowIndices("1", false, true);
+    dataset.filterRowIndices("^[a-z]+\\d*$", true, false);
+}
+
+}  // namespace fuzzing
