@@ -2,7 +2,6 @@
 // The first byte picks the dialect; the rest is the file.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 
 #include "engine/TabularEngine.h"
 #include "fuzz/FuzzDataset.h"
@@ -13,12 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t delimiter = kDelimiters[data[0] % 3];
     const TabularFormat format = delimiter == '\t' ? TabularFormat::tsv : TabularFormat::csv;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    try {
-        DatasetPtr dataset = TabularEngine::buildDelimitedDataset(ByteBuffer::copyOf(bytes), std::nullopt, "fuzz.csv",
-                                                                  format, delimiter, 0);
-        fuzzing::exerciseDataset(*dataset);
-    } catch (const std::exception&) {
-        // A load error is a valid outcome; only a crash or a reader mismatch is a finding.
-    }
+    fuzzing::exerciseBuilt([&] {
+        return TabularEngine::buildDelimitedDataset(ByteBuffer::copyOf(bytes), std::nullopt, "fuzz.csv", format,
+                                                    delimiter, 0);
+    });
     return 0;
 }

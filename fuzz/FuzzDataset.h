@@ -57,4 +57,14 @@ inline void exerciseDataset(const TabularDataset& dataset) {
     dataset.filterRowIndices("^[a-z]+\\d*$", true, false);
 }
 
+// Builds a dataset with `build` and exercises it. A load error is a valid outcome; only a crash,
+// a sanitizer report or a reader mismatch is a finding.
+template <typename Build>
+void exerciseBuilt(Build&& build) {
+    try {
+        fuzzing::exerciseDataset(*build());
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace fuzzing

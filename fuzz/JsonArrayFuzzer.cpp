@@ -1,18 +1,13 @@
 // Fuzz target: a JSON array of objects through the outline, the rewrite and row decoding.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 
 #include "engine/TabularEngine.h"
 #include "fuzz/FuzzDataset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    try {
-        DatasetPtr dataset = TabularEngine::buildJSONArrayDataset(ByteBuffer::copyOf(bytes), std::nullopt, "fuzz.json", 0);
-        fuzzing::exerciseDataset(*dataset);
-    } catch (const std::exception&) {
-        // A load error is a valid outcome; only a crash or a reader mismatch is a finding.
-    }
+    fuzzing::exerciseBuilt(
+        [&] { return TabularEngine::buildJSONArrayDataset(ByteBuffer::copyOf(bytes), std::nullopt, "fuzz.json", 0); });
     return 0;
 }

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <string>
 
 #include <unistd.h>
@@ -32,12 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file) std::abort();
     if (size > 1 && std::fwrite(data + 1, 1, size - 1, file) != size - 1) std::abort();
     std::fclose(file);
-    try {
-        DatasetPtr dataset = TabularEngine::loadFile(path);
-        fuzzing::exerciseDataset(*dataset);
-    } catch (const std::exception&) {
-        // A load error is a valid outcome; only a crash or a reader mismatch is a finding.
-    }
+    fuzzing::exerciseBuilt([&] { return TabularEngine::loadFile(path); });
     std::remove(path.c_str());
     return 0;
 }
