@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "engine/TabularEngineError.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 

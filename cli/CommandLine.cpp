@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/JsonWriter.h"
-#include "engine/TabularEngine.h"
-#include "engine/TabularEngineError.h"
-#include "engine/Utf8.h"
+#include "engine/core/TabularEngineError.h"
+#include "engine/core/Utf8.h"
+#include "engine/formats/JsonWriter.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/operations/RowFiltering.h"
+#include "engine/operations/RowSorting.h"
 
 namespace {
 bool looksLikeNegativeNumber(const std::string& text) {
@@ -74,11 +76,11 @@ const std::set<std::string> kSelectionFlagOptions = {"--regex", "--case-sensitiv
 RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine) {
     const std::string query = commandLine.value("--search").value_or("");
     RowIndices rows = reportingMemoryShortage("filter the rows", [&] {
-        return dataset.filterRowIndices(query, commandLine.hasFlag("--regex"), commandLine.hasFlag("--case-sensitive"));
+        return filterRowIndices(dataset, query, commandLine.hasFlag("--regex"), commandLine.hasFlag("--case-sensitive"));
     });
     if (std::optional<std::int64_t> column = commandLine.integerValue("--sort")) {
         rows = reportingMemoryShortage("sort the rows", [&] {
-            return dataset.sortedRowIndices(rows, *column, !commandLine.hasFlag("--descending"));
+            return sortedRowIndices(dataset, rows, *column, !commandLine.hasFlag("--descending"));
         });
     }
     return rows;

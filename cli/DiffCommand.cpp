@@ -8,7 +8,7 @@
 #include "analysis/CSVDiffEngine.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "analysis/SafeExporter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "analysis/AtomicFileWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "engine/SampleDatasetGenerator.h"
-#include "engine/TabularEngineError.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/core/TabularEngineError.h"
 
 int runSampleCommand(const CommandArguments& arguments) {
     CommandLine commandLine(arguments, {"--rows", "--output"}, {});

@@ -7,7 +7,8 @@
 // "percentageOfTotal","isUpperInclusive"}],"hasLeadingZeros"}. Absent values print as null.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/TabularEngineError.h"
+#include "engine/operations/ColumnStatistics.h"
 
 namespace {
 std::string jsonOptionalString(const std::optional<std::string>& text) {
@@ -57,7 +58,7 @@ int runStatsCommand(const CommandArguments& arguments) {
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
     const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
     const ColumnStats stats =
-        reportingMemoryShortage("compute the column statistics", [&] { return dataset->computeColumnStats(*column, rows); });
+        reportingMemoryShortage("compute the column statistics", [&] { return computeColumnStats(*dataset, *column, rows); });
 
     std::string out = "{\"columnIndex\":" + jsonInteger(stats.columnIndex);
     out += ",\"columnName\":" + jsonString(stats.columnName);

@@ -13,7 +13,7 @@
 #include "analysis/AtomicFileWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 constexpr std::string_view kUsage = R"(usage: gridwren-cli COMMAND ARGS...

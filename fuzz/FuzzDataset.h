@@ -10,7 +10,11 @@
 #include <string_view>
 
 #include "analysis/RowFieldReader.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/TabularDataset.h"
+#include "engine/operations/ColumnExtraction.h"
+#include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/RowFiltering.h"
+#include "engine/operations/RowSorting.h"
 
 namespace fuzzing {
 
@@ -38,7 +42,7 @@ inline void exerciseDataset(const TabularDataset& dataset) {
     }
     const std::int64_t columns = std::min<std::int64_t>(dataset.columnCount(), 4);
     for (std::int64_t column = -1; column <= columns; ++column) {
-        const std::vector<std::string> values = dataset.extractColumnValues(column, all);
+        const std::vector<std::string> values = extractColumnValues(dataset, column, all);
         const bool inHeaders = column >= 0 && column < dataset.columnCount();
         for (std::int64_t index = 0; index < rowCount; ++index) {
             // Fields past the headers are kept by row(at:) but belong to no column.
@@ -48,13 +52,13 @@ inline void exerciseDataset(const TabularDataset& dataset) {
                                                   : std::string_view();
             expect(values[static_cast<std::size_t>(index)] == expected, "column value differs from row(at:)");
         }
-        dataset.computeColumnStats(column);
-        const RowIndices sorted = dataset.sortedRowIndices(all, column, column % 2 == 0);
+        computeColumnStats(dataset, column);
+        const RowIndices sorted = sortedRowIndices(dataset, all, column, column % 2 == 0);
         expect(sorted.size() == all.size(), "sort lost rows");
     }
-    dataset.filterRowIndices("a", false, false);
-    dataset.filterRowIndices("1", false, true);
-    dataset.filterRowIndices("^[a-z]+\\d*$", true, false);
+    filterRowIndices(dataset, "a", false, false);
+    filterRowIndices(dataset, "1", false, true);
+    filterRowIndices(dataset, "^[a-z]+\\d*$", true, false);
 }
 
 // Builds a dataset with `build` and exercises it. A load error is a valid outcome; only a crash,

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 #include "fuzz/FuzzDataset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 #include "fuzz/FuzzDataset.h"
 
 namespace {

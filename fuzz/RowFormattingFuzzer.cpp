@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/operations/RowFormatting.h"
 #include "fuzz/FuzzDataset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(bytes), std::nullopt, "fuzz",
                                                      json ? TabularFormat::jsonl : TabularFormat::csv);
         for (std::int64_t index = -1; index <= dataset->rowCount(); ++index) {
-            const std::string csv = dataset->formatRowAsCSV(index);
-            dataset->formatRowAsMarkdown(index);
-            dataset->formatRowAsJSON(index);
+            const std::string csv = formatRowAsCSV(*dataset, index);
+            formatRowAsMarkdown(*dataset, index);
+            formatRowAsJSON(*dataset, index);
             if (json || index < 0 || index >= dataset->rowCount()) continue;
             const RowCellsPtr cells = dataset->row(index);
             const std::vector<std::string> reread = TabularEngine::parseDelimitedRow(

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "analysis/SQLiteQueryEngine.h"
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 64 * 1024) return 0;  // small datasets: the query work grows with the rows

@@ -12,10 +12,12 @@
 #include <functional>
 #include <limits>
 
-#include "engine/FileReading.h"
-#include "engine/SampleDatasetGenerator.h"
-#include "engine/TabularEngine.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/FileReading.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/core/TabularEngineError.h"
+#include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/RowFiltering.h"
 #include "support/LoadError.h"
 #include "support/TempDir.h"
 
@@ -132,16 +134,16 @@ TEST(HostileInput, RunawayRegularExpressionsMatchNothing) {
     // ^(a+)+$ backtracks exponentially on a run of a's that ends in another letter.
     const std::string text = "v\n" + std::string(31, 'a') + "b\naaaa\n" + std::string(31, 'a') + "c\n";
     DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "t.csv", TabularFormat::csv);
-    EXPECT_EQ(dataset->filterRowIndices("^(a+)+$", true, true), (RowIndices{1}));
-    EXPECT_EQ(dataset->filterRowIndices("^(a+)+[bc]$", true, false), (RowIndices{0, 2}));
+    EXPECT_EQ(filterRowIndices(*dataset, "^(a+)+$", true, true), (RowIndices{1}));
+    EXPECT_EQ(filterRowIndices(*dataset, "^(a+)+[bc]$", true, false), (RowIndices{0, 2}));
 }
 
 TEST(HostileInput, ExtremeCountsStayInRange) {
     DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf("a\n1\n"), std::nullopt, "t.csv", TabularFormat::csv);
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(dataset->computeColumnStats(kMax).columnName, "Column 9223372036854775808");
-    EXPECT_EQ(dataset->computeColumnStats(-1).columnName, "Column 0");
-    EXPECT_EQ(dataset->computeColumnStats(std::numeric_limits<std::int64_t>::min()).columnName,
+    EXPECT_EQ(computeColumnStats(*dataset, kMax).columnName, "Column 9223372036854775808");
+    EXPECT_EQ(computeColumnStats(*dataset, -1).columnName, "Column 0");
+    EXPECT_EQ(computeColumnStats(*dataset, std::numeric_limits<std::int64_t>::min()).columnName,
               "Column -9223372036854775807");
     EXPECT_THROW(SampleDatasetGenerator::generateLogisticsCSVData(kMax), std::bad_alloc);
 }
