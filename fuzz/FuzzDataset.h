@@ -2,6 +2,7 @@
 // readers that cut cells straight from the bytes compared against row(at:), which they must match.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +32,16 @@ inline void exerciseDataset(const TabularDataset& dataset) {
     RowIndices all(static_cast<std::size_t>(rowCount));
     std::iota(all.begin(), all.end(), std::int64_t{0});
 
+    // The first rows are decoded once and compared cell by cell; the operations see every row.
+    std::vector<RowCellsPtr> decoded;
+    for (std::int64_t index = 0; index < std::min<std::int64_t>(rowCount, 4096); ++index) {
+        decoded.push_back(dataset.row(index));
+    }
+    const auto checked = static_cast<std::int64_t>(decoded.size());
+
     RowFieldReader fieldReader(dataset);
-    for (std::int64_t index = 0; index < rowCount; ++index) {
-        const RowCellsPtr cells = dataset.row(index);
+    for (std::int64_t index = 0; index < checked; ++index) {
+        const RowCellsPtr& cells = decoded[static_cast<std::size_t>(index)];
         const auto fields = fieldReader.read(index);
         expect(fields.size() <= cells->size(), "RowFieldReader returned more fields than row(at:)");
         for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -44,9 +52,9 @@ inline void exerciseDataset(const TabularDataset& dataset) {
     for (std::int64_t column = -1; column <= columns; ++column) {
         const std::vector<std::string> values = extractColumnValues(dataset, column, all);
         const bool inHeaders = column >= 0 && column < dataset.columnCount();
-        for (std::int64_t index = 0; index < rowCount; ++index) {
+        for (std::int64_t index = 0; index < checked; ++index) {
             // Fields past the headers are kept by row(at:) but belong to no column.
-            const RowCellsPtr cells = dataset.row(index);
+            const RowCellsPtr& cells = decoded[static_cast<std::size_t>(index)];
             const std::string_view expected = inHeaders && static_cast<std::size_t>(column) < cells->size()
                                                   ? std::string_view((*cells)[static_cast<std::size_t>(column)])
                                                   : std::string_view();

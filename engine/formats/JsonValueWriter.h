@@ -3,7 +3,7 @@
 // value. Strings are escaped like JsonWriter's; numbers keep the exact text the input wrote.
 //
 // Writing walks every token, so it also checks the value: any JSON error stops it and is returned.
-// Nesting deeper than kMaxDepth levels (simdjson's own default) is such an error (DEPTH_ERROR):
+// Nesting deeper than kMaxDepth levels (simdjson's own limit) is such an error (DEPTH_ERROR):
 // writing recurses once per level, and the cap keeps that within a small thread stack.
 // An object's members are gathered first and then written in key order. Objects of one file
 // mostly repeat one key sequence, so the order and the escaped keys of the previous object at the
@@ -27,8 +27,9 @@
 
 class JsonValueWriter {
 public:
-    // The deepest nesting of arrays and objects accepted in one document.
-    static constexpr std::size_t kMaxDepth = simdjson::DEFAULT_MAX_DEPTH;
+    // The most arrays and objects nested in one document: simdjson counts the document's own
+    // level as 1 and needs every depth below DEFAULT_MAX_DEPTH.
+    static constexpr std::size_t kMaxDepth = simdjson::DEFAULT_MAX_DEPTH - 1;
 
     // Appends `value` to `out`. On failure `out` may hold a partial text; the error is returned.
     // `depth` is the number of arrays and objects around `value` in its document.

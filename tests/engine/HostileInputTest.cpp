@@ -23,11 +23,19 @@
 
 namespace {
 
+// AddressSanitizer's red zones around locals make every frame several times larger, and more so
+// without optimisation; its builds get a larger stack so that the test still checks the cap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kLoaderStackBytes = 8u << 20;
+#else
+constexpr std::size_t kLoaderStackBytes = 1u << 20;
+#endif
+
 // Runs `work` on a thread with a 1 MiB stack, like the window's loader threads.
 void onSmallStack(const std::function<void()>& work) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 1u << 20);
+    pthread_attr_setstacksize(&attributes, kLoaderStackBytes);
     pthread_t thread;
     auto body = [](void* argument) -> void* {
         (*static_cast<const std::function<void()>*>(argument))();
@@ -54,15 +62,16 @@ constexpr const char* kTooDeep =
 
 TEST(HostileInput, DeepJsonNestingFailsCleanlyOnASmallStack) {
     TempDir dir;
-    // The row object is one level, so a value inside it may nest 1023 more.
+    // At most 1023 arrays and objects nest in one row; the row object is one of them.
     struct Case {
         std::string name;
         std::string text;
         std::string expected;
     };
     const Case cases[] = {
-        {"limit.json", "[{\"a\":" + nestedArrays(1023) + "}]", "(loaded)"},
-        {"over.json", "[{\"a\":" + nestedArrays(1024) + "}]", kTooDeep},
+        {"limit.json", "[{\"a\":" + nestedArrays(1022) + "}]", "(loaded)"},
+        {"over.json", "[{\"a\":" + nestedArrays(1023) + "}]", kTooDeep},
+        {"limit.jsonl", "{\"a\":" + nestedObjects(1022) + "}\n", "(loaded)"},
         {"objects.json", "[{\"a\":" + nestedObjects(2000) + "}]", kTooDeep},
         {"far-over.json", "[{\"a\":" + nestedArrays(100000) + "}]", kTooDeep},
         {"element.json", "[{\"a\":1}," + nestedArrays(5000) + "]", kTooDeep},
