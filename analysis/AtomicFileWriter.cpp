@@ -106,14 +106,18 @@ AtomicFileWriter::AtomicFileWriter(std::string destination) : destination_(follo
     const bool replacing = ::stat(destination_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporaryPath_ = temporarySibling(destination_);
+        // Registered before it exists, so that a signal arriving just after the file is created
+        // still finds it; the name is unique to this process, so nothing else is ever removed.
+        registrySlot_ = registerTemporary(temporaryPath_);
         // A new file gets 0666 less the umask, as any newly created file; a replacement starts
         // private and then takes the permissions of the file it replaces.
         descriptor_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
         if (descriptor_ >= 0) break;
-        if (errno != EEXIST) throw SystemError(errno);
+        const int error = errno;
+        unregisterTemporary(std::exchange(registrySlot_, -1));
+        if (error != EEXIST) throw SystemError(error);
     }
     if (descriptor_ < 0) throw SystemError(EEXIST);
-    registrySlot_ = registerTemporary(temporaryPath_);
     if (replacing) {
         // The owner can only be given away by a privileged process; the group by a member of it.
         if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
