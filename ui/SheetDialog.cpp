@@ -9,6 +9,13 @@
 #include "ui/Localization.h"
 #include "ui/Palette.h"
 
+SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent, Qt::Sheet) {
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    content_ = new QVBoxLayout(this);
+    content_->setContentsMargins(0, 0, 0, 0);
+}
+
 SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent, Qt::Sheet) {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);

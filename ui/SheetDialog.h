@@ -1,6 +1,7 @@
 // SheetDialog: the frame shared by the window's modal sheets. It is window-modal (a sheet where
 // the platform has sheets), deletes itself when closed, and offers the standard header and
-// "Close" row that every sheet starts from.
+// "Close" row that every sheet starts from. Sheets that draw their own header and buttons start
+// from the bare frame instead.
 #pragma once
 
 #include <QDialog>
@@ -14,6 +15,10 @@ public:
     SheetDialog(const QString& title, QWidget* parent);
 
 protected:
+    // The bare frame: modality and lifetime as above, no heading and no "Close" row; the whole
+    // dialog is contentLayout(), without margins.
+    explicit SheetDialog(QWidget* parent);
+
     // The column the sheet's own content goes into, between the heading and the "Close" row.
     QVBoxLayout* contentLayout() const { return content_; }
 
