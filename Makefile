@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CI builds treat warnings as errors.
 CMAKE_FLAGS ?= $(if $(CI),-DGRIDWREN_WERROR=ON)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -27,5 +27,14 @@ test: build
 bench: build
 	@bash bench/compare.sh $(BUILD_DIR)
 
+# The libFuzzer targets under fuzz/, built with clang and the sanitizers in their own folder;
+# run one with `fuzz/run.sh TARGET SECONDS`.
+FUZZ_DIR ?= build-fuzz
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@test -f $(FUZZ_DIR)/build.ninja || cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DGRIDWREN_FUZZ=ON
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(FUZZ_DIR)

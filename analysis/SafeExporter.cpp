@@ -156,6 +156,10 @@ std::size_t selectionSize(const TabularDataset& dataset, SafeExporter::OptionalR
 
 namespace SafeExporter {
 
+InvalidBaseName::InvalidBaseName(const std::string& baseName)
+    : std::invalid_argument("The base name \"" + baseName +
+                            "\" contains a path separator (/); chunk files are named inside the chosen folder only.") {}
+
 std::string sanitizeForExcelFormulaInjection(std::string_view value) {
     return needsFormulaPrefix(value) ? "'" + std::string(value) : std::string(value);
 }
@@ -177,17 +181,22 @@ void exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices,
                    ExportFormat format, bool formulaProtection) {
     RowSerializer serializer(dataset.headers, format, formulaProtection);
     AtomicFileWriter file(path);
+    file.removeStaleTemporaries();
     writeDatasetRows(dataset, 0, selectionSize(dataset, rowIndices), rowIndices, serializer, file);
 }
 
 void exportRows(const std::vector<std::string>& headers, const TextRows& rows, const std::string& path,
                 ExportFormat format, bool formulaProtection) {
-    writeFileAtomically(path, serialize(headers, rows, format, formulaProtection));
+    AtomicFileWriter file(path);
+    file.removeStaleTemporaries();
+    file.write(serialize(headers, rows, format, formulaProtection));
+    file.commit();
 }
 
 std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowIndices rowIndices,
                                      const std::string& folder, const std::string& baseName, std::int64_t chunkSize,
                                      ExportFormat format, bool formulaProtection) {
+    if (baseName.find('/') != std::string::npos) throw InvalidBaseName(baseName);
     const std::size_t sliceSize = static_cast<std::size_t>(std::max<std::int64_t>(chunkSize, 1));
     const std::size_t total = selectionSize(dataset, rowIndices);
     std::vector<std::string> written;
@@ -196,6 +205,7 @@ std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowI
     std::filesystem::create_directories(folder, error);
     if (error) throw SystemError(error.value());
 
+    removeStaleTemporaryFiles(folder, baseName + "_part");
     RowSerializer serializer(dataset.headers, format, formulaProtection);
     std::int64_t chunkNumber = 0;
     for (std::size_t first = 0; first < total; first += sliceSize) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,9 +42,15 @@ void exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices,
 void exportRows(const std::vector<std::string>& headers, const TextRows& rows, const std::string& path,
                 ExportFormat format, bool formulaProtection);
 
+// A chunk base name that would place files outside the chosen folder.
+struct InvalidBaseName : std::invalid_argument {
+    explicit InvalidBaseName(const std::string& baseName);
+};
+
 // Writes the listed rows in slices of `chunkSize` (at least 1) to `folder`/`baseName`_partNNN.ext,
 // creating the folder, and returns the files written in order. An empty selection writes nothing.
-// Throws SystemError at the first failure; files written before it stay.
+// Throws InvalidBaseName when `baseName` holds a "/", and SystemError at the first failure;
+// files written before it stay.
 std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowIndices rowIndices,
                                      const std::string& folder, const std::string& baseName, std::int64_t chunkSize,
                                      ExportFormat format, bool formulaProtection);

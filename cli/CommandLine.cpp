@@ -1,10 +1,13 @@
 // Argument splitting, shared row selection and JSON text helpers of gridwren-cli.
 #include "cli/CommandLine.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/TabularEngineError.h"
+#include "engine/core/Utf8.h"
 #include "engine/formats/JsonWriter.h"
 #include "engine/formats/TabularEngine.h"
 #include "engine/operations/RowFiltering.h"
@@ -18,9 +21,12 @@ bool looksLikeNegativeNumber(const std::string& text) {
 
 CommandLine::CommandLine(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
                          const std::set<std::string>& flagOptions) {
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument.size() < 2 || argument[0] != '-' || looksLikeNegativeNumber(argument)) {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || argument.size() < 2 || argument[0] != '-' || looksLikeNegativeNumber(argument)) {
             positional_.push_back(argument);
         } else if (valueOptions.count(argument)) {
             if (i + 1 >= arguments.size()) throw UsageError("missing value for " + argument);
@@ -69,19 +75,33 @@ const std::set<std::string> kSelectionFlagOptions = {"--regex", "--case-sensitiv
 
 RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine) {
     const std::string query = commandLine.value("--search").value_or("");
-    RowIndices rows =
-        filterRowIndices(dataset, query, commandLine.hasFlag("--regex"), commandLine.hasFlag("--case-sensitive"));
+    RowIndices rows = reportingMemoryShortage("filter the rows", [&] {
+        return filterRowIndices(dataset, query, commandLine.hasFlag("--regex"), commandLine.hasFlag("--case-sensitive"));
+    });
     if (std::optional<std::int64_t> column = commandLine.integerValue("--sort")) {
-        rows = sortedRowIndices(dataset, rows, *column, !commandLine.hasFlag("--descending"));
+        rows = reportingMemoryShortage("sort the rows", [&] {
+            return sortedRowIndices(dataset, rows, *column, !commandLine.hasFlag("--descending"));
+        });
     }
     return rows;
 }
 
 DatasetPtr loadDatasetArgument(const std::string& path) { return TabularEngine::loadFile(path); }
 
+namespace {
+// Appends `text` as a JSON string; invalid UTF-8 (a SQL blob, a file name) becomes U+FFFD.
+void appendJsonString(std::string& out, std::string_view text) {
+    if (Utf8::isValid(text)) {
+        JsonWriter::appendString(out, text);
+    } else {
+        JsonWriter::appendString(out, Utf8::repaired(text));
+    }
+}
+}  // namespace
+
 std::string jsonString(std::string_view text) {
     std::string out;
-    JsonWriter::appendString(out, text);
+    appendJsonString(out, text);
     return out;
 }
 
@@ -101,13 +121,14 @@ std::string jsonStringArray(const std::vector<std::string>& texts) {
     std::string out = "[";
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i) out += ',';
-        JsonWriter::appendString(out, texts[i]);
+        appendJsonString(out, texts[i]);
     }
     out += ']';
     return out;
 }
 
 void printLine(const std::string& document) {
-    std::fwrite(document.data(), 1, document.size(), stdout);
-    std::fputc('\n', stdout);
+    if (std::fwrite(document.data(), 1, document.size(), stdout) != document.size() || std::fputc('\n', stdout) == EOF) {
+        throw SystemError(errno);
+    }
 }

@@ -21,8 +21,9 @@ struct UsageError : std::runtime_error {
 class CommandLine {
 public:
     // Splits `arguments` (after the command name). Options named in `valueOptions` take the next
-    // argument as their value; `flagOptions` take none. Unknown options are a UsageError. A
-    // negative number such as -1 is a positional argument, not an option.
+    // argument as their value, whatever it looks like; `flagOptions` take none. Unknown options
+    // are a UsageError. A negative number such as -1 is a positional argument, not an option, and
+    // "--" ends the options: every later argument is positional.
     CommandLine(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
                 const std::set<std::string>& flagOptions);
 
@@ -55,6 +56,7 @@ RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine&
 DatasetPtr loadDatasetArgument(const std::string& path);
 
 // ---- JSON output ----
+// Texts are written as valid UTF-8: invalid bytes become U+FFFD.
 std::string jsonString(std::string_view text);
 std::string jsonNumber(double value);  // shortest text that reads back to the same double; null if not finite
 std::string jsonInteger(std::int64_t value);
@@ -63,5 +65,5 @@ template <typename T>
 std::string jsonOptionalNumber(const std::optional<T>& value) {
     return value ? jsonNumber(static_cast<double>(*value)) : std::string("null");
 }
-// Writes `document` and one line feed to standard output.
+// Writes `document` and one line feed to standard output; throws SystemError when it cannot.
 void printLine(const std::string& document);

@@ -8,6 +8,7 @@
 #include "analysis/CSVDiffEngine.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ int runDiffCommand(const CommandArguments& arguments) {
     commandLine.requirePositionalCount(2);
     DatasetPtr left = loadDatasetArgument(commandLine.positional()[0]);
     DatasetPtr right = loadDatasetArgument(commandLine.positional()[1]);
-    const CSVDiffResult result = CSVDiffEngine::compare(*left, *right, commandLine.value("--key"));
+    const CSVDiffResult result = reportingMemoryShortage(
+        "compare the files", [&] { return CSVDiffEngine::compare(*left, *right, commandLine.value("--key")); });
 
     std::string document = "{\"headers\":" + jsonStringArray(result.headers) +
                            ",\"keyColumnName\":" + jsonString(result.keyColumnName) + ",\"items\":[";

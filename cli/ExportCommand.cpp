@@ -9,6 +9,7 @@
 #include "analysis/SafeExporter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 
@@ -38,14 +39,16 @@ int runExportCommand(const CommandArguments& arguments) {
     DatasetPtr dataset = loadDatasetArgument(file);
     const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
     std::vector<std::string> files;
-    if (chunkSize) {
-        const std::string baseName =
-            commandLine.value("--base-name").value_or(std::filesystem::path(file).stem().string());
-        files = SafeExporter::splitExport(*dataset, rows, *output, baseName, *chunkSize, format, protection);
-    } else {
-        SafeExporter::exportDataset(*dataset, rows, *output, format, protection);
-        files.push_back(*output);
-    }
+    reportingMemoryShortage("export the rows", [&] {
+        if (chunkSize) {
+            const std::string baseName =
+                commandLine.value("--base-name").value_or(std::filesystem::path(file).stem().string());
+            files = SafeExporter::splitExport(*dataset, rows, *output, baseName, *chunkSize, format, protection);
+        } else {
+            SafeExporter::exportDataset(*dataset, rows, *output, format, protection);
+            files.push_back(*output);
+        }
+    });
     printLine("{\"files\":" + jsonStringArray(files) + ",\"rows\":" + jsonInteger(static_cast<std::int64_t>(rows.size())) +
               "}");
     return 0;

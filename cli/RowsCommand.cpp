@@ -18,7 +18,8 @@ int runRowsCommand(const CommandArguments& arguments) {
     const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
     const auto total = static_cast<std::int64_t>(rows.size());
     const std::int64_t first = std::min(offset, total);
-    const std::int64_t last = limit ? std::min(total, first + std::max<std::int64_t>(*limit, 0)) : total;
+    // total - first rows remain; comparing the limit with that cannot overflow, adding could.
+    const std::int64_t last = limit ? first + std::clamp<std::int64_t>(*limit, 0, total - first) : total;
 
     std::string line;
     for (std::int64_t position = first; position < last; ++position) {

@@ -1,8 +1,10 @@
 // gridwren-cli sample [--rows N] [--output PATH]
-// Writes the built-in logistics CSV of N rows (default 50000) to PATH or standard output.
+// Writes the built-in logistics CSV of N rows (default 50000) to PATH or standard output. The rows
+// stream out as they are generated, so any N runs in little memory; PATH is written atomically.
 #include <cerrno>
 #include <cstdio>
 
+#include "analysis/AtomicFileWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "engine/formats/SampleDatasetGenerator.h"
@@ -14,13 +16,16 @@ int runSampleCommand(const CommandArguments& arguments) {
     const std::int64_t rows = commandLine.integerValue("--rows").value_or(50000);
     if (rows < 1) throw UsageError("--rows must be at least 1");
 
-    const ByteBuffer bytes = SampleDatasetGenerator::generateLogisticsCSVData(rows);
-    std::optional<std::string> output = commandLine.value("--output");
-    std::FILE* file = output ? std::fopen(output->c_str(), "wb") : stdout;
-    if (!file) throw SystemError(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int savedErrno = errno;
-    const bool closed = output ? std::fclose(file) == 0 : std::fflush(file) == 0;
-    if (!written || !closed) throw SystemError(written ? errno : savedErrno);
+    const std::optional<std::string> output = commandLine.value("--output");
+    if (!output) {
+        SampleDatasetGenerator::writeLogisticsCSV(rows, [](std::string_view piece) {
+            if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) throw SystemError(errno);
+        });
+        return 0;
+    }
+    AtomicFileWriter file(*output);
+    file.removeStaleTemporaries();
+    SampleDatasetGenerator::writeLogisticsCSV(rows, [&](std::string_view piece) { file.write(piece); });
+    file.commit();
     return 0;
 }

@@ -7,6 +7,7 @@
 // "percentageOfTotal","isUpperInclusive"}],"hasLeadingZeros"}. Absent values print as null.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "engine/core/TabularEngineError.h"
 #include "engine/operations/ColumnStatistics.h"
 
 namespace {
@@ -56,7 +57,8 @@ int runStatsCommand(const CommandArguments& arguments) {
 
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
     const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
-    const ColumnStats stats = computeColumnStats(*dataset, *column, rows);
+    const ColumnStats stats =
+        reportingMemoryShortage("compute the column statistics", [&] { return computeColumnStats(*dataset, *column, rows); });
 
     std::string out = "{\"columnIndex\":" + jsonInteger(stats.columnIndex);
     out += ",\"columnName\":" + jsonString(stats.columnName);

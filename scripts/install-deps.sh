@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Gridwren need.
-# Only missing packages are installed, so a second run returns at once.
+# Only missing packages are installed, so a second run returns at once. With --fuzz it also
+# installs clang and its libFuzzer runtime, which only `make fuzz` needs.
 # breeze-icon-theme and Qt's SVG plugins (libqt6svg6) give every icon the window names a fitting
 # picture on a machine without a desktop theme.
 set -euo pipefail
@@ -13,6 +14,9 @@ packages=(
   xvfb xauth time python3 bc locales
   breeze-icon-theme libqt6svg6
 )
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

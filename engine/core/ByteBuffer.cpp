@@ -6,8 +6,9 @@
 #include <new>
 #include <utility>
 
+#include "engine/core/HugePageAllocator.h"
+
 #if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
 #define GRIDWREN_HAVE_MMAP 1
 #endif
 
@@ -40,12 +41,7 @@ ByteBuffer ByteBuffer::allocate(std::size_t size) {
     const std::size_t capacity = size + kReadablePadding;
 #ifdef GRIDWREN_HAVE_MMAP
     if (capacity >= kMapThreshold) {
-        void* memory = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(memory, capacity, MADV_HUGEPAGE);
-#endif
-        buffer.data_ = static_cast<char*>(memory);  // anonymous mappings arrive zero-filled
+        buffer.data_ = static_cast<char*>(HugePages::map(capacity));  // anonymous mappings arrive zero-filled
         buffer.mapped_ = true;
     }
 #endif
@@ -79,7 +75,7 @@ void ByteBuffer::release() {
     if (!data_) return;
 #ifdef GRIDWREN_HAVE_MMAP
     if (mapped_) {
-        munmap(data_, capacity_);
+        HugePages::unmap(data_, capacity_);
     } else
 #endif
     {

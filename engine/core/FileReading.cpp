@@ -1,6 +1,10 @@
 // File reading into one anonymous, huge-page-advised buffer. On the machines we measure, that
 // costs about as much as counting the file's lines, while touching a file mapping page by page
 // costs twice as much; so the file is read, not mapped.
+//
+// Only regular files are read: a FIFO could block forever and a device never end. A file that
+// cannot fit in the memory left is refused before its first byte is read, and one that shrinks
+// or is rewritten while it is read is reported instead of loading as partial data.
 #include "engine/core/FileReading.h"
 
 #include <atomic>
@@ -8,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -15,9 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/MemoryBudget.h"
 #include "engine/core/TabularEngineError.h"
-
-SystemError::SystemError(int errorNumber) : std::runtime_error(std::strerror(errorNumber)), errorNumber_(errorNumber) {}
 
 namespace {
 constexpr std::size_t kReadChunk = 2u << 20;              // one huge page per read call
@@ -25,12 +29,64 @@ constexpr std::size_t kDetectionWindow = 64u << 10;       // more than format de
 constexpr std::uint64_t kOverlapThreshold = 8u << 20;     // smaller files are read, then indexed
 constexpr std::uint64_t kReadFinished = 1ull << 63;       // flag bit in the shared progress word
 
-// Closes a file descriptor on every path out of the reader.
-struct FileDescriptor {
-    int value;
-    ~FileDescriptor() {
-        if (value >= 0) ::close(value);
+std::function<void()>& afterFirstReadHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// What a file that is not regular is, in words.
+const char* kindOfSpecialFile(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// An open regular file and what fstat said about it before the first byte was read. Closes the
+// descriptor on every path out of the reader.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path) {
+        // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
+        descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (descriptor_ < 0) throw SystemError(errno);
+        try {
+            if (::fstat(descriptor_, &before_) != 0) throw SystemError(errno);
+            if (S_ISDIR(before_.st_mode)) throw SystemError(EISDIR);
+            if (!S_ISREG(before_.st_mode)) throw ResourceError::notRegularFile(kindOfSpecialFile(before_.st_mode));
+            const int flags = ::fcntl(descriptor_, F_GETFL);
+            if (flags < 0 || ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) != 0) throw SystemError(errno);
+            if (size() > MemoryBudget::allocatableBytes()) throw ResourceError::fileTooLarge(size());
+        } catch (...) {
+            ::close(descriptor_);
+            throw;
+        }
     }
+    ~InputFile() { ::close(descriptor_); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    int descriptor() const { return descriptor_; }
+    // The size the file had when opened (0 for files such as those in /proc that report none).
+    std::uint64_t size() const { return before_.st_size > 0 ? static_cast<std::uint64_t>(before_.st_size) : 0; }
+
+    // Throws ResourceError::changedWhileReading when fewer bytes came than the file had, when it
+    // is shorter now, or when it kept its size but was written to. A file that grew is fine: its
+    // new bytes were read as well.
+    void checkUnchanged(std::uint64_t bytesRead) const {
+        struct stat after {};
+        if (::fstat(descriptor_, &after) != 0) throw SystemError(errno);
+        const bool shrank = bytesRead < size() || after.st_size < before_.st_size;
+        const bool rewritten = size() > 0 && after.st_size == before_.st_size &&
+                               (after.st_mtim.tv_sec != before_.st_mtim.tv_sec ||
+                                after.st_mtim.tv_nsec != before_.st_mtim.tv_nsec);
+        if (shrank || rewritten) throw ResourceError::changedWhileReading();
+    }
+
+private:
+    int descriptor_ = -1;
+    struct stat before_ {};
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -149,28 +205,27 @@ std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, 
 }  // namespace
 
 ByteBuffer readWholeFile(const std::string& path) {
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.value < 0) throw SystemError(errno);
-    struct stat info {};
-    if (::fstat(file.value, &info) != 0) throw SystemError(errno);
-    if (S_ISDIR(info.st_mode)) throw SystemError(EISDIR);
-    ByteBuffer buffer = ByteBuffer::allocate(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
-    const std::size_t filled = readFully(file.value, buffer.mutableData(), buffer.size());
-    return appendRemainder(file.value, std::move(buffer), filled);
+    InputFile file(path);
+    ByteBuffer buffer = ByteBuffer::allocate(file.size());
+    const std::size_t filled = readFully(file.descriptor(), buffer.mutableData(), buffer.size());
+    buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
+    file.checkUnchanged(buffer.size());
+    return buffer;
 }
 
-IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect) {
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.value < 0) throw SystemError(errno);
-    struct stat info {};
-    if (::fstat(file.value, &info) != 0) throw SystemError(errno);
-    if (S_ISDIR(info.st_mode)) throw SystemError(EISDIR);
+void setAfterFirstReadForTesting(std::function<void()> hook) { afterFirstReadHook() = std::move(hook); }
 
-    const std::uint64_t expectedSize = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect) {
+    InputFile file(path);
+    const std::uint64_t expectedSize = file.size();
     ByteBuffer buffer = ByteBuffer::allocate(expectedSize);
-    std::size_t filled = readFully(file.value, buffer.mutableData(), std::min<std::size_t>(expectedSize, kDetectionWindow));
+    std::size_t filled = readFully(file.descriptor(), buffer.mutableData(), std::min<std::size_t>(expectedSize, kDetectionWindow));
+    if (afterFirstReadHook()) afterFirstReadHook()();
     const bool complete = filled < kDetectionWindow;  // the file ended inside the detection window
-    if (complete) buffer = appendRemainder(file.value, std::move(buffer), filled);
+    if (complete) {
+        buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
+        file.checkUnchanged(buffer.size());
+    }
 
     IndexedFileRead result{ByteBuffer(), detect(path, std::string_view(buffer.data(), complete ? buffer.size() : filled)), std::nullopt, 0};
     std::optional<RowSyntax> syntax;  // how the rows are found, for the line-based formats
@@ -181,9 +236,10 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
             {
                 std::optional<PageFaultAhead> faultAhead;
                 if (expectedSize >= kOverlapThreshold) faultAhead.emplace(buffer, filled);
-                filled += readFully(file.value, buffer.mutableData() + filled, buffer.size() - filled);
+                filled += readFully(file.descriptor(), buffer.mutableData() + filled, buffer.size() - filled);
             }
-            buffer = appendRemainder(file.value, std::move(buffer), filled);
+            buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
+            file.checkUnchanged(buffer.size());
         }
         result.bytes = std::move(buffer);
         if (syntax) {
@@ -195,9 +251,10 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
     }
 
     RowIndexer indexer(*syntax, expectedSize, maxRowLength);
-    filled = readWhileIndexing(file.value, buffer, filled, indexer, result.indexingSeconds);
+    filled = readWhileIndexing(file.descriptor(), buffer, filled, indexer, result.indexingSeconds);
     const std::size_t scannedSize = buffer.size();
-    buffer = appendRemainder(file.value, std::move(buffer), filled);
+    buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
+    file.checkUnchanged(buffer.size());
     result.bytes = std::move(buffer);
     if (result.bytes.size() > scannedSize) {
         // The file grew while it was read: index the complete buffer from the start.

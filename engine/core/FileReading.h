@@ -3,6 +3,7 @@
 // costs about one read.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,14 @@ struct IndexedFileRead {
 // Decides a file's format from its path and its first bytes (up to 64 KiB, or the whole file).
 using FormatDetector = TabularFormat (*)(std::string_view path, std::optional<std::string_view> firstBytes);
 
-// Reads the file at `path`; indexes its rows on the way when `detect` says the format is
-// line-based. Throws SystemError with the system's error, or TabularEngineError for a row the
-// index cannot hold.
+// Reads the regular file at `path`; indexes its rows on the way when `detect` says the format is
+// line-based. Throws SystemError with the system's error, TabularEngineError for a row the index
+// cannot hold, or ResourceError for a file that is not regular, does not fit in memory or changed
+// while it was read.
 IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect);
-// Reads a whole file into a padded buffer; throws SystemError with the system's error.
+// Reads a whole regular file into a padded buffer; throws like readFileIndexingRows.
 ByteBuffer readWholeFile(const std::string& path);
+
+// Runs `hook` after the first block of every later read (an empty hook removes it). Tests use it
+// to change a file while it is being read; production code never sets it.
+void setAfterFirstReadForTesting(std::function<void()> hook);

@@ -12,19 +12,30 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(__unix__) || defined(__APPLE__)
+// Anonymous, zero-filled memory advised for transparent huge pages: the one place that maps it,
+// for this allocator and for ByteBuffer.
+namespace HugePages {
+// `bytes` of fresh memory; throws std::bad_alloc when the kernel refuses.
+inline void* map(std::size_t bytes) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+inline void unmap(void* memory, std::size_t bytes) { munmap(memory, bytes); }
+}  // namespace HugePages
+#endif
+
 namespace hugepage_detail {
 constexpr std::size_t kMapThreshold = 2u << 20;  // bytes; smaller blocks come from malloc
 
 inline void* allocateBytes(std::size_t bytes) {
 #if defined(__unix__) || defined(__APPLE__)
-    if (bytes >= kMapThreshold) {
-        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-        return memory;
-    }
+    if (bytes >= kMapThreshold) return HugePages::map(bytes);
 #endif
     void* memory = std::malloc(bytes ? bytes : 1);
     if (!memory) throw std::bad_alloc();
@@ -34,7 +45,7 @@ inline void* allocateBytes(std::size_t bytes) {
 inline void releaseBytes(void* memory, std::size_t bytes) {
 #if defined(__unix__) || defined(__APPLE__)
     if (bytes >= kMapThreshold) {
-        munmap(memory, bytes);
+        HugePages::unmap(memory, bytes);
         return;
     }
 #endif

@@ -2,8 +2,12 @@
 // user-facing description the window shows in its alert and the CLI prints on standard error.
 #pragma once
 
+#include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 class TabularEngineError : public std::runtime_error {
 public:
@@ -34,12 +38,41 @@ private:
 };
 
 // A failed system call (reading a file, writing an export): what() is the system's text for the
-// error, e.g. "No such file or directory".
-class SystemError : public std::runtime_error {
+// error, e.g. "No such file or directory". The text comes from the error category, which is safe
+// to ask from any thread.
+class SystemError : public std::system_error {
 public:
-    explicit SystemError(int errorNumber);
-    int errorNumber() const { return errorNumber_; }
+    explicit SystemError(int errorNumber) : std::system_error(errorNumber, std::generic_category()) {}
+    int errorNumber() const { return code().value(); }
+};
+
+// An operation stopped by a limit of the machine or by a file that is not what it seemed: not a
+// regular file, changed while it was read, or too large for the memory there is.
+class ResourceError : public std::runtime_error {
+public:
+    // "Only regular files can be opened; this is a named pipe." and the like.
+    static ResourceError notRegularFile(std::string_view kind) {
+        return ResourceError("Only regular files can be opened; this is " + std::string(kind) + ".");
+    }
+    static ResourceError changedWhileReading() { return ResourceError("The file changed while it was being read."); }
+    // "Not enough memory to sort the rows." for the task "sort the rows".
+    static ResourceError notEnoughMemory(std::string_view task) {
+        return ResourceError("Not enough memory to " + std::string(task) + ".");
+    }
+    // "Not enough memory to load this file (3.2 GB)."
+    static ResourceError fileTooLarge(std::uint64_t sizeBytes);
 
 private:
-    int errorNumber_;
+    explicit ResourceError(const std::string& text) : std::runtime_error(text) {}
 };
+
+// Runs `work` and returns its result; running out of memory inside it is reported as
+// ResourceError::notEnoughMemory(task) instead of a bare std::bad_alloc.
+template <typename Work>
+auto reportingMemoryShortage(std::string_view task, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw ResourceError::notEnoughMemory(task);
+    }
+}

@@ -52,7 +52,7 @@ error_code cellText(ondemand::value& value, std::string& text, JsonValueWriter& 
         case ondemand::json_type::array:
         case ondemand::json_type::object: {
             scratch.truncate(0);
-            if (error_code error = writer.writeValue(scratch, value)) return error;
+            if (error_code error = writer.writeValue(scratch, value, 1)) return error;  // inside its row's object
             text.assign(scratch.view());
             return simdjson::SUCCESS;
         }

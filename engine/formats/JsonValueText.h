@@ -17,8 +17,9 @@
 
 namespace JsonValueText {
 
-// Replaces `text` with the cell text of `value`; `writer` and `scratch` serve nested values.
-// Returns the error when the value is not valid JSON.
+// Replaces `text` with the cell text of `value`, a member of a row's object; `writer` and
+// `scratch` serve nested values. Returns the error when the value is not valid JSON or nests
+// deeper than JsonValueWriter::kMaxDepth.
 simdjson::error_code cellText(simdjson::ondemand::value& value, std::string& text, JsonValueWriter& writer,
                               JsonOutput& scratch);
 // Replaces `text` with the cell text of the JSON number `token`, which must satisfy

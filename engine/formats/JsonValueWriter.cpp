@@ -17,7 +17,9 @@ JsonValueWriter::Level& JsonValueWriter::levelAt(std::size_t depth) {
     return levels_[depth];
 }
 
-error_code JsonValueWriter::writeValue(JsonOutput& out, ondemand::value& value) { return writeValueAt(out, value, 0); }
+error_code JsonValueWriter::writeValue(JsonOutput& out, ondemand::value& value, std::size_t depth) {
+    return writeValueAt(out, value, depth);
+}
 
 error_code JsonValueWriter::writeObject(JsonOutput& out, ondemand::object& object, std::vector<std::string_view>* keys) {
     const error_code error = writeObjectAt(out, object, 0);
@@ -34,11 +36,13 @@ error_code JsonValueWriter::writeValueAt(JsonOutput& out, ondemand::value& value
     if (error_code error = value.type().get(type)) return error;
     switch (type) {
         case ondemand::json_type::object: {
+            if (depth >= kMaxDepth) return simdjson::DEPTH_ERROR;
             ondemand::object object;
             if (error_code error = value.get_object().get(object)) return error;
             return writeObjectAt(out, object, depth);
         }
         case ondemand::json_type::array: {
+            if (depth >= kMaxDepth) return simdjson::DEPTH_ERROR;
             ondemand::array array;
             if (error_code error = value.get_array().get(array)) return error;
             return writeArrayAt(out, array, depth);

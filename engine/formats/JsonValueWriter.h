@@ -3,6 +3,8 @@
 // value. Strings are escaped like JsonWriter's; numbers keep the exact text the input wrote.
 //
 // Writing walks every token, so it also checks the value: any JSON error stops it and is returned.
+// Nesting deeper than kMaxDepth levels (simdjson's own limit) is such an error (DEPTH_ERROR):
+// writing recurses once per level, and the cap keeps that within a small thread stack.
 // An object's members are gathered first and then written in key order. Objects of one file
 // mostly repeat one key sequence, so the order and the escaped keys of the previous object at the
 // same depth are reused when its keys come again. One writer is not shared between threads.
@@ -25,8 +27,13 @@
 
 class JsonValueWriter {
 public:
+    // The most arrays and objects nested in one document: simdjson counts the document's own
+    // level as 1 and needs every depth below DEFAULT_MAX_DEPTH.
+    static constexpr std::size_t kMaxDepth = simdjson::DEFAULT_MAX_DEPTH - 1;
+
     // Appends `value` to `out`. On failure `out` may hold a partial text; the error is returned.
-    simdjson::error_code writeValue(JsonOutput& out, simdjson::ondemand::value& value);
+    // `depth` is the number of arrays and objects around `value` in its document.
+    simdjson::error_code writeValue(JsonOutput& out, simdjson::ondemand::value& value, std::size_t depth = 0);
     // Appends `object` to `out`. When `keys` is given it receives the object's distinct keys in
     // ascending order; the views stay valid while the document is being read.
     simdjson::error_code writeObject(JsonOutput& out, simdjson::ondemand::object& object,

@@ -3,7 +3,9 @@
 #include "engine/formats/SampleDatasetGenerator.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -28,21 +30,24 @@ constexpr std::array<std::string_view, 9> kShipDates = {"2026-11-01", "2026-11-0
                                                        "2026-11-19", "2026-11-26", "2026-12-01",
                                                        "2026-12-05", "2026-12-10", "2026-12-12"};
 
-// Appends row i (1-based) with its LF to `out`.
+constexpr std::size_t kStreamPieceBytes = 1u << 20;
+
+// Appends row i (1-based) with its LF to `out`. Every product is taken of i reduced first, so no
+// row number overflows (17 × i mod 450 equals 17 × (i mod 450) mod 450).
 void appendRow(std::string& out, std::int64_t i) {
     char numbers[96];
-    const std::int64_t weight = (17 * i) % 450 + 5;
-    const std::int64_t cost = (29 * i) % 18500 + 495;
+    const std::int64_t weight = (17 * (i % 450)) % 450 + 5;
+    const std::int64_t cost = (29 * (i % 18500)) % 18500 + 495;
     std::snprintf(numbers, sizeof numbers, "%08lld,900719925474%06lld,", static_cast<long long>(i),
                   static_cast<long long>(i));
     out += numbers;
     out += kOriginZips[static_cast<std::size_t>(i % 8)];
     out += ',';
-    out += kDestinationZips[static_cast<std::size_t>((3 * i) % 8)];
+    out += kDestinationZips[static_cast<std::size_t>((3 * (i % 8)) % 8)];
     out += ',';
     out += kCarriers[static_cast<std::size_t>(i % 6)];
     out += ',';
-    out += kStatuses[static_cast<std::size_t>((7 * i) % 5)];
+    out += kStatuses[static_cast<std::size_t>((7 * (i % 5)) % 5)];
     std::snprintf(numbers, sizeof numbers, ",%lld.%lld,%lld.%02lld,", static_cast<long long>(weight / 10),
                   static_cast<long long>(weight % 10), static_cast<long long>(cost / 100),
                   static_cast<long long>(cost % 100));
@@ -58,6 +63,7 @@ namespace SampleDatasetGenerator {
 
 ByteBuffer generateLogisticsCSVData(std::int64_t rowCount) {
     const std::int64_t rows = std::max<std::int64_t>(rowCount, 0);
+    if (static_cast<std::uint64_t>(rows) > (SIZE_MAX - kHeaderLine.size()) / kReservedBytesPerRow) throw std::bad_alloc();
     ByteBuffer buffer = ByteBuffer::allocate(kHeaderLine.size() + static_cast<std::size_t>(rows * kReservedBytesPerRow));
     char* out = buffer.mutableData();
     std::memcpy(out, kHeaderLine.data(), kHeaderLine.size());
@@ -72,6 +78,20 @@ ByteBuffer generateLogisticsCSVData(std::int64_t rowCount) {
     }
     buffer.truncate(used);
     return buffer;
+}
+
+void writeLogisticsCSV(std::int64_t rowCount, const std::function<void(std::string_view)>& write) {
+    std::string piece;
+    piece.reserve(kStreamPieceBytes + kReservedBytesPerRow);
+    piece.append(kHeaderLine);
+    for (std::int64_t i = 1; i <= rowCount; ++i) {
+        appendRow(piece, i);
+        if (piece.size() >= kStreamPieceBytes) {
+            write(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) write(piece);
 }
 
 DatasetPtr generateLogisticsDataset(std::int64_t rowCount) {

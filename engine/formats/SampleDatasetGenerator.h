@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "engine/core/ByteBuffer.h"
 #include "engine/core/TabularDataset.h"
@@ -10,6 +12,9 @@
 namespace SampleDatasetGenerator {
 // The header line and `rowCount` rows (rowCount ≥ 1), LF line ends, no quoting.
 ByteBuffer generateLogisticsCSVData(std::int64_t rowCount);
+// The same bytes handed to `write` in pieces of about 1 MiB, so any row count can be written out
+// without holding it in memory. An exception from `write` stops the generation.
+void writeLogisticsCSV(std::int64_t rowCount, const std::function<void(std::string_view)>& write);
 // The generated rows as a dataset named "logistics_<rowCount>_sample.csv", without a file location.
 DatasetPtr generateLogisticsDataset(std::int64_t rowCount);
 }  // namespace SampleDatasetGenerator

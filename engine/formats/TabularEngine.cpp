@@ -40,22 +40,10 @@ DatasetPtr buildByFormat(ByteBuffer data, std::optional<std::string> fileURL, st
     }
     throw TabularEngineError::emptyFile();
 }
-}  // namespace
 
-namespace TabularEngine {
-
-double currentTimeSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::uint64_t maximumRowLength() { return maximumRowLengthValue.load(std::memory_order_relaxed); }
-
-void setMaximumRowLengthForTesting(std::uint64_t length) {
-    maximumRowLengthValue.store(length, std::memory_order_relaxed);
-}
-
-DatasetPtr loadFile(const std::string& path) {
+// Reads the file and builds its dataset.
+DatasetPtr readAndBuild(const std::string& path) {
+    using namespace TabularEngine;
     IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detect);
     const TabularFormat format = read.format;
     std::string fileName = lastPathComponent(path);
@@ -75,9 +63,30 @@ DatasetPtr loadFile(const std::string& path) {
                                      delimiter, startTime);
 }
 
+}  // namespace
+
+namespace TabularEngine {
+
+double currentTimeSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint64_t maximumRowLength() { return maximumRowLengthValue.load(std::memory_order_relaxed); }
+
+void setMaximumRowLengthForTesting(std::uint64_t length) {
+    maximumRowLengthValue.store(length, std::memory_order_relaxed);
+}
+
+DatasetPtr loadFile(const std::string& path) {
+    return reportingMemoryShortage("load this file", [&] { return readAndBuild(path); });
+}
+
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format) {
-    const double startTime = currentTimeSeconds();
-    return buildByFormat(std::move(data), std::move(fileURL), std::move(fileName), format, startTime);
+    return reportingMemoryShortage("load this file", [&] {
+        const double startTime = currentTimeSeconds();
+        return buildByFormat(std::move(data), std::move(fileURL), std::move(fileName), format, startTime);
+    });
 }
 
 namespace {

@@ -21,11 +21,13 @@ CellRegexMatcher::CellRegexMatcher(std::string_view pattern, bool caseSensitive,
         return;
     }
     cellMatcher_ = compiled;
+    uregex_setTimeLimit(cellMatcher_, kMatchTimeLimit, &status);
     // ICU's look-behind reads before a region's start even with opaque bounds, so patterns that
     // may contain one ("(?<=", "(?<!", and named groups, to be safe) match every cell as its own text.
     const bool mayLookBehind = pattern.find("(?<") != std::string_view::npos;
     if (!data_.empty() && !mayLookBehind) {
         regionMatcher_ = uregex_clone(cellMatcher_, &status);
+        uregex_setTimeLimit(regionMatcher_, kMatchTimeLimit, &status);  // a clone starts without one
         utext_openUTF8(&whole_, data_.data(), static_cast<std::int64_t>(data_.size()), &status);
         uregex_setUText(regionMatcher_, &whole_, &status);
         if (U_FAILURE(status)) {

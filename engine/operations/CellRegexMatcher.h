@@ -2,6 +2,10 @@
 // UText (no cell is converted to UTF-16). `^` and `$` are the cell's ends and no match can run
 // past them.
 //
+// A match that runs away (catastrophic backtracking, such as "^(a+)+$" against a long run of a's)
+// is stopped by ICU's time limit and counts as no match, so one cell cannot hold a search for
+// minutes.
+//
 // Cells that lie in the dataset's bytes (most delimited cells) are matched as a region of one
 // UText over the whole buffer, which spares ICU a new input per cell; other cells (unescaped or
 // repaired copies, JSON cells), and every cell when the pattern may hold a look-behind (which
@@ -12,6 +16,7 @@
 //     if (matcher.valid() && matcher.matches(cell)) ...
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include <unicode/uregex.h>
@@ -19,6 +24,10 @@
 
 class CellRegexMatcher {
 public:
+    // ICU's time limit for one match, in its steps of the match engine (each a few thousand
+    // backtracking steps; about 10 ms here). Ordinary patterns finish a cell in microseconds.
+    static constexpr std::int32_t kMatchTimeLimit = 50;
+
     // Compiles `pattern` (valid UTF-8), case-insensitive unless `caseSensitive`. `data` is the
     // buffer whose sub-ranges may be passed to matches() as views; it must outlive the matcher.
     CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data);

@@ -10,12 +10,36 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 #include "engine/operations/ColumnTally.h"
 #include "engine/operations/ColumnTextScanner.h"
 
 namespace {
+// The row indices 0 … count - 1 as a sized range, without building a list. Written out rather
+// than std::views::iota, which clang 14 cannot compile against GCC 12's standard library.
+struct AllRowIndices {
+    struct Iterator {
+        std::int64_t value;
+        std::int64_t operator*() const { return value; }
+        Iterator& operator++() {
+            ++value;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return value != other.value; }
+    };
+    std::int64_t count;
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {count}; }
+    std::size_t size() const { return static_cast<std::size_t>(count); }
+};
+
+// "Column N", N = column + 1, the name of a column past the headers. The successor of the
+// largest index does not fit in 64 signed bits, so it is counted unsigned.
+std::string virtualColumnName(std::int64_t column) {
+    if (column < 0) return "Column " + std::to_string(column + 1);
+    return "Column " + std::to_string(static_cast<std::uint64_t>(column) + 1);
+}
+
 constexpr std::size_t kTopValueCount = 5;   // entries in topValues at most
 constexpr std::int64_t kMinimumBins = 4;    // histogram bin count bounds
 constexpr std::int64_t kMaximumBins = 12;
@@ -96,7 +120,7 @@ ColumnStats computeColumnStats(const TabularDataset& dataset, std::int64_t colum
     ColumnStats stats;
     const bool inHeaders = column >= 0 && column < dataset.columnCount();
     stats.columnIndex = column;
-    stats.columnName = inHeaders ? headers[static_cast<std::size_t>(column)] : "Column " + std::to_string(column + 1);
+    stats.columnName = inHeaders ? headers[static_cast<std::size_t>(column)] : virtualColumnName(column);
     if (column >= 0 && static_cast<std::size_t>(column) < columnTypes.size()) {
         stats.detectedType = columnTypes[static_cast<std::size_t>(column)];
     }
@@ -109,7 +133,7 @@ ColumnStats computeColumnStats(const TabularDataset& dataset, std::int64_t colum
         forEachColumnText(dataset, column, *rowIndices, add);
     } else {
         stats.totalRows = rowCount;
-        forEachColumnText(dataset, column, std::views::iota(std::int64_t{0}, rowCount), add);
+        forEachColumnText(dataset, column, AllRowIndices{rowCount}, add);
     }
     tally.finish();
 

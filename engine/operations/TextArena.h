@@ -19,7 +19,7 @@ public:
         if (text.empty()) return {};
         if (text.size() > left_) {
             const std::size_t size = text.size() > kBlockSize / 4 ? text.size() : kBlockSize;
-            blocks_.push_back(std::make_unique<char[]>(size));
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));  // no zeroing: every byte is written before use
             cursor_ = blocks_.back().get();
             left_ = size;
         }

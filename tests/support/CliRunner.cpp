@@ -7,8 +7,7 @@
 
 #include "support/TempDir.h"
 
-namespace {
-std::string quoted(const std::string& argument) {
+std::string shellQuoted(const std::string& argument) {
     std::string out = "'";
     for (char c : argument) {
         if (c == '\'') out += "'\\''";
@@ -16,6 +15,8 @@ std::string quoted(const std::string& argument) {
     }
     return out + "'";
 }
+
+namespace {
 
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -25,12 +26,14 @@ std::string readAll(const std::filesystem::path& path) {
 }
 }  // namespace
 
-CliResult runCli(const std::vector<std::string>& arguments) {
+CliResult runCli(const std::vector<std::string>& arguments) { return runCli(arguments, CliEnvironment{}); }
+
+CliResult runCli(const std::vector<std::string>& arguments, const CliEnvironment& environment) {
     TempDir scratch;
-    std::string command = quoted(GRIDWREN_CLI_PATH);
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
-    command += " >" + quoted((scratch.path() / "out").string()) + " 2>" + quoted((scratch.path() / "err").string()) +
-               " </dev/null";
+    std::string command = environment.prefix + " " + shellQuoted(GRIDWREN_CLI_PATH);
+    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
+    const std::string out = environment.stdoutPath.empty() ? (scratch.path() / "out").string() : environment.stdoutPath;
+    command += " >" + shellQuoted(out) + " 2>" + shellQuoted((scratch.path() / "err").string()) + " </dev/null";
     CliResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -11,3 +11,15 @@ struct CliResult {
 };
 
 CliResult runCli(const std::vector<std::string>& arguments);
+
+// How to run the binary when the defaults do not do: shell text put before the command (for
+// example "ulimit -s 1024;" or "prlimit --as=2000000000"), and a file that receives standard
+// output instead of the capture (for example /dev/full).
+struct CliEnvironment {
+    std::string prefix;
+    std::string stdoutPath;
+};
+CliResult runCli(const std::vector<std::string>& arguments, const CliEnvironment& environment);
+
+// `argument` quoted for the shell.
+std::string shellQuoted(const std::string& argument);
