@@ -71,8 +71,9 @@ TEST(SQLiteQueryEngine, WritesPastTheGateFailInsideSQLite) {
 TEST(SQLiteQueryEngine, NothingTheUserTypesReachesAFile) {
     SqlFixture f("a\n1\n");
     const std::string target = (f.dir.path() / "leak.db").string();
-    // Extension loading and the shell's file functions do not exist on this connection.
-    EXPECT_EQ(f.errorOf("SELECT load_extension('" + target + "')"), "SQL Error: not authorized");
+    // Extension loading is refused, and the shell's file functions do not exist on this connection.
+    EXPECT_EQ(f.errorOf("SELECT load_extension('" + target + "')"),
+              "SQL Error: not authorized to use function: load_extension");
     EXPECT_EQ(f.errorOf("SELECT writefile('" + target + "', 'x')"), "SQL Error: no such function: writefile");
     EXPECT_EQ(f.errorOf("SELECT readfile('/etc/passwd')"), "SQL Error: no such function: readfile");
     // ATTACH can only follow the first statement (never run) or be explained (refused at compile time).
@@ -91,9 +92,9 @@ TEST(SQLiteQueryEngine, ColumnNamesAreTrimmedFilledAndMadeUnique) {
               (Rows{{"Name"}, {"name_2"}, {"col_3"}, {"a\"b"}}));
     EXPECT_EQ(f.run("SELECT \"a\"\"b\", col_3 FROM data").rows, (Rows{{"4", "3"}}));
 
-    // A header spelled like a generated suffix collides; SQLite names the duplicate.
+    // A header spelled like a generated suffix keeps its name; the repeat takes the next free one.
     SqlFixture collision("a,A,A_2\n1,2,3\n");
-    EXPECT_EQ(collision.errorOf("SELECT 1"), "SQL Error: duplicate column name: A_2");
+    EXPECT_EQ(collision.run("SELECT a, A_3, A_2 FROM data").rows, (Rows{{"1", "2", "3"}}));
 }
 
 TEST(SQLiteQueryEngine, ValuesAreBoundByColumnType) {
