@@ -151,6 +151,10 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
         if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        // column IN (...) looked up value by value would return rows grouped by value; a scan
+        // that SQLite filters keeps them in row order, as a copy's table scan does. A rowid IN
+        // goes value by value, as a real table's does.
+        if (constraint.iColumn >= 0 && sqlite3_vtab_in(info, i, -1)) continue;
         const char* collation = sqlite3_vtab_collation(info, i);
         if (collation && sqlite3_stricmp(collation, "BINARY") != 0) continue;
         if (constraint.iColumn < 0) {

@@ -161,7 +161,8 @@ SQLQueryResult SQLiteQueryEngine::run(std::string_view query, const TabularDatas
 
     SQLiteConnection db = openMemoryDatabase();
     InterruptAttachment attachment(interrupt, db.get());
-    // Sorting and grouping keep their temporary b-trees in memory; the result is ignored.
+    // Sorts and temporary b-trees SQLite still needs work in up to 64 MiB of memory and spill to
+    // an unnamed temporary file beyond that; the result is ignored.
     sqlite3_exec(db.get(), "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; PRAGMA temp_store = FILE; PRAGMA cache_size = -65536;",
                  nullptr, nullptr, nullptr);
     if (SQLiteDatasetTable::registerModule(db.get(), source) != SQLITE_OK) {
