@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/Utf8.h"
+#include "engine/core/Utf8.h"
 
 RowFieldReader::RowFieldReader(const TabularDataset& dataset)
     : dataset_(dataset), columnCount_(dataset.headers.size()) {

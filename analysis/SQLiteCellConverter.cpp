@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/NumberRule.h"
+#include "engine/core/NumberRule.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <sqlite3.h>
 
 #include "analysis/SQLiteHandles.h"
-#include "engine/ColumnType.h"
+#include "engine/core/ColumnType.h"
 
 struct SQLiteCell {
     enum class Kind { null, integer, real, text };

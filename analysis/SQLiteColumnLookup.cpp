@@ -9,7 +9,7 @@
 
 #include "analysis/QueryInterrupt.h"
 #include "analysis/SelectedCellReader.h"
-#include "engine/RadixSort.h"
+#include "engine/operations/RadixSort.h"
 
 namespace {
 

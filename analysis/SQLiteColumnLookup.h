@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "analysis/SQLiteCellConverter.h"
-#include "engine/HugePageAllocator.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/HugePageAllocator.h"
+#include "engine/core/TabularDataset.h"
 
 class QueryInterrupt;
 

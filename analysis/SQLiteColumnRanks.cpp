@@ -10,8 +10,8 @@
 
 #include "analysis/QueryInterrupt.h"
 #include "analysis/SelectedCellReader.h"
-#include "engine/RadixSort.h"
-#include "engine/TextIndexTable.h"
+#include "engine/operations/RadixSort.h"
+#include "engine/operations/TextIndexTable.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "analysis/SQLiteCellConverter.h"
-#include "engine/HugePageAllocator.h"
-#include "engine/TabularDataset.h"
-#include "engine/TextArena.h"
+#include "engine/core/HugePageAllocator.h"
+#include "engine/core/TabularDataset.h"
+#include "engine/operations/TextArena.h"
 
 class QueryInterrupt;
 

@@ -21,8 +21,8 @@
 
 #include <sqlite3.h>
 
-#include "engine/ColumnType.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/ColumnType.h"
+#include "engine/core/TabularDataset.h"
 
 class QueryInterrupt;
 

@@ -18,7 +18,7 @@
 #include "analysis/SQLiteHandles.h"
 #include "analysis/SQLiteQueryLimits.h"
 #include "analysis/WhitespaceTrim.h"
-#include "engine/TextOrder.h"
+#include "engine/core/TextOrder.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "analysis/QueryInterrupt.h"
 #include "analysis/SQLQueryResult.h"
 #include "analysis/SQLiteQueryError.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/TabularDataset.h"
 
 class SQLiteQueryEngine {
 public:

@@ -6,7 +6,7 @@
 #include <bit>
 #include <numeric>
 
-#include "engine/RadixSort.h"
+#include "engine/operations/RadixSort.h"
 
 namespace {
 

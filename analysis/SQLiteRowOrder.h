@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "analysis/SQLiteColumnRanks.h"
-#include "engine/HugePageAllocator.h"
+#include "engine/core/HugePageAllocator.h"
 
 struct SQLiteOrderTerm {
     std::int64_t column;  // a column of the table, or -1 for the rowid

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <functional>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 
 SelectedCellReader::SelectedCellReader(const TabularDataset& dataset, std::vector<std::int64_t> columns)
     : dataset_(dataset),

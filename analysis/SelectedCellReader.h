@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DelimitedFieldReader.h"
-#include "engine/TabularDataset.h"
+#include "engine/formats/DelimitedFieldReader.h"
+#include "engine/core/TabularDataset.h"
 
 class SelectedCellReader {
 public:

@@ -15,7 +15,7 @@
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/SQLiteHandles.h"
 #include "analysis/SQLiteQueryEngine.h"
-#include "engine/NumberRule.h"
+#include "engine/core/NumberRule.h"
 
 namespace {
 using Rows = std::vector<std::vector<std::string>>;

@@ -1,9 +1,9 @@
 // Field parsing and the row index of delimited text.
 #include <gtest/gtest.h>
 
-#include "engine/RowIndexer.h"
-#include "engine/TabularEngine.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/RowIndexer.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 using Fields = std::vector<std::string>;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "OperationsFixtures.h"
+#include "engine/operations/RowFiltering.h"
 
 namespace {
 struct FilterCase {
@@ -14,7 +15,7 @@ struct FilterCase {
 
 void expectFilters(const TabularDataset& dataset, const std::vector<FilterCase>& cases) {
     for (const FilterCase& c : cases) {
-        EXPECT_EQ(dataset.filterRowIndices(c.query, c.isRegex, c.caseSensitive), c.expected)
+        EXPECT_EQ(filterRowIndices(dataset, c.query, c.isRegex, c.caseSensitive), c.expected)
             << "query '" << c.query << "' regex " << c.isRegex << " case-sensitive " << c.caseSensitive;
     }
 }
@@ -49,7 +50,7 @@ TEST(RowFiltering, EmptyQueryGivesEveryRowWhateverTheFlags) {
     DatasetPtr dataset = loadCsv("a\n1\n2\n3\n");
     for (bool isRegex : {false, true}) {
         for (bool caseSensitive : {false, true}) {
-            EXPECT_EQ(dataset->filterRowIndices("", isRegex, caseSensitive), (RowIndices{0, 1, 2}));
+            EXPECT_EQ(filterRowIndices(*dataset, "", isRegex, caseSensitive), (RowIndices{0, 1, 2}));
         }
     }
 }
@@ -59,16 +60,18 @@ TEST(RowFiltering, RowRangePastTheBufferNeverMatches) {
     RowOffsets offsets{2, 6};
     RowLengths lengths{3, 100};  // the second row claims bytes beyond the end
     TabularDataset dataset(ByteBuffer::copyOf(bytes), std::nullopt, "t.csv", TabularFormat::csv, ',', {"a"},
-                           {ColumnType::string}, std::move(offsets), std::move(lengths), 0);
-    EXPECT_EQ(dataset.filterRowIndices("abc", false, false), (RowIndices{0}));
+                           {ColumnType::string}, std::move(offsets), std::move(lengths), 0,
+                           TabularEngine::rowDecoderFor(TabularFormat::csv));
+    EXPECT_EQ(filterRowIndices(dataset, "abc", false, false), (RowIndices{0}));
 }
 
 TEST(RowFiltering, AsciiSearchOfJsonRowsSeesTheirJsonText) {
     const std::string bytes = "{\"name\":\"a/b\"}\n{\"name\":\"c\"}\n";
     TabularDataset dataset(ByteBuffer::copyOf(bytes), std::nullopt, "t.jsonl", TabularFormat::jsonl, ',', {"name"},
-                           {ColumnType::string}, RowOffsets{0, 15}, RowLengths{14, 12}, 0);
-    EXPECT_EQ(dataset.filterRowIndices("NAME", false, false), (RowIndices{0, 1}));  // key names match too
-    EXPECT_EQ(dataset.filterRowIndices("\"c\"", false, false), (RowIndices{1}));
+                           {ColumnType::string}, RowOffsets{0, 15}, RowLengths{14, 12}, 0,
+                           TabularEngine::rowDecoderFor(TabularFormat::jsonl));
+    EXPECT_EQ(filterRowIndices(dataset, "NAME", false, false), (RowIndices{0, 1}));  // key names match too
+    EXPECT_EQ(filterRowIndices(dataset, "\"c\"", false, false), (RowIndices{1}));
 }
 
 TEST(RowFiltering, RegularExpressionsMatchSingleCells) {

@@ -1,0 +1,22 @@
+// FormatDetection: the format of a file from its extension and first bytes, and the delimiter of
+// delimited text from its first line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/TabularFormat.h"
+
+namespace FormatDetection {
+inline constexpr std::uint8_t kComma = ',';
+inline constexpr std::uint8_t kSemicolon = ';';
+inline constexpr std::uint8_t kTab = '\t';
+
+// The format of a file from the extension of `path` and, when given, its first bytes.
+TabularFormat detect(std::string_view path, std::optional<std::string_view> sampleData);
+// TAB, ';' or ',': the delimiter that dominates the first line of `data` outside quotes.
+std::uint8_t sniffDelimiter(std::string_view data);
+// ';' when sniffDelimiter says so, otherwise ','.
+std::uint8_t sniffCSVDelimiter(std::string_view data);
+}  // namespace FormatDetection
