@@ -85,25 +85,36 @@ int SQLiteCellConverter::numericAffinity(std::string_view text, SQLiteCell& cell
     }
     sqlite3_stmt* query = valueQuery_.get();
     sqlite3_bind_text(query, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    int status = sqlite3_step(query);
+    const int status = sqlite3_step(query);
     sqlite3_value* value = status == SQLITE_ROW ? sqlite3_value_dup(sqlite3_column_value(query, 0)) : nullptr;
     sqlite3_reset(query);
     sqlite3_clear_bindings(query);
     if (status != SQLITE_ROW) return status == SQLITE_DONE ? SQLITE_ERROR : status;
     if (!value) return SQLITE_NOMEM;
+    readNumeric(value, cell);
+    if (cell.kind == SQLiteCell::Kind::text) cell.text = text;  // the same bytes, not the copy's
+    sqlite3_value_free(value);
+    return SQLITE_OK;
+}
+
+void SQLiteCellConverter::readNumeric(sqlite3_value* value, SQLiteCell& cell) {
+    cell = SQLiteCell();
     switch (sqlite3_value_numeric_type(value)) {
         case SQLITE_INTEGER:
             cell.kind = SQLiteCell::Kind::integer;
             cell.integer = sqlite3_value_int64(value);
-            break;
+            return;
         case SQLITE_FLOAT:
             cell.kind = SQLiteCell::Kind::real;
             cell.real = sqlite3_value_double(value);
-            break;
-        default: break;
+            return;
+        case SQLITE_NULL: return;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            cell.kind = SQLiteCell::Kind::text;
+            if (text) cell.text = std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        }
     }
-    sqlite3_value_free(value);
-    return SQLITE_OK;
 }
 
 void SQLiteCellConverter::setResult(sqlite3_context* context, const SQLiteCell& cell, bool stable) {

@@ -44,6 +44,12 @@ public:
     // as long as the statement, so SQLite need not copy it.
     static void setResult(sqlite3_context* context, const SQLiteCell& cell, bool stable);
 
+    // Applies SQLite's numeric affinity to `value`, a protected value the caller owns (from
+    // sqlite3_value_dup), and reads it into `cell`: an integer or a real when it reads as a
+    // number, otherwise NULL, a text (viewing `value`, which must outlive the cell) or a blob's
+    // bytes as text.
+    static void readNumeric(sqlite3_value* value, SQLiteCell& cell);
+
 private:
     // SQLite's numeric affinity of `text`: an integer or a real when the text reads as a number,
     // the text itself otherwise.

@@ -229,21 +229,18 @@ void prepareReader(Cursor& cursor, const char* plan) {
 
 // The row index that `value` names as a rowid, if any row can have it.
 std::optional<std::int64_t> rowFromRowid(sqlite3_value* value, std::int64_t rowCount) {
-    std::optional<std::int64_t> rowid;
     sqlite3_value* number = sqlite3_value_dup(value);
     if (!number) return std::nullopt;
-    switch (sqlite3_value_numeric_type(number)) {  // a rowid compares with '5' as with 5
-        case SQLITE_INTEGER: rowid = sqlite3_value_int64(number); break;
-        case SQLITE_FLOAT: {
-            const double real = sqlite3_value_double(number);
-            if (real >= 1 && real <= static_cast<double>(rowCount) && real == static_cast<double>(static_cast<std::int64_t>(real))) {
-                rowid = static_cast<std::int64_t>(real);
-            }
-            break;
-        }
-        default: break;  // NULL, text that is no number and blobs equal no rowid
-    }
+    SQLiteCell cell;
+    SQLiteCellConverter::readNumeric(number, cell);  // a rowid compares with '5' as with 5
     sqlite3_value_free(number);
+    std::optional<std::int64_t> rowid;
+    if (cell.kind == SQLiteCell::Kind::integer) {
+        rowid = cell.integer;
+    } else if (cell.kind == SQLiteCell::Kind::real && cell.real >= 1 && cell.real <= static_cast<double>(rowCount) &&
+               cell.real == static_cast<double>(static_cast<std::int64_t>(cell.real))) {
+        rowid = static_cast<std::int64_t>(cell.real);
+    }  // NULL, texts that are no number and blobs equal no rowid
     if (!rowid || *rowid < 1 || *rowid > rowCount) return std::nullopt;
     return *rowid - 1;
 }
@@ -261,35 +258,21 @@ struct LookupKey {
 LookupKey lookupKeyOf(sqlite3_value* value, ColumnType type) {
     const int valueType = sqlite3_value_type(value);
     if (valueType == SQLITE_NULL) return {LookupKey::Kind::noRows};
-    SQLiteCell cell;
     if (type == ColumnType::integer || type == ColumnType::doubleValue) {
         if (valueType == SQLITE_BLOB) return {LookupKey::Kind::scan};
         sqlite3_value* converted = sqlite3_value_dup(value);
         if (!converted) return {LookupKey::Kind::scan};
-        switch (sqlite3_value_numeric_type(converted)) {
-            case SQLITE_INTEGER:
-                cell.kind = SQLiteCell::Kind::integer;
-                cell.integer = sqlite3_value_int64(converted);
-                break;
-            case SQLITE_FLOAT:
-                cell.kind = SQLiteCell::Kind::real;
-                cell.real = sqlite3_value_double(converted);
-                break;
-            default: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(converted));
-                cell.kind = SQLiteCell::Kind::text;
-                cell.text = text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(converted)))
-                                 : std::string_view();
-            }
-        }
+        SQLiteCell cell;
+        SQLiteCellConverter::readNumeric(converted, cell);
         const std::uint32_t key = SQLiteColumnLookup::keyOf(cell);
         sqlite3_value_free(converted);
         return {LookupKey::Kind::key, key};
     }
     if (valueType != SQLITE_TEXT) return {LookupKey::Kind::scan};
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    SQLiteCell cell;
     cell.kind = SQLiteCell::Kind::text;
-    cell.text = text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
+    if (text) cell.text = std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
     return {LookupKey::Kind::key, SQLiteColumnLookup::keyOf(cell)};
 }
 
