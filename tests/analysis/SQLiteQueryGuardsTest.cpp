@@ -62,8 +62,8 @@ TEST(SQLiteQueryGuards, RunawayValuesFailWithSQLiteText) {
     GuardFixture f;
     EXPECT_EQ(f.errorOf("SELECT randomblob(2000000000)"), "SQL Error: string or blob too big");
     EXPECT_EQ(f.errorOf("SELECT zeroblob(999999999)"), "SQL Error: string or blob too big");
-    EXPECT_EQ(f.errorOf("SELECT length(group_concat(printf('%01000d', x))) FROM "
-                        "(WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200000) SELECT x FROM r)"),
+    EXPECT_EQ(f.errorOf("SELECT length(group_concat(hex(zeroblob(500000)))) FROM "
+                        "(WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200) SELECT x FROM r)"),
               "SQL Error: string or blob too big");
     EXPECT_EQ(f.errorOf("SELECT length(zeroblob(" + std::to_string(SQLiteQueryLimits::kMaxValueBytes) + "))"), "no error");
 }
