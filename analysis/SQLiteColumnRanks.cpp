@@ -121,8 +121,8 @@ int SQLiteColumnRanks::build(const TabularDataset& dataset, std::int64_t column,
     values_.clear();
     values_.reserve(rowCount);  // address space only: pages are touched as values arrive
     std::vector<NumberKey> numberKeys;  // per group, its number key (unused for texts and NULL)
-    TextIndexTable texts(std::min<std::size_t>(rowCount, 1 << 16));
-    TextIndexTable numbers(std::min<std::size_t>(rowCount, 1 << 16));
+    TextIndexTable texts(1024);  // grows with the distinct values
+    TextIndexTable numbers(1024);
     std::uint32_t nullGroup = kNoGroup;
     SelectedCellReader reader(dataset, {column});
     SQLiteCell cell;

@@ -78,8 +78,9 @@ struct Cursor : sqlite3_vtab_cursor {
     std::int64_t row = 0;                             // the current row
     std::int64_t end = 0;                             // range: one past the last row
     std::span<const SQLiteColumnLookup::Entry> candidates;  // candidates: the rows to visit
-    const SQLiteRowOrder* order = nullptr;            // ordered: the rows to visit
-    std::size_t next = 0;                             // candidates, ordered: position after `row`
+    const SQLiteRowOrder* order = nullptr;            // ordered: the order walked
+    SQLiteRowOrder::Walk orderWalk;                   // ordered: where the walk stands
+    std::size_t next = 0;                             // candidates: position after `row`
     bool atEnd = true;
     bool rowRead = false;                             // the reader holds `row`
 };
@@ -294,9 +295,8 @@ void startCandidates(Cursor& cursor, std::span<const SQLiteColumnLookup::Entry> 
 void startOrdered(Cursor& cursor, const SQLiteRowOrder& order) {
     cursor.walk = Cursor::Walk::ordered;
     cursor.order = &order;
-    cursor.atEnd = order.rows().empty();
-    cursor.row = cursor.atEnd ? 0 : order.rows().front();
-    cursor.next = 1;
+    cursor.atEnd = !order.begin(cursor.orderWalk);
+    cursor.row = cursor.orderWalk.row;
 }
 
 // The order terms of `plan` ("4a,7d" after the ';').
@@ -387,11 +387,8 @@ int next(sqlite3_vtab_cursor* base) {
             }
             break;
         case Cursor::Walk::ordered:
-            if (cursor.next >= cursor.order->rows().size()) {
-                cursor.atEnd = true;
-            } else {
-                cursor.row = cursor.order->rows()[cursor.next++];
-            }
+            cursor.atEnd = !cursor.order->advance(cursor.orderWalk);
+            cursor.row = cursor.orderWalk.row;
             break;
     }
     return SQLITE_OK;
@@ -402,10 +399,10 @@ int eof(sqlite3_vtab_cursor* cursor) { return static_cast<Cursor*>(cursor)->atEn
 int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     auto& cursor = *static_cast<Cursor*>(base);
     Table& table = cursor.table();
-    // A sorted column's values were read while ordering; its ranks give them back.
+    // A sorted column's values were read while ordering; the order gives them back.
     if (cursor.walk == Cursor::Walk::ordered) {
-        if (const SQLiteColumnRanks* ranks = cursor.order->ranksOf(column)) {
-            SQLiteCellConverter::setResult(context, ranks->valueOfRank(ranks->rankOf(cursor.row)), true);
+        if (const SQLiteCell* value = cursor.order->valueAt(cursor.orderWalk, column)) {
+            SQLiteCellConverter::setResult(context, *value, true);
             return SQLITE_OK;
         }
     }

@@ -1,5 +1,6 @@
 // The packed key holds, from the top: the first term's rank (reversed for DESC), the next
-// term's, ..., and the row number in the lowest bits, which keeps ties in row order.
+// term's, ..., and the row number in the lowest bits, which keeps ties in row order. Walking rank
+// by rank passes over the ranks once per distinct value, hence only for a few of them.
 #include "analysis/SQLiteRowOrder.h"
 
 #include <algorithm>
@@ -16,14 +17,19 @@ struct PackedRow {
 
 int bitsFor(std::uint64_t distinct) { return distinct <= 1 ? 0 : std::bit_width(distinct - 1); }
 
+// Up to this many distinct values a single column is walked rank by rank.
+constexpr std::uint32_t kMaxRanksToWalk = 64;
+
 }  // namespace
 
 int SQLiteRowOrder::build(const TabularDataset& dataset, const std::vector<SQLiteOrderTerm>& terms,
                           const std::vector<ColumnType>& types, SQLiteCellConverter& converter,
                           const QueryInterrupt* interrupt) {
     const auto rowCount = static_cast<std::uint64_t>(dataset.rowCount());
+    rowCount_ = rowCount;
     terms_ = terms;
     ranks_.clear();
+    rows_.clear();
     std::vector<std::uint64_t> distinct;  // per term
     for (const SQLiteOrderTerm& term : terms_) {
         if (term.column < 0) {
@@ -46,6 +52,8 @@ int SQLiteRowOrder::build(const TabularDataset& dataset, const std::vector<SQLit
         return terms_[t].descending ? distinct[t] - 1 - rank : rank;
     };
 
+    byRank_ = terms_.size() == 1 && ranks_.front() && distinct.front() <= kMaxRanksToWalk;
+    if (byRank_) return SQLITE_OK;
     rows_.resize(rowCount);
     if (terms_.size() == 1 && ranks_.front()) {
         // One column: a counting sort by rank, which keeps rows of equal rank in row order.
@@ -82,9 +90,50 @@ int SQLiteRowOrder::build(const TabularDataset& dataset, const std::vector<SQLit
     return SQLITE_OK;
 }
 
-const SQLiteColumnRanks* SQLiteRowOrder::ranksOf(std::int64_t column) const {
+bool SQLiteRowOrder::begin(Walk& walk) const {
+    walk = Walk();
+    if (rowCount_ == 0) return false;
+    if (!byRank_) {
+        walk.row = rows_.front();
+        walk.next = 1;
+        return true;
+    }
+    const std::uint32_t ranks = ranks_.front()->distinctCount();
+    walk.rank = terms_.front().descending ? ranks - 1 : 0;
+    return seekInRanks(walk);
+}
+
+bool SQLiteRowOrder::advance(Walk& walk) const {
+    if (!byRank_) {
+        if (walk.next >= rows_.size()) return false;
+        walk.row = rows_[walk.next++];
+        return true;
+    }
+    return seekInRanks(walk);
+}
+
+bool SQLiteRowOrder::seekInRanks(Walk& walk) const {
+    const SQLiteColumnRanks& ranks = *ranks_.front();
+    const bool descending = terms_.front().descending;
+    while (true) {
+        for (std::uint64_t row = walk.next; row < rowCount_; ++row) {
+            if (ranks.rankOf(static_cast<std::int64_t>(row)) == walk.rank) {
+                walk.row = static_cast<std::int64_t>(row);
+                walk.next = row + 1;
+                return true;
+            }
+        }
+        if (descending ? walk.rank == 0 : walk.rank + 1 >= ranks.distinctCount()) return false;
+        walk.rank = descending ? walk.rank - 1 : walk.rank + 1;
+        walk.next = 0;
+    }
+}
+
+const SQLiteCell* SQLiteRowOrder::valueAt(const Walk& walk, std::int64_t column) const {
     for (std::size_t t = 0; t < terms_.size(); ++t) {
-        if (terms_[t].column == column && ranks_[t]) return ranks_[t].get();
+        if (terms_[t].column != column || !ranks_[t]) continue;
+        const SQLiteColumnRanks& ranks = *ranks_[t];
+        return &ranks.valueOfRank(byRank_ ? walk.rank : ranks.rankOf(walk.row));
     }
     return nullptr;
 }
