@@ -229,6 +229,8 @@ std::vector<std::string> equivalenceQueries() {
         "SELECT rowid FROM data WHERE s = '5'",
         "SELECT rowid FROM data WHERE s = '\xC3\xA9'",
         "SELECT rowid FROM data WHERE rowid = '3' OR rowid IN (1, 2.0, 2.5, 'x', NULL)",
+        "SELECT rowid, s FROM data WHERE rowid IN (3, 1, 2) ORDER BY rowid DESC",
+        "SELECT rowid, s FROM data WHERE rowid = 4 ORDER BY s DESC",
         "SELECT rowid, n FROM data WHERE n = (SELECT n FROM data WHERE rowid = 205)",
         // window functions
         "SELECT rowid, n, SUM(n) OVER (ORDER BY rowid ROWS 2 PRECEDING), RANK() OVER (PARTITION BY s ORDER BY d),"
