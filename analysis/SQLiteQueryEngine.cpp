@@ -86,6 +86,37 @@ private:
     QueryInterrupt* interrupt_;
 };
 
+// Steps `statement` and appends its rows to `result` as text: at most `maxResultRows` (a
+// negative cap acts as 0), `truncated` when a row beyond them exists. A result that would hold
+// more text than the result budget fails as out of memory.
+void collectRows(sqlite3* db, sqlite3_stmt* statement, std::int64_t maxResultRows, SQLQueryResult& result) {
+    const int columnCount = sqlite3_column_count(statement);
+    const std::int64_t cap = std::max<std::int64_t>(maxResultRows, 0);
+    const std::int64_t budget = SQLiteQueryLimits::resultBudgetBytes();
+    std::int64_t resultBytes = 0;
+    result.rows.reserve(static_cast<std::size_t>(std::min<std::int64_t>(cap, 256)));
+    while (true) {
+        const int status = sqlite3_step(statement);
+        if (status == SQLITE_DONE) return;
+        if (status != SQLITE_ROW) throw SQLiteQueryError::executionFailed(connectionError(db));
+        if (result.rowCount() >= cap) {
+            result.truncated = true;
+            return;
+        }
+        std::vector<std::string> row;
+        row.reserve(static_cast<std::size_t>(columnCount));
+        for (int column = 0; column < columnCount; ++column) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+            if (!text && sqlite3_errcode(db) == SQLITE_NOMEM) throw outOfMemory();
+            resultBytes += static_cast<std::int64_t>(length + sizeof(std::string));
+            if (resultBytes > budget) throw outOfMemory();
+            row.emplace_back(text ? text : "", text ? length : 0);
+        }
+        result.rows.push_back(std::move(row));
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SQLiteQueryEngine::tableColumnNames(const std::vector<std::string>& headers) {
@@ -161,9 +192,11 @@ SQLQueryResult SQLiteQueryEngine::run(std::string_view query, const TabularDatas
 
     SQLiteConnection db = openMemoryDatabase();
     InterruptAttachment attachment(interrupt, db.get());
-    // Sorts and temporary b-trees SQLite still needs work in up to 64 MiB of memory and spill to
-    // an unnamed temporary file beyond that; the result is ignored.
-    sqlite3_exec(db.get(), "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; PRAGMA temp_store = FILE; PRAGMA cache_size = -65536;",
+    // Sorts and temporary b-trees that SQLite still needs work in up to 64 MiB of memory and
+    // spill to an unnamed temporary file beyond that; the result is ignored.
+    sqlite3_exec(db.get(),
+                 "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; "
+                 "PRAGMA temp_store = FILE; PRAGMA cache_size = -65536;",
                  nullptr, nullptr, nullptr);
     if (SQLiteDatasetTable::registerModule(db.get(), source) != SQLITE_OK) {
         throw SQLiteQueryError::executionFailed(connectionError(db.get()));
@@ -182,29 +215,6 @@ SQLQueryResult SQLiteQueryEngine::run(std::string_view query, const TabularDatas
         const char* name = sqlite3_column_name(statement.get(), column);
         result.columns.push_back(name ? std::string(name) : "col_" + std::to_string(column + 1));
     }
-    const std::int64_t cap = std::max<std::int64_t>(maxResultRows, 0);
-    const std::int64_t budget = SQLiteQueryLimits::resultBudgetBytes();
-    std::int64_t resultBytes = 0;
-    result.rows.reserve(static_cast<std::size_t>(std::min<std::int64_t>(cap, 256)));
-    while (statement) {  // null when the text held no statement, only a comment
-        const int status = sqlite3_step(statement.get());
-        if (status == SQLITE_DONE) break;
-        if (status != SQLITE_ROW) throw SQLiteQueryError::executionFailed(connectionError(db.get()));
-        if (result.rowCount() >= cap) {
-            result.truncated = true;
-            break;
-        }
-        std::vector<std::string> row;
-        row.reserve(static_cast<std::size_t>(columnCount));
-        for (int column = 0; column < columnCount; ++column) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
-            const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), column));
-            if (!text && sqlite3_errcode(db.get()) == SQLITE_NOMEM) throw outOfMemory();
-            resultBytes += static_cast<std::int64_t>(length + sizeof(std::string));
-            if (resultBytes > budget) throw outOfMemory();
-            row.emplace_back(text ? text : "", text ? length : 0);
-        }
-        result.rows.push_back(std::move(row));
-    }
+    if (statement) collectRows(db.get(), statement.get(), maxResultRows, result);  // null for a comment alone
     return result;
 }
