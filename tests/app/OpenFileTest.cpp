@@ -28,11 +28,11 @@ constexpr const char* kCities = "city,population\nBerlin,3645000\nOslo,709000\n"
 // The open panel once it shows, or null after a while.
 QFileDialog* waitForOpenPanel(const ContentView& view) {
     QFileDialog* panel = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         panel = view.findChild<QFileDialog*>();
         return panel && panel->isVisible();
     });
-    return panel;
+    return shown ? panel : nullptr;
 }
 
 // The loaded file's name once the window is idle again with a dataset, or "" after a while.
