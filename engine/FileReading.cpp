@@ -175,7 +175,9 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
     const bool complete = filled < kDetectionWindow;  // the file ended inside the detection window
     if (complete) buffer = appendRemainder(file.value, std::move(buffer), filled);
 
-    IndexedFileRead result{ByteBuffer(), FormatDetection::detect(path, std::string_view(buffer.data(), complete ? buffer.size() : filled)), std::nullopt, 0};
+    const std::string_view firstBytes(buffer.data(), complete ? buffer.size() : filled);
+    const TabularFormat format = FormatDetection::detect(path, firstBytes);
+    IndexedFileRead result{ByteBuffer(), format, FormatDetection::delimiterFor(format, firstBytes), std::nullopt, 0};
     std::optional<RowSyntax> syntax;  // how the rows are found, for the line-based formats
     if (result.format == TabularFormat::csv || result.format == TabularFormat::tsv) syntax = RowSyntax::delimited;
     if (result.format == TabularFormat::jsonl) syntax = RowSyntax::jsonLines;
@@ -191,13 +193,13 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
         result.bytes = std::move(buffer);
         if (syntax) {
             const auto start = std::chrono::steady_clock::now();
-            result.index = indexRows(*syntax, result.bytes.view(), maxRowLength);
+            result.index = indexRows(*syntax, result.delimiter, result.bytes.view(), maxRowLength);
             result.indexingSeconds = secondsSince(start);
         }
         return result;
     }
 
-    RowIndexer indexer(*syntax, expectedSize, maxRowLength);
+    RowIndexer indexer(*syntax, result.delimiter, expectedSize, maxRowLength);
     filled = readWhileIndexing(file.value, buffer, filled, indexer, result.indexingSeconds);
     const std::size_t scannedSize = buffer.size();
     buffer = appendRemainder(file.value, std::move(buffer), filled);
@@ -205,7 +207,7 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
     if (result.bytes.size() > scannedSize) {
         // The file grew while it was read: index the complete buffer from the start.
         const auto start = std::chrono::steady_clock::now();
-        result.index = indexRows(*syntax, result.bytes.view(), maxRowLength);
+        result.index = indexRows(*syntax, result.delimiter, result.bytes.view(), maxRowLength);
         result.indexingSeconds = secondsSince(start);
         return result;
     }

@@ -13,6 +13,7 @@
 struct IndexedFileRead {
     ByteBuffer bytes;                         // the whole file
     TabularFormat format;                     // detected from the path and the first bytes
+    std::uint8_t delimiter;                   // the field delimiter of CSV and TSV (',' for JSON)
     std::optional<RowIndex> index;            // the row index, for CSV, TSV and JSON Lines
     double indexingSeconds = 0;               // time the indexer was busy (waiting excluded)
 };

@@ -1,16 +1,25 @@
-// Row scan. Each 64-byte block becomes two bit masks (quote bytes, CR/LF bytes); for delimited
-// text a prefix XOR of the quote mask marks the bytes inside quoted sections, so line ends inside
-// quotes drop out without a byte loop. Quote parity matches the dialect exactly: a doubled quote
-// inside quotes flips the state twice, and every quote counts wherever it stands.
+// Row scan. Each 64-byte block becomes two bit masks (quote bytes, CR/LF bytes). A block without
+// quotes, outside any quoted field, needs nothing more: its line ends are the row ends. For
+// delimited text, a block with quotes (or inside a quoted field) also gets a delimiter mask and
+// finds its quoted fields one after another with bit operations:
+//  - outside a quoted field, the next one opens at the first quote that starts a field, i.e. the
+//    first quote right after a delimiter or a line end (or at the start of the text);
+//  - inside, a prefix XOR of the quote mask counts quotes from the opening one, so a doubled
+//    quote flips the state twice; the field closes at the first quote that leaves the count even
+//    and is not followed by another quote.
+// Line ends inside quoted fields drop out. The rules are the dialect's (DelimitedDialect); the
+// tests check this scan against its byte-by-byte LineScanner.
 //
 // Because empty lines are never rows, CR LF needs no special case: the LF after a CR ends an
 // empty line, which is skipped. A delimited file's very first line is the header even when empty.
 #include "engine/RowIndexer.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
 #include "engine/BitMasks.h"
+#include "engine/DelimitedDialect.h"
 #include "engine/TabularEngineError.h"
 
 #if defined(__SSE2__)
@@ -50,11 +59,35 @@ inline BlockMasks classifyBlock(const char* block) {
 #endif
 }
 
+// Bit i set when byte i of the block is `wanted`.
+inline std::uint64_t byteMask(const char* block, char wanted) {
+#if defined(__SSE2__)
+    const __m128i target = _mm_set1_epi8(wanted);
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, target))))
+                << (16 * part);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(block[i] == wanted) << i;
+    return mask;
+#endif
+}
+
+// Bits 0 … last set.
+inline std::uint64_t bitsThrough(unsigned last) { return ~std::uint64_t{0} >> (63 - last); }
+
+constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
+constexpr std::uint64_t kLastBit = std::uint64_t{1} << 63;
+
 inline bool isBlank(char byte) { return byte == ' ' || byte == '\t'; }
 }  // namespace
 
-RowIndexer::RowIndexer(RowSyntax syntax, std::uint64_t expectedSize, std::uint64_t maxRowLength)
-    : syntax_(syntax), maxRowLength_(maxRowLength) {
+RowIndexer::RowIndexer(RowSyntax syntax, std::uint8_t delimiter, std::uint64_t expectedSize, std::uint64_t maxRowLength)
+    : syntax_(syntax), delimiter_(static_cast<char>(delimiter)), maxRowLength_(maxRowLength) {
     // Delimited rows average more than 64 bytes in practice, JSON Lines more than 128.
     const std::uint64_t bytesPerRow = syntax == RowSyntax::delimited ? 64 : 128;
     const std::size_t reserve = expectedSize <= bytesPerRow * 64 ? 64 : expectedSize / bytesPerRow;
@@ -87,15 +120,63 @@ inline void RowIndexer::lineEndsAt(std::uint64_t position) {
     if (last > first) appendRow(first, last - first);
 }
 
+std::uint64_t RowIndexer::quotedBytes(const char* block, std::uint64_t blockStart, std::uint64_t validBits,
+                                      std::uint64_t quotes, std::uint64_t lineEnds) {
+    if (quoteState_ == QuoteState::inside && quotes == 0) return kAllBits;  // a long quoted field goes on
+
+    const std::uint64_t parity = prefixXor(quotes);      // bit i: odd number of quotes in bits 0 … i
+    const std::uint64_t closing = quotes & ~(quotes >> 1) & ~kLastBit;  // quotes not followed by a quote
+    std::uint64_t inside = 0;                            // the result: bytes inside quoted fields
+    unsigned from = 0;                                   // bits below this one are settled
+
+    if (quoteState_ != QuoteState::outside) {
+        if (quoteState_ == QuoteState::afterQuote && (quotes & 1) == 0) {
+            quoteState_ = QuoteState::outside;  // the previous block's last quote closed its field
+        } else {
+            // afterQuote with a quote here: a doubled quote, whose second half sets the parity to odd.
+            const std::uint64_t inQuotes = parity ^ (quoteState_ == QuoteState::inside ? kAllBits : 0);
+            const std::uint64_t closers = closing & ~inQuotes;
+            if (closers == 0) {
+                quoteState_ = (inQuotes & kLastBit) ? QuoteState::inside : QuoteState::afterQuote;
+                return kAllBits;
+            }
+            const auto closeAt = static_cast<unsigned>(std::countr_zero(closers));
+            inside = bitsThrough(closeAt);
+            from = closeAt + 1;
+            quoteState_ = QuoteState::outside;
+        }
+    }
+
+    const auto isBoundary = [&](char byte) { return byte == delimiter_ || DelimitedDialect::isLineEnd(byte); };
+    const std::uint64_t boundaries = (byteMask(block, delimiter_) & validBits) | lineEnds;
+    const bool startsField = blockStart == scanStart_ || isBoundary(data_[blockStart - 1]);
+    const std::uint64_t openers = quotes & ((boundaries << 1) | (startsField ? 1 : 0));
+    while (true) {
+        const std::uint64_t candidates = openers & (kAllBits << from);
+        if (candidates == 0) return inside;
+        const auto openAt = static_cast<unsigned>(std::countr_zero(candidates));
+        const std::uint64_t fromOpen = kAllBits << openAt;
+        // Quote parity counted from the opening quote on.
+        const std::uint64_t before = openAt > 0 && ((parity >> (openAt - 1)) & 1) ? kAllBits : 0;
+        const std::uint64_t inQuotes = parity ^ before;
+        const std::uint64_t closers = closing & ~inQuotes & fromOpen;
+        if (closers == 0) {
+            quoteState_ = (inQuotes & kLastBit) ? QuoteState::inside : QuoteState::afterQuote;
+            return inside | fromOpen;
+        }
+        const auto closeAt = static_cast<unsigned>(std::countr_zero(closers));
+        inside |= fromOpen & bitsThrough(closeAt);
+        from = closeAt + 1;
+    }
+}
+
 inline void RowIndexer::scanBlock(const char* block, std::uint64_t blockStart, std::uint64_t validBits) {
-    BlockMasks masks = classifyBlock(block);
+    const BlockMasks masks = classifyBlock(block);
     std::uint64_t terminators = masks.lineEnds & validBits;
     if (syntax_ == RowSyntax::delimited) {
-        masks.quotes &= validBits;
-        if (masks.quotes != 0 || insideQuotesCarry_ != 0) {
-            const std::uint64_t insideQuotes = prefixXor(masks.quotes) ^ insideQuotesCarry_;
-            terminators &= ~insideQuotes;
-            insideQuotesCarry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(insideQuotes) >> 63);
+        const std::uint64_t quotes = masks.quotes & validBits;
+        if (quotes != 0 || quoteState_ != QuoteState::outside) {
+            terminators &= ~quotedBytes(block, blockStart, validBits, quotes, terminators);
         }
     }
     while (terminators != 0) {
@@ -106,7 +187,7 @@ inline void RowIndexer::scanBlock(const char* block, std::uint64_t blockStart, s
 
 void RowIndexer::begin(std::string_view data) {
     started_ = true;
-    if (data.substr(0, 3) == "\xEF\xBB\xBF") position_ = lineStart_ = 3;
+    scanStart_ = position_ = lineStart_ = DelimitedDialect::byteOrderMarkLength(data);
 }
 
 void RowIndexer::scanAvailable(std::string_view available) {
@@ -116,7 +197,7 @@ void RowIndexer::scanAvailable(std::string_view available) {
     }
     data_ = available.data();
     const std::uint64_t size = available.size();
-    for (; position_ + 64 <= size; position_ += 64) scanBlock(available.data() + position_, position_, ~std::uint64_t{0});
+    for (; position_ + 64 <= size; position_ += 64) scanBlock(available.data() + position_, position_, kAllBits);
 }
 
 RowIndex RowIndexer::finish(std::string_view data) {
@@ -136,7 +217,7 @@ RowIndex RowIndexer::finish(std::string_view data) {
     return std::move(index_);
 }
 
-RowIndex indexRows(RowSyntax syntax, std::string_view data, std::uint64_t maxRowLength) {
-    RowIndexer indexer(syntax, data.size(), maxRowLength);
+RowIndex indexRows(RowSyntax syntax, std::uint8_t delimiter, std::string_view data, std::uint64_t maxRowLength) {
+    RowIndexer indexer(syntax, delimiter, data.size(), maxRowLength);
     return indexer.finish(data);
 }

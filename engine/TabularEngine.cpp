@@ -68,10 +68,8 @@ DatasetPtr loadFile(const std::string& path) {
         return datasetFromJsonLineIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName),
                                         startTime);
     }
-    const std::uint8_t delimiter =
-        format == TabularFormat::tsv ? FormatDetection::kTab : FormatDetection::sniffCSVDelimiter(read.bytes.view());
     return datasetFromDelimitedIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName), format,
-                                     delimiter, startTime);
+                                     read.delimiter, startTime);
 }
 
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format) {
@@ -81,7 +79,7 @@ DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::st
 
 DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                  TabularFormat format, std::uint8_t delimiter, double startTime) {
-    RowIndex index = indexDelimitedRows(data.view(), maximumRowLength());
+    RowIndex index = indexDelimitedRows(data.view(), delimiter, maximumRowLength());
     return datasetFromDelimitedIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName),
                                      format, delimiter, startTime);
 }

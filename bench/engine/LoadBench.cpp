@@ -18,7 +18,7 @@ const ByteBuffer& sampleBytes() {
 void BM_RowScan(benchmark::State& state) {
     const ByteBuffer& bytes = sampleBytes();
     for (auto _ : state) {
-        RowIndex index = indexDelimitedRows(bytes.view(), UINT32_MAX);
+        RowIndex index = indexDelimitedRows(bytes.view(), ',', UINT32_MAX);
         benchmark::DoNotOptimize(index.rowOffsets.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
