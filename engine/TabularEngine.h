@@ -51,6 +51,9 @@ DatasetPtr buildJSONArrayDataset(ByteBuffer data, std::optional<std::string> fil
 // `data` must stay readable for ByteBuffer::kReadablePadding bytes past `end`.
 std::vector<std::string> parseJSONLRow(std::string_view data, std::int64_t start, std::int64_t end,
                                        const std::vector<std::string>& headers);
+// The same texts written into `cells`, whose strings keep their storage from row to row.
+void parseJSONLRowInto(std::string_view data, std::int64_t start, std::int64_t end,
+                       const std::vector<std::string>& headers, std::vector<std::string>& cells);
 
 // ---- Column type inference ----
 
