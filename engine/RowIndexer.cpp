@@ -1,14 +1,18 @@
 // Row scan. Each 64-byte block becomes two bit masks (quote bytes, CR/LF bytes). A block without
-// quotes, outside any quoted field, needs nothing more: its line ends are the row ends. For
-// delimited text, a block with quotes (or inside a quoted field) also gets a delimiter mask and
-// finds its quoted fields one after another with bit operations:
-//  - outside a quoted field, the next one opens at the first quote that starts a field, i.e. the
-//    first quote right after a delimiter or a line end (or at the start of the text);
-//  - inside, a prefix XOR of the quote mask counts quotes from the opening one, so a doubled
-//    quote flips the state twice; the field closes at the first quote that leaves the count even
-//    and is not followed by another quote.
-// Line ends inside quoted fields drop out. The rules are the dialect's (DelimitedDialect); the
-// tests check this scan against its byte-by-byte LineScanner.
+// quotes, outside any quoted field, needs nothing more: its line ends are the row ends.
+//
+// For delimited text a quote opens a quoted field only at the start of a field (DelimitedDialect).
+// A block with quotes (or inside a quoted field) also gets a delimiter mask, and first supposes
+// that every quote toggles the state, as in files where all quotes are well placed: a prefix XOR
+// of the quote mask then marks the bytes inside quoted fields (a doubled quote flips the state
+// twice, garbage after a closing quote lies outside). That holds up to the first stray quote:
+// one that would open a section although it neither starts a field nor follows a closing quote
+// (an inch mark, a quoted word inside unquoted text). Such a quote is an ordinary byte; the scan
+// takes the prefix XOR result up to it and supposes again from the byte after it. So a block
+// costs a few bit operations per stray quote, and none per well-placed quoted field.
+//
+// Line ends inside quoted fields drop out. The tests check this scan against the dialect's
+// byte-by-byte LineScanner.
 //
 // Because empty lines are never rows, CR LF needs no special case: the LF after a CR ends an
 // empty line, which is skipped. A delimited file's very first line is the header even when empty.
@@ -64,6 +68,7 @@ inline std::uint64_t byteMask(const char* block, char wanted) {
 #if defined(__SSE2__)
     const __m128i target = _mm_set1_epi8(wanted);
     std::uint64_t mask = 0;
+#pragma GCC unroll 4
     for (int part = 0; part < 4; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
         mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, target))))
@@ -76,9 +81,6 @@ inline std::uint64_t byteMask(const char* block, char wanted) {
     return mask;
 #endif
 }
-
-// Bits 0 … last set.
-inline std::uint64_t bitsThrough(unsigned last) { return ~std::uint64_t{0} >> (63 - last); }
 
 constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
 constexpr std::uint64_t kLastBit = std::uint64_t{1} << 63;
@@ -124,49 +126,38 @@ std::uint64_t RowIndexer::quotedBytes(const char* block, std::uint64_t blockStar
                                       std::uint64_t quotes, std::uint64_t lineEnds) {
     if (quoteState_ == QuoteState::inside && quotes == 0) return kAllBits;  // a long quoted field goes on
 
-    const std::uint64_t parity = prefixXor(quotes);      // bit i: odd number of quotes in bits 0 … i
-    const std::uint64_t closing = quotes & ~(quotes >> 1) & ~kLastBit;  // quotes not followed by a quote
-    std::uint64_t inside = 0;                            // the result: bytes inside quoted fields
-    unsigned from = 0;                                   // bits below this one are settled
-
-    if (quoteState_ != QuoteState::outside) {
-        if (quoteState_ == QuoteState::afterQuote && (quotes & 1) == 0) {
-            quoteState_ = QuoteState::outside;  // the previous block's last quote closed its field
-        } else {
-            // afterQuote with a quote here: a doubled quote, whose second half sets the parity to odd.
-            const std::uint64_t inQuotes = parity ^ (quoteState_ == QuoteState::inside ? kAllBits : 0);
-            const std::uint64_t closers = closing & ~inQuotes;
-            if (closers == 0) {
-                quoteState_ = (inQuotes & kLastBit) ? QuoteState::inside : QuoteState::afterQuote;
-                return kAllBits;
-            }
-            const auto closeAt = static_cast<unsigned>(std::countr_zero(closers));
-            inside = bitsThrough(closeAt);
-            from = closeAt + 1;
-            quoteState_ = QuoteState::outside;
-        }
-    }
-
     const auto isBoundary = [&](char byte) { return byte == delimiter_ || DelimitedDialect::isLineEnd(byte); };
     const std::uint64_t boundaries = (byteMask(block, delimiter_) & validBits) | lineEnds;
     const bool startsField = blockStart == scanStart_ || isBoundary(data_[blockStart - 1]);
-    const std::uint64_t openers = quotes & ((boundaries << 1) | (startsField ? 1 : 0));
+    const std::uint64_t fieldStarts = (boundaries << 1) | (startsField ? 1 : 0);  // bytes that begin a field
+    const std::uint64_t parity = prefixXor(quotes);  // bit i: odd number of quotes in bits 0 … i
+
+    std::uint64_t inside = 0;  // the result: bytes inside quoted fields
+    unsigned from = 0;         // bits below this one are settled; quoteState_ holds before it
     while (true) {
-        const std::uint64_t candidates = openers & (kAllBits << from);
-        if (candidates == 0) return inside;
-        const auto openAt = static_cast<unsigned>(std::countr_zero(candidates));
-        const std::uint64_t fromOpen = kAllBits << openAt;
-        // Quote parity counted from the opening quote on.
-        const std::uint64_t before = openAt > 0 && ((parity >> (openAt - 1)) & 1) ? kAllBits : 0;
-        const std::uint64_t inQuotes = parity ^ before;
-        const std::uint64_t closers = closing & ~inQuotes & fromOpen;
-        if (closers == 0) {
-            quoteState_ = (inQuotes & kLastBit) ? QuoteState::inside : QuoteState::afterQuote;
-            return inside | fromOpen;
+        // Suppose every quote from `from` on toggles the state. That is right up to the first quote
+        // that opens a section outside a field start, unless it is the second of a doubled quote.
+        const std::uint64_t ahead = kAllBits << from;
+        const std::uint64_t startBit = std::uint64_t{1} << from;
+        const bool startsInside = quoteState_ == QuoteState::inside;
+        const std::uint64_t parityBefore = from > 0 && ((parity >> (from - 1)) & 1) ? kAllBits : 0;
+        const std::uint64_t state = parity ^ parityBefore ^ (startsInside ? kAllBits : 0);  // 1 = inside, after each byte
+        const std::uint64_t stateBefore = ((state << 1) & (ahead << 1)) | (startsInside ? startBit : 0);
+        const std::uint64_t afterQuote = ((quotes << 1) & (ahead << 1)) |
+                                         (quoteState_ == QuoteState::afterQuote ? startBit : 0);
+        const std::uint64_t strayQuotes = quotes & ahead & ~stateBefore & ~fieldStarts & ~afterQuote;
+        if (strayQuotes == 0) {
+            inside |= state & ahead;
+            if (state & kLastBit) quoteState_ = QuoteState::inside;
+            else quoteState_ = (quotes & kLastBit) ? QuoteState::afterQuote : QuoteState::outside;  // a closing quote
+            return inside;
         }
-        const auto closeAt = static_cast<unsigned>(std::countr_zero(closers));
-        inside |= fromOpen & bitsThrough(closeAt);
-        from = closeAt + 1;
+        // The first stray quote is an ordinary byte of an unquoted field; go on after it.
+        const auto strayAt = static_cast<unsigned>(std::countr_zero(strayQuotes));
+        inside |= state & ahead & ~(kAllBits << strayAt);
+        quoteState_ = QuoteState::outside;
+        if (strayAt == 63) return inside;
+        from = strayAt + 1;
     }
 }
 
