@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/TabularEngineError.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 

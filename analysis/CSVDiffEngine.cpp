@@ -14,7 +14,7 @@
 
 #include "analysis/DiffKeyTable.h"
 #include "analysis/RowFieldReader.h"
-#include "engine/TextOrder.h"
+#include "engine/core/TextOrder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "analysis/CSVDiffResult.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/TabularDataset.h"
 
 namespace CSVDiffEngine {
 // Compares every row of `left` with `right` through `keyColumnName`, or through the first left

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/DiffRowKind.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/TabularDataset.h"
 
 // One changed cell of a modified row; identified by its column name.
 struct CellChange {

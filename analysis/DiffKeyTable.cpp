@@ -8,7 +8,7 @@
 #include <bit>
 #include <functional>
 
-#include "engine/TextOrder.h"
+#include "engine/core/TextOrder.h"
 #include "analysis/RowFieldReader.h"
 
 namespace {

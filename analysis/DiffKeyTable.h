@@ -12,8 +12,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/HugePageAllocator.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/HugePageAllocator.h"
+#include "engine/core/TabularDataset.h"
 
 class DiffKeyTable {
 public:

@@ -2,8 +2,8 @@
 // with doubled quotes are unescaped back to back into one buffer per row.
 #include "analysis/RowFieldReader.h"
 
-#include "engine/DelimitedDialect.h"
-#include "engine/Utf8.h"
+#include "engine/core/DelimitedDialect.h"
+#include "engine/core/Utf8.h"
 
 RowFieldReader::RowFieldReader(const TabularDataset& dataset)
     : dataset_(dataset), columnCount_(dataset.headers.size()) {

@@ -1,8 +1,8 @@
 // RowFieldReader: the cells of one row at a time as views, for the scans that copy every row
 // somewhere else (the SQL load, exports). For delimited text it reads the fields straight out of
-// the dataset's bytes with the same quoting rules as row(at:), so no row is decoded into owned
-// strings; other formats, and text with invalid UTF-8 that needs repair, go through row(at:).
-// Either way the fields are exactly the cells row(at:) returns.
+// the dataset's bytes with the same quoting rules as TabularDataset::row, so no row is decoded into owned
+// strings; other formats, and text with invalid UTF-8 that needs repair, go through TabularDataset::row.
+// Either way the fields are exactly the cells TabularDataset::row returns.
 //
 //     RowFieldReader reader(*dataset);
 //     for (std::int64_t i = 0; i < dataset->rowCount(); ++i) use(reader.read(i));  // views valid until the next read
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TabularDataset.h"
+#include "engine/core/TabularDataset.h"
 
 class RowFieldReader {
 public:
@@ -38,5 +38,5 @@ private:
     bool rawFields_;                       // true when fields can be cut from the bytes directly
     std::vector<std::string_view> fields_; // the current row's fields
     std::string unquoted_;                 // the current row's quoted fields, unescaped, back to back
-    RowCellsPtr decoded_;                  // the current row from row(at:) when the bytes are not used
+    RowCellsPtr decoded_;                  // the current row from TabularDataset::row when the bytes are not used
 };

@@ -14,11 +14,11 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "engine/TextOrder.h"
+#include "engine/core/TextOrder.h"
 #include "analysis/RowFieldReader.h"
 #include "analysis/SQLiteHandles.h"
 #include "analysis/WhitespaceTrim.h"
-#include "engine/NumberRule.h"
+#include "engine/core/NumberRule.h"
 
 namespace {
 

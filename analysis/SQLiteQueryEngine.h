@@ -18,7 +18,7 @@
 
 #include "analysis/SQLQueryResult.h"
 #include "analysis/SQLiteQueryError.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/TabularDataset.h"
 
 class SQLiteQueryEngine {
 public:

@@ -11,9 +11,10 @@
 #include "analysis/AtomicFileWriter.h"
 #include "analysis/CsvPassThrough.h"
 #include "analysis/RowFieldReader.h"
-#include "engine/JsonWriter.h"
-#include "engine/NumberRule.h"
-#include "engine/TabularEngineError.h"
+#include "engine/formats/JsonWriter.h"
+#include "engine/core/NumberRule.h"
+#include "engine/core/TabularEngineError.h"
+#include "engine/operations/RowFormatting.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ public:
 private:
     static void appendEscaped(std::string& out, std::string_view value) {
         if (needsCSVQuoting(value)) {
-            out += TabularDataset::escapeCSVField(value);
+            out += escapeCSVField(value);
         } else {
             out.append(value);
         }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "analysis/ExportFormat.h"
-#include "engine/TabularDataset.h"
+#include "engine/core/TabularDataset.h"
 
 namespace SafeExporter {
 

@@ -1,3 +1,3 @@
 # Window benchmark: first frame after a load and GUI-thread stalls while filtering, offscreen.
 add_executable(window_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/WindowBench.cpp)
-target_link_libraries(window_bench PRIVATE gridwren_ui)
+target_link_libraries(window_bench PRIVATE gridwren_window)

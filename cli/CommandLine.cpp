@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/JsonWriter.h"
-#include "engine/TabularEngine.h"
+#include "engine/formats/JsonWriter.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/operations/RowFiltering.h"
+#include "engine/operations/RowSorting.h"
 
 namespace {
 bool looksLikeNegativeNumber(const std::string& text) {
@@ -68,9 +70,9 @@ const std::set<std::string> kSelectionFlagOptions = {"--regex", "--case-sensitiv
 RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine) {
     const std::string query = commandLine.value("--search").value_or("");
     RowIndices rows =
-        dataset.filterRowIndices(query, commandLine.hasFlag("--regex"), commandLine.hasFlag("--case-sensitive"));
+        filterRowIndices(dataset, query, commandLine.hasFlag("--regex"), commandLine.hasFlag("--case-sensitive"));
     if (std::optional<std::int64_t> column = commandLine.integerValue("--sort")) {
-        rows = dataset.sortedRowIndices(rows, *column, !commandLine.hasFlag("--descending"));
+        rows = sortedRowIndices(dataset, rows, *column, !commandLine.hasFlag("--descending"));
     }
     return rows;
 }

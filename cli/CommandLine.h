@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TabularDataset.h"
+#include "engine/core/TabularDataset.h"
 
 // Thrown for bad usage; main prints the usage and exits with status 2.
 struct UsageError : std::runtime_error {

@@ -2,6 +2,7 @@
 // Prints the text that copying row INDEX in that form puts on the clipboard, and one line feed.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "engine/operations/RowFormatting.h"
 
 int runCopyCommand(const CommandArguments& arguments) {
     CommandLine commandLine(arguments, {"--as"}, {});
@@ -14,8 +15,8 @@ int runCopyCommand(const CommandArguments& arguments) {
     }
 
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
-    if (*form == "csv") printLine(dataset->formatRowAsCSV(index));
-    else if (*form == "markdown") printLine(dataset->formatRowAsMarkdown(index));
-    else printLine(dataset->formatRowAsJSON(index));
+    if (*form == "csv") printLine(formatRowAsCSV(*dataset, index));
+    else if (*form == "markdown") printLine(formatRowAsMarkdown(*dataset, index));
+    else printLine(formatRowAsJSON(*dataset, index));
     return 0;
 }

@@ -1,5 +1,5 @@
 // gridwren-cli row FILE INDEX
-// Prints the JSON array of texts that row(at:) returns for INDEX ([] when out of range).
+// Prints the JSON array of texts that TabularDataset::row returns for INDEX ([] when out of range).
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 

@@ -5,8 +5,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "engine/SampleDatasetGenerator.h"
-#include "engine/TabularEngineError.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/core/TabularEngineError.h"
 
 int runSampleCommand(const CommandArguments& arguments) {
     CommandLine commandLine(arguments, {"--rows", "--output"}, {});

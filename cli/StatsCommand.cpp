@@ -7,6 +7,7 @@
 // "percentageOfTotal","isUpperInclusive"}],"hasLeadingZeros"}. Absent values print as null.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "engine/operations/ColumnStatistics.h"
 
 namespace {
 std::string jsonOptionalString(const std::optional<std::string>& text) {
@@ -55,7 +56,7 @@ int runStatsCommand(const CommandArguments& arguments) {
 
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
     const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
-    const ColumnStats stats = dataset->computeColumnStats(*column, rows);
+    const ColumnStats stats = computeColumnStats(*dataset, *column, rows);
 
     std::string out = "{\"columnIndex\":" + jsonInteger(stats.columnIndex);
     out += ",\"columnName\":" + jsonString(stats.columnName);

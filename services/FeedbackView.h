@@ -1,7 +1,7 @@
 // FeedbackView: the sheet in which a user writes a bug report or an idea and sends it.
 #pragma once
 
-#include "sheets/SheetDialog.h"
+#include "ui/SheetDialog.h"
 
 class FeedbackView : public SheetDialog {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // MoreToolsView: the sheet that lists the maker's other desktop tools with links to their pages.
 #pragma once
 
-#include "sheets/SheetDialog.h"
+#include "ui/SheetDialog.h"
 
 class MoreToolsView : public SheetDialog {
     Q_OBJECT

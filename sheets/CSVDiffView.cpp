@@ -1,9 +1,9 @@
 // The diff sheet's frame; the comparison view fills it.
 #include "sheets/CSVDiffView.h"
 
-#include "app/Localization.h"
+#include "ui/Localization.h"
 
-CSVDiffView::CSVDiffView(DatasetPtr currentDataset, QWidget* parent)
-    : SheetDialog(Localization::text("diff.title"), parent), currentDataset_(std::move(currentDataset)) {
+CSVDiffView::CSVDiffView(const SheetContext& context, QWidget* parent)
+    : SheetDialog(Localization::text("diff.title"), parent), currentDataset_(context.dataset) {
     resize(760, 560);
 }

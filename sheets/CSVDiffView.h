@@ -2,14 +2,14 @@
 // It receives the window's dataset (or none) and loads its own files.
 #pragma once
 
-#include "engine/TabularDataset.h"
-#include "sheets/SheetDialog.h"
+#include "ui/SheetContext.h"
+#include "ui/SheetDialog.h"
 
 class CSVDiffView : public SheetDialog {
     Q_OBJECT
 public:
-    // `currentDataset` is the window's dataset when the sheet opens, or null.
-    CSVDiffView(DatasetPtr currentDataset, QWidget* parent);
+    // The context's dataset (the window's, or null) is offered as the baseline.
+    CSVDiffView(const SheetContext& context, QWidget* parent);
 
 private:
     DatasetPtr currentDataset_;  // offered as the baseline

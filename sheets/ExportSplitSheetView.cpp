@@ -1,12 +1,11 @@
 // The export sheet's frame; the format and split options fill it.
 #include "sheets/ExportSplitSheetView.h"
 
-#include "app/Localization.h"
+#include "ui/Localization.h"
 
-ExportSplitSheetView::ExportSplitSheetView(DatasetPtr dataset, std::shared_ptr<const RowIndices> filteredIndices,
-                                           QWidget* parent)
+ExportSplitSheetView::ExportSplitSheetView(const SheetContext& context, QWidget* parent)
     : SheetDialog(Localization::text("export.title"), parent),
-      dataset_(std::move(dataset)),
-      filteredIndices_(std::move(filteredIndices)) {
+      dataset_(context.dataset),
+      filteredIndices_(context.displayedRowIndices) {
     resize(520, 420);
 }

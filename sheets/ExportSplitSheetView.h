@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "engine/TabularDataset.h"
-#include "sheets/SheetDialog.h"
+#include "ui/SheetContext.h"
+#include "ui/SheetDialog.h"
 
 class ExportSplitSheetView : public SheetDialog {
     Q_OBJECT
 public:
-    // `filteredIndices` are the rows the window shows, filtered and sorted, in display order.
-    ExportSplitSheetView(DatasetPtr dataset, std::shared_ptr<const RowIndices> filteredIndices, QWidget* parent);
+    // The context's displayed rows, filtered and sorted, are the rows to write, in that order.
+    ExportSplitSheetView(const SheetContext& context, QWidget* parent);
 
     const std::shared_ptr<const RowIndices>& filteredIndices() const { return filteredIndices_; }
 

@@ -1,9 +1,9 @@
 // The SQL sheet's frame; the query editor and result grid fill it.
 #include "sheets/SQLQuerySheetView.h"
 
-#include "app/Localization.h"
+#include "ui/Localization.h"
 
-SQLQuerySheetView::SQLQuerySheetView(DatasetPtr dataset, QWidget* parent)
-    : SheetDialog(Localization::text("sql.title"), parent), dataset_(std::move(dataset)) {
+SQLQuerySheetView::SQLQuerySheetView(const SheetContext& context, QWidget* parent)
+    : SheetDialog(Localization::text("sql.title"), parent), dataset_(context.dataset) {
     resize(820, 600);
 }

@@ -1,14 +1,14 @@
 // SQLQuerySheetView: the sheet that runs read-only SQL over the loaded dataset.
 #pragma once
 
-#include "engine/TabularDataset.h"
-#include "sheets/SheetDialog.h"
+#include "ui/SheetContext.h"
+#include "ui/SheetDialog.h"
 
 class SQLQuerySheetView : public SheetDialog {
     Q_OBJECT
 public:
-    // `dataset` is the window's loaded dataset; the window opens the sheet only with one.
-    SQLQuerySheetView(DatasetPtr dataset, QWidget* parent);
+    // The context's dataset is the table "data"; the window opens the sheet only with one.
+    SQLQuerySheetView(const SheetContext& context, QWidget* parent);
 
 private:
     DatasetPtr dataset_;  // the table "data" of every query

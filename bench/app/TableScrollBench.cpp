@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/TableWorkspaceView.h"
-#include "engine/SampleDatasetGenerator.h"
+#include "app/table/TableWorkspaceView.h"
+#include "engine/formats/SampleDatasetGenerator.h"
 
 namespace {
 // Resident set size of this process in MiB.

@@ -19,10 +19,10 @@
 #include <functional>
 #include <vector>
 
-#include "app/ContentView.h"
-#include "app/Localization.h"
-#include "app/TableWorkspaceView.h"
-#include "engine/TabularEngine.h"
+#include "app/window/ContentView.h"
+#include "ui/Localization.h"
+#include "app/table/TableWorkspaceView.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -7,8 +7,8 @@
 #include "analysis/CSVDiffEngine.h"
 #include "analysis/SQLiteQueryEngine.h"
 #include "analysis/SafeExporter.h"
-#include "engine/SampleDatasetGenerator.h"
-#include "engine/TabularEngine.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 constexpr std::int64_t kRows = 200000;

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 
-#include "engine/RowIndexer.h"
-#include "engine/JsonWriter.h"
-#include "engine/SampleDatasetGenerator.h"
-#include "engine/TabularEngine.h"
+#include "engine/core/RowIndexer.h"
+#include "engine/formats/JsonWriter.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 constexpr std::int64_t kRows = 200000;

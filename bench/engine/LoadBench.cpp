@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/RowIndexer.h"
-#include "engine/SampleDatasetGenerator.h"
-#include "engine/TabularEngine.h"
+#include "engine/core/RowIndexer.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/core/FileReading.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 const ByteBuffer& sampleBytes() {
@@ -51,7 +52,7 @@ void BM_ReadWholeFile(benchmark::State& state) {
         std::fclose(file);
     }
     for (auto _ : state) {
-        ByteBuffer bytes = TabularEngine::readWholeFile(path);
+        ByteBuffer bytes = readWholeFile(path);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sampleBytes().size()));

@@ -4,10 +4,14 @@
 // column the main window profiles after every load), and the text order and number rule on their own.
 #include <benchmark/benchmark.h>
 
-#include "engine/NumberRule.h"
-#include "engine/SampleDatasetGenerator.h"
-#include "engine/TabularDataset.h"
-#include "engine/TextOrder.h"
+#include "engine/core/NumberRule.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/core/TabularDataset.h"
+#include "engine/core/TextOrder.h"
+#include "engine/operations/ColumnExtraction.h"
+#include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/RowFiltering.h"
+#include "engine/operations/RowSorting.h"
 
 namespace {
 constexpr std::int64_t kRows = 1000000;
@@ -21,7 +25,7 @@ const TabularDataset& sample() {
 }
 
 const RowIndices& allRows() {
-    static const RowIndices rows = sample().filterRowIndices("", false, false);
+    static const RowIndices rows = filterRowIndices(sample(), "", false, false);
     return rows;
 }
 
@@ -29,55 +33,55 @@ const RowIndices& allRows() {
 const bool kWarmedUp = (allRows(), true);
 
 void BM_SearchAsciiFolded(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().filterRowIndices("customs hold", false, false).size());
+    for (auto _ : state) benchmark::DoNotOptimize(filterRowIndices(sample(), "customs hold", false, false).size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_SearchAsciiFolded)->Unit(benchmark::kMillisecond);
 
 void BM_SearchNonAscii(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().filterRowIndices("h\xC3\xB6ld", false, false).size());
+    for (auto _ : state) benchmark::DoNotOptimize(filterRowIndices(sample(), "h\xC3\xB6ld", false, false).size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_SearchNonAscii)->Unit(benchmark::kMillisecond);
 
 void BM_SearchRegex(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().filterRowIndices("^9007.*5$", true, false).size());
+    for (auto _ : state) benchmark::DoNotOptimize(filterRowIndices(sample(), "^9007.*5$", true, false).size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_SearchRegex)->Unit(benchmark::kMillisecond);
 
 void BM_SortNumericColumn(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().sortedRowIndices(allRows(), kCostColumn, true).front());
+    for (auto _ : state) benchmark::DoNotOptimize(sortedRowIndices(sample(), allRows(), kCostColumn, true).front());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_SortNumericColumn)->Unit(benchmark::kMillisecond);
 
 void BM_SortTextColumn(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().sortedRowIndices(allRows(), kStatusColumn, false).front());
+    for (auto _ : state) benchmark::DoNotOptimize(sortedRowIndices(sample(), allRows(), kStatusColumn, false).front());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_SortTextColumn)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractColumn(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().extractColumnValues(kCostColumn, allRows()).size());
+    for (auto _ : state) benchmark::DoNotOptimize(extractColumnValues(sample(), kCostColumn, allRows()).size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ExtractColumn)->Unit(benchmark::kMillisecond);
 
 void BM_StatsNumericColumn(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().computeColumnStats(kCostColumn).uniqueCount);
+    for (auto _ : state) benchmark::DoNotOptimize(computeColumnStats(sample(), kCostColumn).uniqueCount);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_StatsNumericColumn)->Unit(benchmark::kMillisecond);
 
 void BM_StatsTextColumn(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().computeColumnStats(kStatusColumn).uniqueCount);
+    for (auto _ : state) benchmark::DoNotOptimize(computeColumnStats(sample(), kStatusColumn).uniqueCount);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_StatsTextColumn)->Unit(benchmark::kMillisecond);
 
 void BM_StatsDistinctIdColumn(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sample().computeColumnStats(kIdColumn).uniqueCount);
+    for (auto _ : state) benchmark::DoNotOptimize(computeColumnStats(sample(), kIdColumn).uniqueCount);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_StatsDistinctIdColumn)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 #include "support/TempDir.h"
 
 // Writes `bytes` to `name` in `dir` and loads it as the window would.

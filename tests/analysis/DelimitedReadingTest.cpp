@@ -1,13 +1,16 @@
 // One table of awkward delimited inputs, read by every reader of delimited text: the load (row
-// index, header and row(at:)), the delimiter sniffer, the column reader, column extraction, the
-// analysis row reader, the diff key reader and the plain search. They must all see the same
-// rows and cells.
+// index, header and TabularDataset::row), the delimiter sniffer, the column reader, column
+// extraction, the analysis row reader, the diff key reader and the plain search. They must all
+// see the same rows and cells.
 #include <gtest/gtest.h>
 
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/DiffKeyTable.h"
 #include "analysis/RowFieldReader.h"
-#include "engine/DelimitedFieldReader.h"
+#include "engine/formats/DelimitedFieldReader.h"
+#include "engine/formats/FormatDetection.h"
+#include "engine/operations/ColumnExtraction.h"
+#include "engine/operations/RowFiltering.h"
 
 namespace {
 using Cells = std::vector<std::string>;
@@ -56,7 +59,7 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
         RowFieldReader rowReader(*dataset);
         for (std::int64_t index = 0; index < dataset->rowCount(); ++index) {
             const Cells& expected = c.rows[static_cast<std::size_t>(index)];
-            EXPECT_EQ(*dataset->row(index), expected) << "row(at:) " << index;
+            EXPECT_EQ(*dataset->row(index), expected) << "TabularDataset::row " << index;
 
             const std::uint64_t start = dataset->rowOffsets[static_cast<std::size_t>(index)];
             const std::uint64_t end = start + dataset->rowLengths[static_cast<std::size_t>(index)];
@@ -69,7 +72,7 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
             for (std::size_t column = 0; column < expected.size(); ++column) {
                 EXPECT_EQ(fieldReader.field(start, end, static_cast<std::int64_t>(column)).text, expected[column])
                     << "field reader, row " << index << " column " << column;
-                EXPECT_EQ(dataset->extractColumnValues(static_cast<std::int64_t>(column), RowIndices{index}),
+                EXPECT_EQ(extractColumnValues(*dataset, static_cast<std::int64_t>(column), RowIndices{index}),
                           Cells{expected[column]})
                     << "column extraction, row " << index << " column " << column;
             }
@@ -79,7 +82,7 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
 
             for (const std::string& cell : expected) {
                 if (cell.empty()) continue;
-                const RowIndices found = dataset->filterRowIndices(cell, false, true);
+                const RowIndices found = filterRowIndices(*dataset, cell, false, true);
                 EXPECT_TRUE(std::find(found.begin(), found.end(), index) != found.end())
                     << "plain search for '" << cell << "' misses row " << index;
             }

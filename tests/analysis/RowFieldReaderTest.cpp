@@ -1,4 +1,4 @@
-// The field views the SQL load and the exporters read must be exactly the cells row(at:) returns,
+// The field views the SQL load and the exporters read must be exactly the cells TabularDataset::row returns,
 // for every quoting oddity, delimiter and repair case.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "analysis/RowFieldReader.h"
 
 namespace {
-// Every row's fields, read through the reader and through row(at:) cut to the header count.
+// Every row's fields, read through the reader and through TabularDataset::row cut to the header count.
 void expectReaderMatchesRowAt(const TabularDataset& dataset) {
     RowFieldReader reader(dataset);
     for (std::int64_t index = 0; index < dataset.rowCount(); ++index) {

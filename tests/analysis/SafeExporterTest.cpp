@@ -9,7 +9,8 @@
 
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/SafeExporter.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/TabularEngineError.h"
+#include "engine/operations/RowFormatting.h"
 
 namespace {
 using Headers = std::vector<std::string>;
@@ -29,10 +30,7 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
     return names;
 }
 
-// True once the real CSV field escaping is linked in (the placeholder returns fields unchanged).
-bool csvEscapingAvailable() { return TabularDataset::escapeCSVField(",") != ","; }
-
-// Every row of `dataset` as text rows, read through row(at:).
+// Every row of `dataset` as text rows, read through TabularDataset::row.
 TextRows rowsOf(const TabularDataset& dataset) {
     TextRows rows;
     for (std::int64_t i = 0; i < dataset.rowCount(); ++i) rows.push_back(*dataset.row(i));
@@ -63,7 +61,6 @@ TEST(SafeExporter, CsvLinesProtectValuesButNeverHeaders) {
 }
 
 TEST(SafeExporter, CsvQuotesFieldsThatNeedIt) {
-    if (!csvEscapingAvailable()) GTEST_SKIP() << "CSV field escaping not linked in yet";
     const Headers headers{"a,b", "q"};
     const TextRows rows{{"x,y", "say \"hi\""}, {"line\nbreak", "cr\rhere"}, {"=a,b", "plain"}};
     EXPECT_EQ(SafeExporter::serialize(headers, rows, ExportFormat::csv, true),

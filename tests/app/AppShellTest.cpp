@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "QtPrinters.h"
-#include "app/ContentView.h"
-#include "app/GridwrenApp.h"
-#include "app/Localization.h"
-#include "app/NotificationCenter.h"
-#include "app/SingleInstance.h"
+#include "app/window/ContentView.h"
+#include "app/shell/GridwrenApp.h"
+#include "ui/Localization.h"
+#include "ui/NotificationCenter.h"
+#include "app/shell/SingleInstance.h"
 #include "services/AnonymousTelemetry.h"
 #include "support/TempDir.h"
 

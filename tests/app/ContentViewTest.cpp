@@ -14,13 +14,16 @@
 #include <QToolButton>
 
 #include "ContentViewTestSupport.h"
-#include "app/ContentView.h"
-#include "app/Localization.h"
-#include "app/NotificationCenter.h"
-#include "app/SearchGroup.h"
-#include "app/StatusBarView.h"
+#include "app/window/ContentView.h"
+#include "ui/Localization.h"
+#include "ui/NotificationCenter.h"
+#include "app/window/SearchGroup.h"
+#include "app/window/StatusBarView.h"
 #include "sheets/ExportSplitSheetView.h"
 #include "support/TempDir.h"
+#include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/RowFiltering.h"
+#include "engine/operations/RowSorting.h"
 
 namespace {
 using Run = ContentView::BackgroundRun;
@@ -166,15 +169,15 @@ TEST_F(ContentViewTest, SearchAndSortShowWhatTheEngineComputesForTheSnapshot) {
         view.setSearchQuery(c.query);
         for (int click = 0; click < c.sortClicksOnColumn1.value_or(0); ++click) view.toggleSort(1);
         ASSERT_TRUE(waitForIdle(view));
-        RowIndices expected = dataset->filterRowIndices(c.query.toStdString(), c.regex, false);
+        RowIndices expected = filterRowIndices(*dataset, c.query.toStdString(), c.regex, false);
         if (view.state().sortColumnIndex) {
-            expected = dataset->sortedRowIndices(expected, *view.state().sortColumnIndex, view.state().sortAscending);
+            expected = sortedRowIndices(*dataset, expected, *view.state().sortColumnIndex, view.state().sortAscending);
         }
         EXPECT_EQ(rowsOf(view), expected);
         const auto shown = std::int64_t(expected.size());
         EXPECT_EQ(labelText(view, "rowCountLabel"), StatusBarView::rowCountText(shown, 4));
         ASSERT_TRUE(view.state().columnStats);
-        EXPECT_EQ(*view.state().columnStats, dataset->computeColumnStats(0, std::span(expected)));
+        EXPECT_EQ(*view.state().columnStats, computeColumnStats(*dataset, 0, std::span(expected)));
     }
 }
 
@@ -271,7 +274,7 @@ TEST_F(ContentViewTest, AnOlderFilterResultNeverReplacesANewerOne) {
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().displayedRowsVersion, versionBefore + 1);  // the older result was dropped
     EXPECT_EQ(rowsOf(view), newest);
-    EXPECT_EQ(rowsOf(view), view.state().dataset->filterRowIndices("ber", false, false));
+    EXPECT_EQ(rowsOf(view), filterRowIndices(*view.state().dataset, "ber", false, false));
 }
 
 TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAfterIt) {
@@ -284,7 +287,7 @@ TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAft
     gate.releaseAll();
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().selectedColumnIndex, 1);
-    EXPECT_EQ(*view.state().columnStats, view.state().dataset->computeColumnStats(1, std::span(*view.state().displayedRowIndices)));
+    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 1, std::span(*view.state().displayedRowIndices)));
 }
 
 TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatistics) {
@@ -297,7 +300,7 @@ TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatis
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.generation(Run::filter) > 0 && view.state().columnStats->columnName == "code"; }));
     gate.release(Run::stats, select);
     ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(*view.state().columnStats, view.state().dataset->computeColumnStats(2, std::span(*view.state().displayedRowIndices)));
+    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 2, std::span(*view.state().displayedRowIndices)));
 }
 
 TEST_F(ContentViewTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {

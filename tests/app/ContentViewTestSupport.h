@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "QtPrinters.h"
-#include "app/ContentView.h"
+#include "app/window/ContentView.h"
 
 // Waits until the window has no background run in flight. Returns false after `timeoutMs`.
 inline bool waitForIdle(const ContentView& view, int timeoutMs = 10000) {

@@ -6,15 +6,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/ColumnInspectorView.h"
-#include "app/CompletenessBar.h"
-#include "app/HistogramChart.h"
-#include "app/InspectorHeaderBadge.h"
-#include "app/InspectorMetricTile.h"
-#include "app/InspectorRangeCard.h"
-#include "app/Localization.h"
-#include "app/NumberFormatting.h"
-#include "app/TopValuesList.h"
+#include "app/inspector/ColumnInspectorView.h"
+#include "app/inspector/CompletenessBar.h"
+#include "app/inspector/HistogramChart.h"
+#include "app/inspector/InspectorHeaderBadge.h"
+#include "app/inspector/InspectorMetricTile.h"
+#include "app/inspector/InspectorRangeCard.h"
+#include "ui/Localization.h"
+#include "ui/NumberFormatting.h"
+#include "app/inspector/TopValuesList.h"
 
 namespace {
 // The cells '5', '', '5', 'x' of an integer column.

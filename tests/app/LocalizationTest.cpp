@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-#include "app/Localization.h"
+#include "ui/Localization.h"
 
 TEST(Localization, KnownKeyHasItsTextAndUnknownKeyShowsItself) {
     EXPECT_EQ(Localization::text("app.name"), QStringLiteral("Gridwren"));

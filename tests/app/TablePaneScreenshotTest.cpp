@@ -11,12 +11,12 @@
 #include <map>
 #include <numeric>
 
-#include "app/ColumnInspectorView.h"
-#include "app/HistogramChart.h"
-#include "app/TableWorkspaceView.h"
-#include "app/TopValuesList.h"
-#include "engine/SampleDatasetGenerator.h"
-#include "engine/TabularEngine.h"
+#include "app/inspector/ColumnInspectorView.h"
+#include "app/inspector/HistogramChart.h"
+#include "app/table/TableWorkspaceView.h"
+#include "app/inspector/TopValuesList.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 // A plain profile of one column over all rows, enough to fill the panel for a picture.

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 #include <numeric>
 
-#include "app/Localization.h"
-#include "app/Palette.h"
-#include "app/RowTableModel.h"
-#include "app/TableWorkspaceView.h"
-#include "engine/TabularEngine.h"
+#include "ui/Localization.h"
+#include "ui/Palette.h"
+#include "app/table/RowTableModel.h"
+#include "app/table/TableWorkspaceView.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 DatasetPtr load(const std::string& csv) {

@@ -1,11 +1,12 @@
 // Column extraction straight from the raw bytes: quoting rules, short rows, bad indices, and
-// agreement with row(at:) on awkward rows.
+// agreement with TabularDataset::row on awkward rows.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "OperationsFixtures.h"
-#include "engine/DelimitedDialect.h"
+#include "engine/core/DelimitedDialect.h"
+#include "engine/operations/ColumnExtraction.h"
 
 using Texts = std::vector<std::string>;
 
@@ -18,17 +19,17 @@ TEST(ColumnExtraction, ReadsFieldsAsRowDecodingDoes) {
         "4\n"                    // short row
         "5,\"unclosed");         // the quote never closes: the field runs to the row's end
     const RowIndices rows = {0, 1, 2, 3, 4, -1, 99};
-    EXPECT_EQ(dataset->extractColumnValues(1, rows), (Texts{"x, \"y\"", "q", "ab\"c", "", "unclosed", "", ""}));
-    EXPECT_EQ(dataset->extractColumnValues(2, rows), (Texts{"z", "z", "z\"", "", "", "", ""}));
-    EXPECT_EQ(dataset->extractColumnValues(-1, rows), Texts(rows.size()));
-    EXPECT_EQ(dataset->extractColumnValues(3, rows), Texts(rows.size()));
+    EXPECT_EQ(extractColumnValues(*dataset, 1, rows), (Texts{"x, \"y\"", "q", "ab\"c", "", "unclosed", "", ""}));
+    EXPECT_EQ(extractColumnValues(*dataset, 2, rows), (Texts{"z", "z", "z\"", "", "", "", ""}));
+    EXPECT_EQ(extractColumnValues(*dataset, -1, rows), Texts(rows.size()));
+    EXPECT_EQ(extractColumnValues(*dataset, 3, rows), Texts(rows.size()));
     EXPECT_EQ(dataset->cachedRowCount(), 0) << "extraction decodes no whole rows";
 }
 
 TEST(ColumnExtraction, RepairsInvalidUtf8AndKeepsTabs) {
     DatasetPtr dataset = loadCsv("a\tb\nx\xFFy\t \"q\" \n", {}, TabularFormat::tsv);
-    EXPECT_EQ(dataset->extractColumnValues(0, RowIndices{0}), (Texts{"x\xEF\xBF\xBDy"}));
-    EXPECT_EQ(dataset->extractColumnValues(1, RowIndices{0}), (Texts{" \"q\" "}));
+    EXPECT_EQ(extractColumnValues(*dataset, 0, RowIndices{0}), (Texts{"x\xEF\xBF\xBDy"}));
+    EXPECT_EQ(extractColumnValues(*dataset, 1, RowIndices{0}), (Texts{" \"q\" "}));
 }
 
 TEST(ColumnExtraction, AgreesWithRowDecodingOnRandomRows) {
@@ -53,7 +54,7 @@ TEST(ColumnExtraction, AgreesWithRowDecodingOnRandomRows) {
     ASSERT_EQ(dataset->rowCount(), rowCount);
     const RowIndices rows = firstRows(rowCount);
     for (std::int64_t column = 0; column < 6; ++column) {
-        const Texts values = dataset->extractColumnValues(column, rows);
+        const Texts values = extractColumnValues(*dataset, column, rows);
         for (std::int64_t r = 0; r < rowCount; ++r) {
             ASSERT_EQ(values[static_cast<std::size_t>(r)], dataset->cell(r, column))
                 << "row " << r << " column " << column << ": " << dataset->rawRowSlice(r);

@@ -10,12 +10,14 @@
 #include <random>
 
 #include "OperationsFixtures.h"
-#include "engine/NumberRule.h"
-#include "engine/TextOrder.h"
+#include "engine/core/NumberRule.h"
+#include "engine/core/TextOrder.h"
+#include "engine/operations/ColumnExtraction.h"
+#include "engine/operations/ColumnStatistics.h"
 
 TEST(ColumnStatistics, CountsNullsValuesAndNumbers) {
     DatasetPtr dataset = loadCsv("n\n5\n\"\"\n5\nx\n", {ColumnType::integer});
-    const ColumnStats stats = dataset->computeColumnStats(0);
+    const ColumnStats stats = computeColumnStats(*dataset, 0);
     EXPECT_EQ(stats.columnName, "n");
     EXPECT_EQ(stats.detectedType, ColumnType::integer);
     EXPECT_EQ(stats.totalRows, 4);
@@ -37,7 +39,7 @@ TEST(ColumnStatistics, CountsNullsValuesAndNumbers) {
 
 TEST(ColumnStatistics, HistogramBinsFollowTheBinCountRule) {
     DatasetPtr dataset = loadCsv("n\n4\n2\n1\n3\n", {ColumnType::doubleValue});
-    const ColumnStats stats = dataset->computeColumnStats(0);
+    const ColumnStats stats = computeColumnStats(*dataset, 0);
     EXPECT_EQ(stats.median, 2.5);
     EXPECT_EQ(stats.mean, 2.5);
     EXPECT_EQ(stats.histogramBins, (std::vector<HistogramBin>{{0, 1, 1.75, 1, 25, 25, false},
@@ -49,7 +51,7 @@ TEST(ColumnStatistics, HistogramBinsFollowTheBinCountRule) {
     for (const auto& [n, bins] : sizes) {
         std::string text = "n\n";
         for (int i = 0; i < n; ++i) text += std::to_string(i) + "\n";
-        const ColumnStats many = loadCsv(text, {ColumnType::integer})->computeColumnStats(0);
+        const ColumnStats many = computeColumnStats(*loadCsv(text, {ColumnType::integer}), 0);
         ASSERT_EQ(many.histogramBins.size(), bins) << n << " numbers";
         std::int64_t total = 0;
         for (const HistogramBin& bin : many.histogramBins) total += bin.count;
@@ -59,11 +61,11 @@ TEST(ColumnStatistics, HistogramBinsFollowTheBinCountRule) {
 }
 
 TEST(ColumnStatistics, OnlyNumericColumnsCollectFiniteNumbers) {
-    const ColumnStats text = loadCsv("n\n1\n2\n", {ColumnType::string})->computeColumnStats(0);
+    const ColumnStats text = computeColumnStats(*loadCsv("n\n1\n2\n", {ColumnType::string}), 0);
     EXPECT_FALSE(text.minNumeric || text.maxNumeric || text.mean || text.median);
     EXPECT_TRUE(text.histogramBins.empty());
 
-    const ColumnStats numeric = loadCsv("n\ninf\nnan\n2\n-1e400\n6\n", {ColumnType::doubleValue})->computeColumnStats(0);
+    const ColumnStats numeric = computeColumnStats(*loadCsv("n\ninf\nnan\n2\n-1e400\n6\n", {ColumnType::doubleValue}), 0);
     EXPECT_EQ(numeric.minNumeric, 2);
     EXPECT_EQ(numeric.maxNumeric, 6);
     EXPECT_EQ(numeric.mean, 4);
@@ -73,13 +75,13 @@ TEST(ColumnStatistics, OnlyNumericColumnsCollectFiniteNumbers) {
 }
 
 TEST(ColumnStatistics, TopValuesBreakTiesByTextOrder) {
-    const ColumnStats three = loadCsv("s\nb\na\nc\nc\na\nb\n")->computeColumnStats(0);
+    const ColumnStats three = computeColumnStats(*loadCsv("s\nb\na\nc\nc\na\nb\n"), 0);
     ASSERT_EQ(three.topValues.size(), 3u);
     EXPECT_EQ(three.topValues[0].value, "a");
     EXPECT_EQ(three.topValues[1].value, "b");
     EXPECT_EQ(three.topValues[2].value, "c");
 
-    const ColumnStats six = loadCsv("s\nf\ne\nd\nc\nB\na\n")->computeColumnStats(0);
+    const ColumnStats six = computeColumnStats(*loadCsv("s\nf\ne\nd\nc\nB\na\n"), 0);
     std::vector<std::string> values;
     for (const ValueFrequency& value : six.topValues) values.push_back(value.id);
     EXPECT_EQ(values, (std::vector<std::string>{"B", "a", "c", "d", "e"}));
@@ -87,7 +89,7 @@ TEST(ColumnStatistics, TopValuesBreakTiesByTextOrder) {
 
 TEST(ColumnStatistics, CanonicallyEqualTextsAreOneValue) {
     DatasetPtr dataset = loadCsv("s\ncafe\xCC\x81\ncaf\xC3\xA9\nNULL\n \n");
-    const ColumnStats stats = dataset->computeColumnStats(0);
+    const ColumnStats stats = computeColumnStats(*dataset, 0);
     EXPECT_EQ(stats.nonNullCount, 4) << "white space and NULL are values";
     EXPECT_EQ(stats.uniqueCount, 3);
     ASSERT_FALSE(stats.topValues.empty());
@@ -100,22 +102,22 @@ TEST(ColumnStatistics, CanonicallyEqualTextsAreOneValue) {
 TEST(ColumnStatistics, LeadingZerosFlag) {
     const std::pair<const char*, bool> cases[] = {{"s\n1\n007\n", true}, {"s\n0\n0.5\n0x1\n", false}, {"s\n00a\n", false}};
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(loadCsv(text, {ColumnType::string})->computeColumnStats(0).hasLeadingZeros, expected) << text;
+        EXPECT_EQ(computeColumnStats(*loadCsv(text, {ColumnType::string}), 0).hasLeadingZeros, expected) << text;
     }
-    const ColumnStats idColumn = loadCsv("s\n1\n", {ColumnType::idLeadingZero})->computeColumnStats(0, RowIndices{});
+    const ColumnStats idColumn = computeColumnStats(*loadCsv("s\n1\n", {ColumnType::idLeadingZero}), 0, RowIndices{});
     EXPECT_TRUE(idColumn.hasLeadingZeros) << "the type alone sets the flag";
 }
 
 TEST(ColumnStatistics, EmptyListsAndColumnsOutsideTheHeaders) {
     DatasetPtr dataset = loadCsv("a,b,c\n1,2,3\n", {ColumnType::integer, ColumnType::integer, ColumnType::integer});
-    const ColumnStats none = dataset->computeColumnStats(0, RowIndices{});
+    const ColumnStats none = computeColumnStats(*dataset, 0, RowIndices{});
     EXPECT_EQ(none.totalRows, 0);
     EXPECT_EQ(none.nullPercentage, 0);
     EXPECT_FALSE(none.minString || none.minNumeric);
     EXPECT_TRUE(none.topValues.empty() && none.histogramBins.empty());
 
     for (const auto& [column, name] : {std::pair<std::int64_t, const char*>{-1, "Column 0"}, {7, "Column 8"}}) {
-        const ColumnStats outside = dataset->computeColumnStats(column);
+        const ColumnStats outside = computeColumnStats(*dataset, column);
         EXPECT_EQ(outside.columnName, name);
         EXPECT_EQ(outside.detectedType, ColumnType::string);
         EXPECT_EQ(outside.totalRows, 1);
@@ -126,7 +128,7 @@ TEST(ColumnStatistics, EmptyListsAndColumnsOutsideTheHeaders) {
 
 TEST(ColumnStatistics, UsesOnlyTheListedRows) {
     DatasetPtr dataset = loadCsv("n\n1\n100\n3\n", {ColumnType::integer});
-    const ColumnStats stats = dataset->computeColumnStats(0, RowIndices{2, 0, 0});
+    const ColumnStats stats = computeColumnStats(*dataset, 0, RowIndices{2, 0, 0});
     EXPECT_EQ(stats.totalRows, 3);
     EXPECT_EQ(stats.maxNumeric, 3);
     EXPECT_EQ(stats.topValues.front().value, "1");
@@ -151,7 +153,7 @@ ColumnStats referenceStats(const TabularDataset& dataset, std::int64_t column, c
     std::map<std::string, Group> groups;
     std::vector<double> numbers;
     double sum = 0;
-    for (const std::string& text : dataset.extractColumnValues(column, rows)) {
+    for (const std::string& text : extractColumnValues(dataset, column, rows)) {
         if (text.empty()) continue;
         ++stats.nonNullCount;
         Group& group = groups[TextOrder::canonicalForm(text)];
@@ -263,7 +265,7 @@ TEST(ColumnStatistics, LargeMostlyDistinctColumnsMatchThePlainComputation) {
             ASSERT_EQ(dataset->rowCount(), kRows);
             for (const RowIndices& rows : {firstRows(kRows), someRows}) {
                 const ColumnStats expected = referenceStats(*dataset, 1, rows);
-                const ColumnStats actual = dataset->computeColumnStats(1, rows);
+                const ColumnStats actual = computeColumnStats(*dataset, 1, rows);
                 SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ", type " << static_cast<int>(type));
                 EXPECT_GT(expected.uniqueCount, kRows / 2);
                 EXPECT_EQ(actual.uniqueCount, expected.uniqueCount);
@@ -272,7 +274,7 @@ TEST(ColumnStatistics, LargeMostlyDistinctColumnsMatchThePlainComputation) {
                 EXPECT_EQ(actual.median, expected.median);
                 EXPECT_TRUE(actual == expected);
             }
-            EXPECT_TRUE(dataset->computeColumnStats(1) == dataset->computeColumnStats(1, firstRows(kRows)));
+            EXPECT_TRUE(computeColumnStats(*dataset, 1) == computeColumnStats(*dataset, 1, firstRows(kRows)));
         }
     }
 }

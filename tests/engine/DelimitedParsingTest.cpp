@@ -1,10 +1,10 @@
 // Field parsing and the row index of delimited text: quotes open quoted fields only at a field start.
 #include <gtest/gtest.h>
 
-#include "engine/DelimitedDialect.h"
-#include "engine/RowIndexer.h"
-#include "engine/TabularEngine.h"
-#include "engine/TabularEngineError.h"
+#include "engine/core/DelimitedDialect.h"
+#include "engine/core/RowIndexer.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/core/TabularEngineError.h"
 
 namespace {
 using Fields = std::vector<std::string>;

@@ -6,8 +6,8 @@
 
 #include <simdjson.h>
 
-#include "engine/TabularEngine.h"
-#include "engine/TabularEngineError.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/core/TabularEngineError.h"
 #include "support/LoadError.h"
 #include "support/TempDir.h"
 

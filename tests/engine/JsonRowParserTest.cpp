@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "engine/ByteBuffer.h"
-#include "engine/TabularEngine.h"
+#include "engine/core/ByteBuffer.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 using Cells = std::vector<std::string>;

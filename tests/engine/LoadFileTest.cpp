@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/TabularEngine.h"
-#include "engine/TabularEngineError.h"
+#include "engine/formats/FormatDetection.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/core/TabularEngineError.h"
 #include "support/LoadError.h"
 #include "support/TempDir.h"
 

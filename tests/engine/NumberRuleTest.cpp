@@ -10,7 +10,7 @@
 #include <locale.h>
 #include <random>
 
-#include "engine/NumberRule.h"
+#include "engine/core/NumberRule.h"
 #include "support/TempDir.h"
 
 TEST(NumberRule, AcceptsExactlyTheCLiterals) {

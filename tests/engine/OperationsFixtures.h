@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 
 inline DatasetPtr loadCsv(std::string_view bytes, std::vector<ColumnType> types = {},
                           TabularFormat format = TabularFormat::csv) {
@@ -14,7 +14,8 @@ inline DatasetPtr loadCsv(std::string_view bytes, std::vector<ColumnType> types 
     if (types.empty()) return loaded;
     return std::make_shared<const TabularDataset>(ByteBuffer::copyOf(bytes), std::nullopt, "t.csv", loaded->format,
                                                   loaded->delimiter, loaded->headers, std::move(types),
-                                                  RowOffsets(loaded->rowOffsets), RowLengths(loaded->rowLengths), 0.0);
+                                                  RowOffsets(loaded->rowOffsets), RowLengths(loaded->rowLengths), 0.0,
+                                                  TabularEngine::rowDecoderFor(loaded->format));
 }
 
 // The row indices 0 … count − 1.

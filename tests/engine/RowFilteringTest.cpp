@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "OperationsFixtures.h"
-#include "engine/TextOrder.h"
+#include "engine/operations/RowFiltering.h"
+#include "engine/core/TextOrder.h"
 
 namespace {
 struct FilterCase {
@@ -16,7 +17,7 @@ struct FilterCase {
 
 void expectFilters(const TabularDataset& dataset, const std::vector<FilterCase>& cases) {
     for (const FilterCase& c : cases) {
-        EXPECT_EQ(dataset.filterRowIndices(c.query, c.isRegex, c.caseSensitive), c.expected)
+        EXPECT_EQ(filterRowIndices(dataset, c.query, c.isRegex, c.caseSensitive), c.expected)
             << "query '" << c.query << "' regex " << c.isRegex << " case-sensitive " << c.caseSensitive;
     }
 }
@@ -56,7 +57,7 @@ TEST(RowFiltering, EmptyQueryGivesEveryRowWhateverTheFlags) {
     DatasetPtr dataset = loadCsv("a\n1\n2\n3\n");
     for (bool isRegex : {false, true}) {
         for (bool caseSensitive : {false, true}) {
-            EXPECT_EQ(dataset->filterRowIndices("", isRegex, caseSensitive), (RowIndices{0, 1, 2}));
+            EXPECT_EQ(filterRowIndices(*dataset, "", isRegex, caseSensitive), (RowIndices{0, 1, 2}));
         }
     }
 }
@@ -66,8 +67,9 @@ TEST(RowFiltering, RowRangePastTheBufferNeverMatches) {
     RowOffsets offsets{2, 6};
     RowLengths lengths{3, 100};  // the second row claims bytes beyond the end
     TabularDataset dataset(ByteBuffer::copyOf(bytes), std::nullopt, "t.csv", TabularFormat::csv, ',', {"a"},
-                           {ColumnType::string}, std::move(offsets), std::move(lengths), 0);
-    EXPECT_EQ(dataset.filterRowIndices("abc", false, false), (RowIndices{0}));
+                           {ColumnType::string}, std::move(offsets), std::move(lengths), 0,
+                           TabularEngine::rowDecoderFor(TabularFormat::csv));
+    EXPECT_EQ(filterRowIndices(dataset, "abc", false, false), (RowIndices{0}));
 }
 
 TEST(RowFiltering, PlainSearchOfJsonRowsMatchesTheCellTexts) {
@@ -163,7 +165,7 @@ struct Random {
     const T& pick(const T (&choices)[N]) { return choices[next(N)]; }
 };
 
-// The rows whose cells, as row(at:) gives them, contain `needle` (ASCII): the search's definition,
+// The rows whose cells, as TabularDataset::row gives them, contain `needle` (ASCII): the search's definition,
 // with 'A'–'Z' folded on the cell side unless case-sensitive.
 RowIndices searchCellByCell(const TabularDataset& dataset, std::string needle, bool caseSensitive) {
     const auto fold = [&](std::string text) {
@@ -202,7 +204,7 @@ void expectSearchMatchesCellByCell(const TabularDataset& dataset, const std::vec
     for (const std::string& needle : needles) {
         if (!TextOrder::isAscii(needle)) continue;  // ASCII needles take the prefiltered path
         for (bool caseSensitive : {false, true}) {
-            EXPECT_EQ(dataset.filterRowIndices(needle, false, caseSensitive), searchCellByCell(dataset, needle, caseSensitive))
+            EXPECT_EQ(filterRowIndices(dataset, needle, false, caseSensitive), searchCellByCell(dataset, needle, caseSensitive))
                 << "needle '" << needle << "' case-sensitive " << caseSensitive;
         }
     }

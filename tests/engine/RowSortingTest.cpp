@@ -7,69 +7,71 @@
 #include <random>
 
 #include "OperationsFixtures.h"
-#include "engine/NumberRule.h"
-#include "engine/TextOrder.h"
+#include "engine/core/NumberRule.h"
+#include "engine/core/TextOrder.h"
+#include "engine/operations/ColumnExtraction.h"
+#include "engine/operations/RowSorting.h"
 
 namespace {
 using Types = std::vector<ColumnType>;
 
 // The column-0 texts of `rows`, in the given order.
 std::vector<std::string> texts(const TabularDataset& dataset, const RowIndices& rows) {
-    return dataset.extractColumnValues(0, rows);
+    return extractColumnValues(dataset, 0, rows);
 }
 }  // namespace
 
 TEST(RowSorting, NumericColumnsPutNonNumbersLastInBothDirections) {
     DatasetPtr withBlank = loadCsv("n,m\n10,x\n9,x\n,x\nabc,x\n9.5,x\n", {ColumnType::doubleValue, ColumnType::string});
     const RowIndices rows = firstRows(5);
-    EXPECT_EQ(texts(*withBlank, withBlank->sortedRowIndices(rows, 0, true)),
+    EXPECT_EQ(texts(*withBlank, sortedRowIndices(*withBlank, rows, 0, true)),
               (std::vector<std::string>{"9", "9.5", "10", "", "abc"}));
-    EXPECT_EQ(texts(*withBlank, withBlank->sortedRowIndices(rows, 0, false)),
+    EXPECT_EQ(texts(*withBlank, sortedRowIndices(*withBlank, rows, 0, false)),
               (std::vector<std::string>{"10", "9.5", "9", "abc", ""}));
 }
 
 TEST(RowSorting, EqualNumbersAndEqualTextsKeepRowOrder) {
     DatasetPtr dataset = loadCsv("n,s\n1.0,b\n1,B\n0x1p0,b\n-0,a\n0,b\n", {ColumnType::integer, ColumnType::string});
     const RowIndices rows = firstRows(5);
-    EXPECT_EQ(dataset->sortedRowIndices(rows, 0, true), (RowIndices{3, 4, 0, 1, 2}));
-    EXPECT_EQ(dataset->sortedRowIndices(rows, 0, false), (RowIndices{0, 1, 2, 3, 4}));
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, 0, true), (RowIndices{3, 4, 0, 1, 2}));
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, 0, false), (RowIndices{0, 1, 2, 3, 4}));
     // Equal numbers order by row index even when the input is not in row order.
-    EXPECT_EQ(dataset->sortedRowIndices(RowIndices{2, 1, 0}, 0, true), (RowIndices{0, 1, 2}));
+    EXPECT_EQ(sortedRowIndices(*dataset, RowIndices{2, 1, 0}, 0, true), (RowIndices{0, 1, 2}));
     // Text: 'B' before 'a' before 'b'; equal texts by row index in both directions.
-    EXPECT_EQ(dataset->sortedRowIndices(rows, 1, true), (RowIndices{1, 3, 0, 2, 4}));
-    EXPECT_EQ(dataset->sortedRowIndices(rows, 1, false), (RowIndices{0, 2, 4, 3, 1}));
-    EXPECT_EQ(dataset->sortedRowIndices(RowIndices{4, 2, 0}, 1, false), (RowIndices{0, 2, 4}));
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, 1, true), (RowIndices{1, 3, 0, 2, 4}));
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, 1, false), (RowIndices{0, 2, 4, 3, 1}));
+    EXPECT_EQ(sortedRowIndices(*dataset, RowIndices{4, 2, 0}, 1, false), (RowIndices{0, 2, 4}));
 }
 
 TEST(RowSorting, NonNumbersKeepInputOrderWhenTheirTextsAreEqual) {
     DatasetPtr dataset = loadCsv("n\nx\n5\ny\nx\n", {ColumnType::integer});
-    EXPECT_EQ(dataset->sortedRowIndices(RowIndices{3, 2, 0, 1}, 0, true), (RowIndices{1, 3, 0, 2}));
-    EXPECT_EQ(dataset->sortedRowIndices(RowIndices{3, 2, 0, 1}, 0, false), (RowIndices{1, 2, 3, 0}));
+    EXPECT_EQ(sortedRowIndices(*dataset, RowIndices{3, 2, 0, 1}, 0, true), (RowIndices{1, 3, 0, 2}));
+    EXPECT_EQ(sortedRowIndices(*dataset, RowIndices{3, 2, 0, 1}, 0, false), (RowIndices{1, 2, 3, 0}));
 }
 
 TEST(RowSorting, WhiteSpaceInfinityAndNanHaveFixedPlaces) {
     DatasetPtr dataset = loadCsv("n\n 5\n5 \nnan\n-inf\ninf\n3\nNaN\n", {ColumnType::doubleValue});
     const RowIndices rows = firstRows(7);
     // NaN after every number and before the non-numbers, ties by row index, in both directions.
-    EXPECT_EQ(texts(*dataset, dataset->sortedRowIndices(rows, 0, true)),
+    EXPECT_EQ(texts(*dataset, sortedRowIndices(*dataset, rows, 0, true)),
               (std::vector<std::string>{"-inf", "3", "inf", "nan", "NaN", " 5", "5 "}));
-    EXPECT_EQ(texts(*dataset, dataset->sortedRowIndices(rows, 0, false)),
+    EXPECT_EQ(texts(*dataset, sortedRowIndices(*dataset, rows, 0, false)),
               (std::vector<std::string>{"inf", "3", "-inf", "nan", "NaN", "5 ", " 5"}));
 }
 
 TEST(RowSorting, TextColumnsUseTheTextOrder) {
     DatasetPtr dataset = loadCsv("id\n7\n010\n007\ncaf\xC3\xA9\ncafe\xCC\x81\ncafz\n", {ColumnType::idLeadingZero});
     const RowIndices rows = firstRows(6);
-    EXPECT_EQ(dataset->sortedRowIndices(rows, 0, true), (RowIndices{2, 1, 0, 5, 3, 4}));
-    EXPECT_EQ(dataset->sortedRowIndices(rows, 0, false), (RowIndices{3, 4, 5, 0, 1, 2}));
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, 0, true), (RowIndices{2, 1, 0, 5, 3, 4}));
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, 0, false), (RowIndices{3, 4, 5, 0, 1, 2}));
 }
 
 TEST(RowSorting, BadColumnsAndOutOfRangeIndicesLeaveEntriesAsTheyAre) {
     DatasetPtr dataset = loadCsv("n\n2\n1\n", {ColumnType::integer});
     const RowIndices rows = {1, 7, 0, -3};
-    EXPECT_EQ(dataset->sortedRowIndices(rows, -1, true), rows);
-    EXPECT_EQ(dataset->sortedRowIndices(rows, 1, true), rows);
-    EXPECT_EQ(dataset->sortedRowIndices(rows, 0, true), (RowIndices{1, 0, 7, -3}));  // empty texts last, input order
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, -1, true), rows);
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, 1, true), rows);
+    EXPECT_EQ(sortedRowIndices(*dataset, rows, 0, true), (RowIndices{1, 0, 7, -3}));  // empty texts last, input order
 }
 
 TEST(RowSorting, LargeListsSortLikeTheDefiningComparison) {
@@ -88,7 +90,7 @@ TEST(RowSorting, LargeListsSortLikeTheDefiningComparison) {
     for (ColumnType type : {ColumnType::doubleValue, ColumnType::string}) {
         DatasetPtr dataset = loadCsv(text, {type});
         ASSERT_EQ(dataset->rowCount(), 3000);
-        const std::vector<std::string> values = dataset->extractColumnValues(0, ascendingRows);
+        const std::vector<std::string> values = extractColumnValues(*dataset, 0, ascendingRows);
         for (bool ascending : {true, false}) {
             auto before = [&](std::int64_t x, std::int64_t y) {
                 const std::string& a = values[static_cast<std::size_t>(x)];
@@ -105,7 +107,7 @@ TEST(RowSorting, LargeListsSortLikeTheDefiningComparison) {
             for (const RowIndices* input : {&ascendingRows, &shuffledRows}) {
                 RowIndices expected = *input;
                 std::stable_sort(expected.begin(), expected.end(), before);
-                EXPECT_EQ(dataset->sortedRowIndices(*input, 0, ascending), expected)
+                EXPECT_EQ(sortedRowIndices(*dataset, *input, 0, ascending), expected)
                     << "type " << textValue(type) << " ascending " << ascending << " shuffled " << (input == &shuffledRows);
             }
         }

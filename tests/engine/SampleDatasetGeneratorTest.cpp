@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SampleDatasetGenerator.h"
+#include "engine/formats/SampleDatasetGenerator.h"
 
 TEST(SampleDatasetGenerator, FirstRowsAreExact) {
     const ByteBuffer one = SampleDatasetGenerator::generateLogisticsCSVData(1);

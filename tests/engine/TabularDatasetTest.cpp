@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
 using Fields = std::vector<std::string>;

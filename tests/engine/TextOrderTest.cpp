@@ -7,7 +7,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include "engine/TextOrder.h"
+#include "engine/core/TextOrder.h"
 
 namespace {
 int sign(int value) { return (value > 0) - (value < 0); }

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/TabularEngine.h"
+#include "engine/formats/TabularEngine.h"
 
 inline std::string loadError(const std::string& path) {
     try {

@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "app/Localization.h"
+#include "ui/Localization.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

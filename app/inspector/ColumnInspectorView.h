@@ -1,0 +1,46 @@
+// ColumnInspectorView: the panel beside the table that profiles the selected column.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/operations/ColumnStats.h"
+
+class CompletenessBar;
+class HistogramChart;
+class InspectorHeaderBadge;
+class InspectorMetricTile;
+class InspectorRangeCard;
+class QComboBox;
+class TopValuesList;
+
+class ColumnInspectorView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ColumnInspectorView(QWidget* parent = nullptr);
+    ~ColumnInspectorView() override;
+
+    void setState(const std::optional<ColumnStats>& stats, const std::vector<std::string>& headers,
+                  std::optional<int> selectedColumn);
+
+    // The panel's parts, for tests and screenshots.
+    bool showsEmptyState() const;                // no statistics: the select prompt shows
+    QComboBox* picker() const;                   // the column picker; hidden without headers
+    InspectorHeaderBadge* headerBadge() const;
+    QList<InspectorMetricTile*> metricTiles() const;  // non-null, null %, unique, total
+    CompletenessBar* completenessBar() const;
+    InspectorRangeCard* rangeCard() const;       // hidden without bounds
+    HistogramChart* histogramChart() const;      // hidden without bins
+    TopValuesList* topValuesList() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void selectColumnRequested(int column);  // the column picker changed
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

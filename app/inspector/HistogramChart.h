@@ -1,0 +1,44 @@
+// HistogramChart: the inspector card with the numeric histogram of the column: one bar per bin,
+// the outer bounds below, and a tooltip for the bin under the pointer.
+#pragma once
+
+#include <optional>
+
+#include "app/inspector/InspectorCard.h"
+#include "app/inspector/InspectorHoverFade.h"
+#include "engine/operations/ColumnStats.h"
+
+class HistogramChart : public InspectorCard {
+    Q_OBJECT
+public:
+    explicit HistogramChart(QWidget* parent);
+
+    // Shows new statistics; the hovered bin id stays (a bin that is gone shows no tooltip).
+    void setStats(const ColumnStats& stats);
+    // Forgets the hovered bin at once, without animation.
+    void clearHover();
+
+    std::optional<std::int64_t> hoveredBinID() const { return hovered_; }
+    QString headerCountText() const;  // e.g. "8 bins"
+    QString lowerAxisText() const;    // formatNumber of the first bin's lower bound
+    QString upperAxisText() const;    // formatNumber of the last bin's upper bound
+    QRectF barArea() const;           // the pointer-tracking area, widget coordinates
+    QRectF barRect(int bin) const;    // bin `bin`'s bar, widget coordinates
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter& painter, const QRectF& content) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void setHovered(std::optional<std::int64_t> binID, int durationMs);
+    void updateTooltip();
+    qreal barWidth() const;
+
+    ColumnStats stats_;                       // the shown statistics
+    std::optional<std::int64_t> hovered_;     // id of the bin under the pointer
+    std::optional<std::int64_t> previous_;    // hover state the fade comes from
+    InspectorHoverFade fade_;                 // hover transition
+};

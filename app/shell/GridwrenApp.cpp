@@ -1,0 +1,56 @@
+// The shell: window and menus, start-up task, and the open-URL path.
+#include "app/shell/GridwrenApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileOpenEvent>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "ui/AppMark.h"
+#include "app/shell/AppMenus.h"
+#include "app/window/ContentView.h"
+#include "ui/NotificationCenter.h"
+#include "services/AnonymousTelemetry.h"
+#include "services/UpdateChecker.h"
+
+GridwrenApp::GridwrenApp(QObject* parent)
+    : QObject(parent), telemetry_(AnonymousTelemetry::shared()), window_(std::make_unique<ContentView>()) {
+    startupSteps_ = {[] { AnonymousTelemetry::shared().track(AnonymousTelemetry::Event::launch()); },
+                     [] { UpdateChecker::shared().checkSilentlyIfNeeded(); }};
+    QApplication::setWindowIcon(AppMark::applicationIcon());
+    AppMenus::install(window_->menuBar(), telemetry_, window_.get());
+    connect(window_.get(), &ContentView::contentFirstShown, this, &GridwrenApp::runStartupTask);
+    qApp->installEventFilter(this);
+}
+
+GridwrenApp::~GridwrenApp() { qApp->removeEventFilter(this); }
+
+void GridwrenApp::show() { window_->show(); }
+
+void GridwrenApp::openURLs(const QList<QUrl>& urls) {
+    for (const QUrl& url : urls) NotificationCenter::defaultCenter().post(NotificationCenter::openURL, url);
+}
+
+QList<QUrl> GridwrenApp::urlsFromArguments(const QStringList& arguments, const QString& workingDirectory) {
+    QList<QUrl> urls;
+    for (const QString& argument : arguments) {
+        const QUrl url = QUrl::fromUserInput(argument, workingDirectory, QUrl::AssumeLocalFile);
+        if (url.isValid()) urls.append(url);
+    }
+    return urls;
+}
+
+bool GridwrenApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::FileOpen) {
+        openURLs({static_cast<QFileOpenEvent*>(event)->url()});
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void GridwrenApp::runStartupTask() {
+    // Both steps return at once; neither result is used and nothing is reported to the user.
+    if (startupSteps_.recordLaunch) startupSteps_.recordLaunch();
+    if (startupSteps_.checkForUpdates) startupSteps_.checkForUpdates();
+}

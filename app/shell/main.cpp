@@ -1,0 +1,40 @@
+// The Gridwren desktop application: one main window over the loaded file. Files named on the
+// command line are opened; when Gridwren already runs for this user, they are handed to it.
+#include <QApplication>
+#include <QDir>
+
+#include "Version.h"
+#include "app/window/ContentView.h"
+#include "app/shell/GridwrenApp.h"
+#include "ui/Localization.h"
+#include "app/window/ScreenshotMode.h"
+#include "app/shell/SingleInstance.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Gridwren"));
+    QApplication::setApplicationName(QStringLiteral("Gridwren"));
+    QApplication::setApplicationVersion(QStringLiteral(GRIDWREN_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("gridwren"));
+    Localization::install();
+
+    const QList<QUrl> urls = GridwrenApp::urlsFromArguments(application.arguments().mid(1), QDir::currentPath());
+
+    // A screenshot run is a one-off of its own and neither forwards nor receives files.
+    SingleInstance instance;
+    if (!ScreenshotMode::isRequested()) {
+        if (instance.forwardToRunningInstance(urls)) return 0;
+        instance.listen();
+    }
+
+    GridwrenApp app;
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &app, [&app](const QList<QUrl>& forwarded) {
+        app.openURLs(forwarded);
+        app.window()->raise();
+        app.window()->activateWindow();
+    });
+    app.show();
+    app.openURLs(urls);
+    ScreenshotMode::armIfRequested(app.window());
+    return application.exec();
+}

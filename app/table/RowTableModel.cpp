@@ -1,0 +1,207 @@
+#include "app/table/RowTableModel.h"
+
+#include <QBrush>
+#include <algorithm>
+
+#include "ui/Palette.h"
+
+const QString RowTableModel::rowNumberColumnID = QStringLiteral("__row_number__");
+
+namespace {
+const QString emptyCellText = QStringLiteral("\u2205");  // ∅
+
+bool isTrueWord(const std::string& value) {
+    std::string lower(value);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return lower == "true" || lower == "yes";
+}
+
+const RowCells& emptyCells() {
+    static const RowCells none;
+    return none;
+}
+}  // namespace
+
+RowTableModel::RowTableModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      rowNumberFont_(Palette::monospacedDigitFontPx(11)),
+      plainFont_(Palette::systemFontPx(12)),
+      mediumFont_(Palette::systemFontPx(12, QFont::Medium)),
+      monoMediumFont_(Palette::monospacedFontPx(12, QFont::Medium)),
+      digitFont_(Palette::monospacedDigitFontPx(12)) {}
+
+void RowTableModel::resetContents(DatasetPtr dataset, std::shared_ptr<const RowIndices> rows) {
+    beginResetModel();
+    dataset_ = std::move(dataset);
+    rows_ = std::move(rows);
+    memoIndex_ = -1;
+    memoCells_.reset();
+    titles_.clear();
+    titles_.append(QStringLiteral("#"));
+    if (dataset_) {
+        for (const std::string& header : dataset_->headers) titles_.append(QString::fromStdString(header));
+    }
+    endResetModel();
+}
+
+void RowTableModel::setRows(std::shared_ptr<const RowIndices> rows, bool reload) {
+    if (!reload) {
+        rows_ = std::move(rows);
+        return;
+    }
+    // Rows are replaced by a removal and an insertion rather than a model reset, which would also
+    // reset the columns and lose the widths and order the user gave them.
+    const int oldCount = rowCount();
+    if (oldCount > 0) {
+        beginRemoveRows({}, 0, oldCount - 1);
+        rows_.reset();
+        endRemoveRows();
+    }
+    const int newCount = rows ? static_cast<int>(rows->size()) : 0;
+    if (newCount > 0) beginInsertRows({}, 0, newCount - 1);
+    rows_ = std::move(rows);
+    if (newCount > 0) endInsertRows();
+}
+
+void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::optional<int> sortColumn,
+                                       bool sortAscending) {
+    if (!dataset_) return;
+    const auto& headers = dataset_->headers;
+    for (int i = 0; i < static_cast<int>(headers.size()); ++i) {
+        QString title;
+        if (selectedColumn == i) title += QStringLiteral("\u2022 ");  // "• "
+        title += QString::fromStdString(headers[static_cast<std::size_t>(i)]);
+        const ColumnType type = static_cast<std::size_t>(i) < dataset_->columnTypes.size()
+                                    ? dataset_->columnTypes[static_cast<std::size_t>(i)]
+                                    : ColumnType::string;
+        title += QStringLiteral(" [") + QString::fromUtf8(badgeText(type).data(), badgeText(type).size()) +
+                 QStringLiteral("]");
+        if (sortColumn == i) title += sortAscending ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
+        titles_[i + 1] = title;
+    }
+    if (columnCount() > 1) emit headerDataChanged(Qt::Horizontal, 1, columnCount() - 1);
+}
+
+std::optional<std::int64_t> RowTableModel::datasetRow(int row) const {
+    if (!rows_ || row < 0 || static_cast<std::size_t>(row) >= rows_->size()) return std::nullopt;
+    return (*rows_)[static_cast<std::size_t>(row)];
+}
+
+QString RowTableModel::columnIdentifier(int column) const {
+    return column == 0 ? rowNumberColumnID : QStringLiteral("col_%1").arg(column - 1);
+}
+
+std::optional<int> RowTableModel::datasetColumn(const QString& identifier) {
+    const qsizetype underscore = identifier.lastIndexOf(QLatin1Char('_'));
+    bool ok = false;
+    const int column = identifier.mid(underscore + 1).toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return column;
+}
+
+int RowTableModel::initialWidth(const QString& header) {
+    // Characters, not UTF-16 units, so that a header outside the basic plane counts once.
+    const auto characters = static_cast<int>(header.toUcs4().size());
+    return std::max(std::min(9 * characters + 70, 260), 110);
+}
+
+QString RowTableModel::cellText(int row, int column) const {
+    const auto index = datasetRow(row);
+    const auto n = datasetColumn(columnIdentifier(column));
+    if (!index || !n || column == 0) return {};
+    const RowCells& cells = cellsOf(*index);
+    if (*n < 0 || static_cast<std::size_t>(*n) >= cells.size()) return {};
+    return QString::fromStdString(cells[static_cast<std::size_t>(*n)]);
+}
+
+const RowCells& RowTableModel::cellsOf(std::int64_t index) const {
+    if (!dataset_) return emptyCells();
+    if (index != memoIndex_ || !memoCells_) {
+        memoCells_ = dataset_->row(index);
+        memoIndex_ = index;
+    }
+    return memoCells_ ? *memoCells_ : emptyCells();
+}
+
+int RowTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !rows_) return 0;
+    return static_cast<int>(rows_->size());
+}
+
+int RowTableModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return static_cast<int>(titles_.size());
+}
+
+QVariant RowTableModel::data(const QModelIndex& index, int role) const {
+    const auto datasetIndex = datasetRow(index.row());
+    if (!index.isValid() || !datasetIndex || index.column() >= columnCount()) return {};
+    if (role == DatasetRowRole) return QVariant::fromValue<qint64>(*datasetIndex);
+
+    if (index.column() == 0) {
+        switch (role) {
+            case Qt::DisplayRole: return QString::number(*datasetIndex + 1);
+            case Qt::FontRole: return rowNumberFont_;
+            case Qt::ForegroundRole: return QBrush(Palette::secondaryText());
+            case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            default: return {};
+        }
+    }
+    if (role != Qt::DisplayRole && role != Qt::FontRole && role != Qt::ForegroundRole &&
+        role != Qt::TextAlignmentRole) {
+        return {};
+    }
+
+    const auto column = static_cast<std::size_t>(index.column() - 1);
+    const RowCells& cells = cellsOf(*datasetIndex);
+    static const std::string none;
+    const std::string& value = column < cells.size() ? cells[column] : none;
+    const ColumnType type = column < dataset_->columnTypes.size() ? dataset_->columnTypes[column] : ColumnType::string;
+
+    if (value.empty()) {
+        switch (role) {
+            case Qt::DisplayRole: return emptyCellText;
+            case Qt::FontRole: return plainFont_;
+            case Qt::ForegroundRole: return QBrush(Palette::tertiaryText());
+            default: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    switch (role) {
+        case Qt::DisplayRole: return QString::fromStdString(value);
+        case Qt::FontRole:
+            switch (type) {
+                case ColumnType::idLeadingZero: return monoMediumFont_;
+                case ColumnType::integer:
+                case ColumnType::doubleValue:
+                case ColumnType::date: return digitFont_;
+                case ColumnType::boolean: return mediumFont_;
+                case ColumnType::string: return plainFont_;
+            }
+            return plainFont_;
+        case Qt::ForegroundRole:
+            if (type == ColumnType::idLeadingZero) return QBrush(Palette::teal());
+            if (type == ColumnType::boolean) {
+                return QBrush(isTrueWord(value) ? Palette::green() : Palette::secondaryText());
+            }
+            return QBrush(Palette::primaryText());
+        default:
+            return QVariant::fromValue(isNumeric(type) ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    switch (role) {
+        case Qt::DisplayRole: return titles_[section];
+        case ColumnIdentifierRole: return columnIdentifier(section);
+        case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default: return {};
+    }
+}
+
+Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

@@ -1,0 +1,219 @@
+// The table workspace: a QTableView over RowTableModel plus the controller that decides when rows
+// reload, turns clicks into selection and sort requests and copies cells and rows.
+#include "app/table/TableWorkspaceView.h"
+
+#include <QClipboard>
+#include <algorithm>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "ui/Localization.h"
+#include "app/table/RowTableModel.h"
+#include "app/table/TableCellDelegate.h"
+#include "engine/operations/RowFormatting.h"
+
+namespace {
+constexpr int rowHeight = 24;
+constexpr int rowNumberWidth = 64;
+constexpr int rowNumberMinWidth = 48;
+constexpr int rowNumberMaxWidth = 120;
+constexpr int dataMinWidth = 70;
+constexpr int dataMaxWidth = 800;
+
+void copyToClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+}  // namespace
+
+struct TableWorkspaceView::Private {
+    QTableView* table = nullptr;                     // the view; owned by the widget
+    RowTableModel* model = nullptr;                  // the rows; owned by the widget
+    std::weak_ptr<const TabularDataset> currentDataset;  // dataset the columns were built for
+    std::int64_t displayedRowCount = -1;             // rows at the last reload; -1 forces the first
+    std::optional<int> sortColumn;                   // sort column at the last reload
+    bool sortAscending = true;                       // sort direction at the last reload
+    std::optional<std::int64_t> firstRowSample;      // first displayed row at the last reload
+    std::optional<std::uint64_t> rowsVersion;        // the window's row-list counter at the last reload
+    int reloads = 0;                                 // reload count, for tests
+
+    // The dataset column of model column `column`, or nothing for the row-number column.
+    std::optional<int> dataColumnOf(int column) const {
+        if (column < 0 || column >= model->columnCount()) return std::nullopt;
+        const QString identifier = model->headerData(column, Qt::Horizontal, RowTableModel::ColumnIdentifierRole).toString();
+        if (identifier == RowTableModel::rowNumberColumnID) return std::nullopt;
+        return RowTableModel::datasetColumn(identifier);
+    }
+
+    // Rebuilds the column widths for a newly installed dataset; widths come from headers only.
+    void configureColumns() {
+        QHeaderView* header = table->horizontalHeader();
+        header->resizeSection(0, rowNumberWidth);
+        for (int column = 1; column < model->columnCount(); ++column) {
+            const QString name = model->dataset() ? QString::fromStdString(model->dataset()->headers[static_cast<std::size_t>(column - 1)]) : QString();
+            header->resizeSection(column, RowTableModel::initialWidth(name));
+        }
+    }
+
+    // Keeps a user resize within the column's own limits (the header knows only one range).
+    void clampSection(int column, int size) {
+        const int low = column == 0 ? rowNumberMinWidth : dataMinWidth;
+        const int high = column == 0 ? rowNumberMaxWidth : dataMaxWidth;
+        const int clamped = std::clamp(size, low, high);
+        if (clamped != size) table->horizontalHeader()->resizeSection(column, clamped);
+    }
+
+    void copyCell(int row, int column) {
+        if (!model->datasetRow(row) || !dataColumnOf(column)) return;
+        copyToClipboard(model->cellText(row, column));
+    }
+
+    // Copies dataset row shown at `row` in the form `format` gives.
+    template <typename Format>
+    void copyRow(int row, Format format) {
+        const auto index = model->datasetRow(row);
+        if (!index || !model->dataset()) return;
+        copyToClipboard(QString::fromStdString(format(*model->dataset(), *index)));
+    }
+};
+
+TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    d->model = new RowTableModel(this);
+    d->table = new QTableView(this);
+    d->table->setModel(d->model);
+    d->table->setItemDelegate(new TableCellDelegate(d->table));
+    layout->addWidget(d->table);
+
+    QTableView* table = d->table;
+    table->setFrameShape(QFrame::NoFrame);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setAlternatingRowColors(true);
+    table->setShowGrid(true);
+    table->setGridStyle(Qt::SolidLine);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setCornerButtonEnabled(false);
+    table->setSortingEnabled(false);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QHeaderView* rows = table->verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(rowHeight);
+    rows->setDefaultSectionSize(rowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+
+    QHeaderView* columns = table->horizontalHeader();
+    columns->setSectionsMovable(true);
+    columns->setFirstSectionMovable(false);  // the row-number column stays first
+    columns->setSectionsClickable(true);
+    columns->setHighlightSections(false);
+    columns->setSortIndicatorShown(false);
+    columns->setStretchLastSection(false);
+    columns->setCascadingSectionResizes(false);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setMinimumSectionSize(rowNumberMinWidth);
+    columns->setMaximumSectionSize(dataMaxWidth);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setTextElideMode(Qt::ElideRight);
+
+    connect(columns, &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) { d->clampSection(column, size); });
+    connect(columns, &QHeaderView::sectionClicked, this, [this](int column) {
+        const auto dataColumn = d->dataColumnOf(column);
+        if (!dataColumn) return;
+        emit selectColumnRequested(*dataColumn);
+        emit sortColumnRequested(*dataColumn);
+    });
+    connect(table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QMenu menu(d->table);
+        populateContextMenu(&menu, position);
+        if (!menu.isEmpty()) menu.exec(d->table->viewport()->mapToGlobal(position));
+    });
+    table->viewport()->installEventFilter(this);
+}
+
+TableWorkspaceView::~TableWorkspaceView() = default;
+
+QTableView* TableWorkspaceView::tableView() const { return d->table; }
+RowTableModel* TableWorkspaceView::model() const { return d->model; }
+int TableWorkspaceView::reloadCount() const { return d->reloads; }
+
+void TableWorkspaceView::setState(DatasetPtr dataset, std::shared_ptr<const RowIndices> displayedRows,
+                                  std::uint64_t displayedRowsVersion, std::optional<int> selectedColumn,
+                                  std::optional<int> sortColumn, bool sortAscending) {
+    const bool sameDataset = dataset && d->currentDataset.lock() == dataset;
+    const auto count = static_cast<std::int64_t>(displayedRows ? displayedRows->size() : 0);
+    const std::optional<std::int64_t> firstRow =
+        count > 0 ? std::optional<std::int64_t>((*displayedRows)[0]) : std::nullopt;
+    const bool rowsChanged = count != d->displayedRowCount || sortColumn != d->sortColumn ||
+                             sortAscending != d->sortAscending || firstRow != d->firstRowSample ||
+                             displayedRowsVersion != d->rowsVersion;
+
+    if (!sameDataset) {
+        d->currentDataset = dataset;
+        d->model->resetContents(std::move(dataset), std::move(displayedRows));
+        d->configureColumns();
+    } else if (rowsChanged) {
+        // Keep the scroll offset across the reload, as far as the new list reaches.
+        const int offset = d->table->verticalScrollBar()->value();
+        d->model->setRows(std::move(displayedRows), true);
+        d->table->verticalScrollBar()->setValue(offset);
+    } else {
+        d->model->setRows(std::move(displayedRows), false);
+    }
+    d->model->updateHeaderTitles(selectedColumn, sortColumn, sortAscending);
+
+    if (!sameDataset || rowsChanged) {
+        d->displayedRowCount = count;
+        d->sortColumn = sortColumn;
+        d->sortAscending = sortAscending;
+        d->firstRowSample = firstRow;
+        d->rowsVersion = displayedRowsVersion;
+        ++d->reloads;
+    }
+}
+
+void TableWorkspaceView::populateContextMenu(QMenu* menu, const QPoint& viewportPosition) {
+    menu->clear();
+    const int row = d->table->rowAt(viewportPosition.y());
+    const int column = d->table->columnAt(viewportPosition.x());
+    if (!d->model->datasetRow(row)) return;
+
+    menu->addAction(Localization::text("context.copy_cell"), this, [this, row, column] { d->copyCell(row, column); });
+    menu->addSeparator();
+    menu->addAction(Localization::text("context.copy_row_csv"), this, [this, row] {
+        d->copyRow(row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsCSV(dataset, index); });
+    });
+    menu->addAction(Localization::text("context.copy_row_markdown"), this, [this, row] {
+        d->copyRow(row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsMarkdown(dataset, index); });
+    });
+    menu->addAction(Localization::text("context.copy_row_json"), this, [this, row] {
+        d->copyRow(row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsJSON(dataset, index); });
+    });
+}
+
+bool TableWorkspaceView::eventFilter(QObject* watched, QEvent* event) {
+    // A left click anywhere in the body, even below the last row, selects the column under it.
+    if (watched == d->table->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const auto dataColumn = d->dataColumnOf(d->table->columnAt(mouse->position().toPoint().x()));
+            if (dataColumn) emit selectColumnRequested(*dataColumn);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

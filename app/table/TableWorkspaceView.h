@@ -1,0 +1,46 @@
+// TableWorkspaceView: the virtual table of the displayed rows. The window hands it the current
+// state with setState(); selection and sort requests come back as signals.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/core/TabularDataset.h"
+
+class QMenu;
+class QTableView;
+class RowTableModel;
+
+class TableWorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TableWorkspaceView(QWidget* parent = nullptr);
+    ~TableWorkspaceView() override;
+
+    // The window's state for the table. `displayedRowsVersion` changes whenever the window
+    // installs a new list of displayed rows, so that a different list of equal length reloads.
+    void setState(DatasetPtr dataset, std::shared_ptr<const RowIndices> displayedRows,
+                  std::uint64_t displayedRowsVersion, std::optional<int> selectedColumn,
+                  std::optional<int> sortColumn, bool sortAscending);
+
+    // Fills `menu` with the copy actions for a right click at `viewportPosition` of the table's
+    // viewport: none below the last row. The actions copy when triggered.
+    void populateContextMenu(QMenu* menu, const QPoint& viewportPosition);
+
+    QTableView* tableView() const;     // the table, for tests and the window's focus handling
+    RowTableModel* model() const;      // the model behind the table
+    int reloadCount() const;           // how often rows were reloaded (for tests)
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void selectColumnRequested(int column);  // a body click on a column, or a header click
+    void sortColumnRequested(int column);    // a header click
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,570 @@
+// The main window: layout, state changes, background runs with generation numbers, drops,
+// sheets, the error alert and the notification reactions.
+#include "app/window/ContentView.h"
+
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrent>
+#include <numeric>
+
+#include "app/inspector/ColumnInspectorView.h"
+#include "app/window/DropOutline.h"
+#include "app/window/LoadingOverlay.h"
+#include "ui/Localization.h"
+#include "app/window/MainToolbar.h"
+#include "ui/NotificationCenter.h"
+#include "ui/Palette.h"
+#include "app/window/SearchGroup.h"
+#include "app/window/StatusBarView.h"
+#include "app/table/TableWorkspaceView.h"
+#include "app/window/WelcomeView.h"
+#include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/formats/TabularEngine.h"
+#include "services/AnonymousTelemetry.h"
+#include "services/FeedbackView.h"
+#include "services/MoreToolsView.h"
+#include "sheets/CSVDiffView.h"
+#include "sheets/ExportSplitSheetView.h"
+#include "sheets/SQLQuerySheetView.h"
+#include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/RowFiltering.h"
+#include "engine/operations/RowSorting.h"
+
+// What a load hands back: a dataset with all its rows, or an error.
+struct ContentView::LoadResult {
+    DatasetPtr dataset;                          // null on failure
+    std::shared_ptr<const RowIndices> allRows;   // 0 … rowCount − 1
+    std::optional<ColumnStats> stats;            // column 0 over all rows, when there is a column
+    QString error;                               // the failure's text
+};
+
+// What a filter run hands back: the displayed rows and, when a column was selected, its statistics.
+struct ContentView::FilterResult {
+    std::shared_ptr<const RowIndices> rows;  // filtered, then sorted when a sort column was set
+    std::optional<ColumnStats> stats;        // the snapshot's selected column over rows
+};
+
+namespace {
+QFrame* divider(QFrame::Shape shape, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, Palette::separator());
+    line->setPalette(palette);
+    return line;
+}
+
+// The first local file among the drag's URLs, or an empty URL.
+QUrl firstFileURL(const QMimeData* mimeData) {
+    if (!mimeData || !mimeData->hasUrls()) return {};
+    for (const QUrl& url : mimeData->urls()) {
+        if (url.isLocalFile()) return url;
+    }
+    return {};
+}
+
+// The path the loader receives for `url`, in the file system's encoding.
+std::string loaderPath(const QUrl& url) {
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    return QFile::encodeName(path).toStdString();
+}
+}  // namespace
+
+ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
+    // The sheets and the alert have no layer built ahead of time: presentSheet() and showError()
+    // create them when their flag is set, and their dismissal clears the flag.
+    buildBaseContent();
+    applyNotifications();
+    updateChrome();
+    updatePanes();
+    updateOverlays();
+}
+
+ContentView::~ContentView() = default;
+
+// ---- Layers ----
+
+void ContentView::buildBaseContent() {
+    setMinimumSize(980, 620);
+    setAcceptDrops(true);
+    setUnifiedTitleAndToolBarOnMac(true);
+
+    toolbar_ = new MainToolbar(this);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+    searchGroup_ = toolbar_->searchGroup();
+    connectToolbar();
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("content"));
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    welcome_ = new WelcomeView(content_);
+    connect(welcome_, &WelcomeView::openFileRequested, this, &ContentView::openFilePanel);
+    connect(welcome_, &WelcomeView::loadSampleRequested, this, &ContentView::loadSample50K);
+    connect(welcome_, &WelcomeView::moreToolsRequested, this, [this] { presentSheet(Sheet::moreTools); });
+    stack->addWidget(welcome_);
+
+    workspace_ = new QWidget(content_);
+    auto* workspaceColumn = new QVBoxLayout(workspace_);
+    workspaceColumn->setContentsMargins(0, 0, 0, 0);
+    workspaceColumn->setSpacing(0);
+    auto* panes = new QHBoxLayout();
+    panes->setSpacing(0);
+    table_ = new TableWorkspaceView(workspace_);
+    inspectorDivider_ = divider(QFrame::VLine, workspace_);
+    inspector_ = new ColumnInspectorView(workspace_);
+    panes->addWidget(table_, 1);
+    panes->addWidget(inspectorDivider_);
+    panes->addWidget(inspector_);
+    workspaceColumn->addLayout(panes, 1);
+    workspaceColumn->addWidget(divider(QFrame::HLine, workspace_));
+    statusBar_ = new StatusBarView(workspace_);
+    workspaceColumn->addWidget(statusBar_);
+    stack->addWidget(workspace_);
+    connect(table_, &TableWorkspaceView::selectColumnRequested, this, &ContentView::selectColumn);
+    connect(table_, &TableWorkspaceView::sortColumnRequested, this, &ContentView::toggleSort);
+    connect(inspector_, &ColumnInspectorView::selectColumnRequested, this, &ContentView::selectColumn);
+
+    loadingOverlay_ = new LoadingOverlay(content_);
+    dropOutline_ = new DropOutline(content_);
+    setCentralWidget(content_);
+}
+
+void ContentView::connectToolbar() {
+    connect(toolbar_, &MainToolbar::openRequested, this, &ContentView::openFilePanel);
+    connect(toolbar_, &MainToolbar::sampleRequested, this, &ContentView::loadSample50K);
+    connect(toolbar_, &MainToolbar::sqlRequested, this, [this] { presentSheet(Sheet::sql); });
+    connect(toolbar_, &MainToolbar::diffRequested, this, [this] { presentSheet(Sheet::diff); });
+    connect(toolbar_, &MainToolbar::exportRequested, this, [this] { presentSheet(Sheet::exportRows); });
+    connect(toolbar_, &MainToolbar::inspectorToggleRequested, this, [this] { setShowInspector(!state_.showInspector); });
+    connect(toolbar_, &MainToolbar::feedbackRequested, this, [this] { presentSheet(Sheet::feedback); });
+
+    connect(searchGroup_, &SearchGroup::queryEdited, this, &ContentView::setSearchQuery);
+    connect(searchGroup_, &SearchGroup::returnPressed, this, &ContentView::applyFilterAndSort);
+    connect(searchGroup_, &SearchGroup::regexToggled, this, &ContentView::setUseRegex);
+    connect(searchGroup_, &SearchGroup::focusChanged, this, [this](bool focused) {
+        state_.isSearchFocused = focused;
+        emit stateChanged();
+    });
+}
+
+void ContentView::applyNotifications() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.observe(NotificationCenter::openFile, this, [this](const QVariant&) { openFilePanel(); });
+    center.observe(NotificationCenter::loadSample, this, [this](const QVariant&) { loadSample50K(); });
+    center.observe(NotificationCenter::focusSearch, this, [this](const QVariant&) { focusSearch(); });
+    center.observe(NotificationCenter::toggleInspector, this,
+                   [this](const QVariant&) { setShowInspector(!state_.showInspector); });
+    center.observe(NotificationCenter::openSQL, this, [this](const QVariant&) {
+        if (state_.dataset) presentSheet(Sheet::sql);
+    });
+    center.observe(NotificationCenter::openDiff, this, [this](const QVariant&) { presentSheet(Sheet::diff); });
+    center.observe(NotificationCenter::openExport, this, [this](const QVariant&) {
+        if (state_.dataset) presentSheet(Sheet::exportRows);
+    });
+    center.observe(NotificationCenter::openURL, this, [this](const QVariant& object) {
+        if (object.metaType() == QMetaType::fromType<QUrl>()) loadFile(object.toUrl());
+    });
+    center.observe(NotificationCenter::openFeedback, this, [this](const QVariant&) { presentSheet(Sheet::feedback); });
+    center.observe(NotificationCenter::openMoreTools, this,
+                   [this](const QVariant&) { presentSheet(Sheet::moreTools); });
+}
+
+// ---- Opening files ----
+
+void ContentView::openFilePanel() {
+    auto* panel = new QFileDialog(this);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setNameFilters({QStringLiteral("Tabular files (*.csv *.tsv *.tab *.json *.txt *.text *.jsonl *.ndjson)"),
+                           QStringLiteral("Comma-separated text (*.csv)"),
+                           QStringLiteral("Tab-separated text (*.tsv *.tab)"), QStringLiteral("JSON (*.json)"),
+                           QStringLiteral("Plain text (*.txt *.text)"), QStringLiteral("JSON Lines (*.jsonl)"),
+                           QStringLiteral("NDJSON (*.ndjson)"), QStringLiteral("All files (*)")});
+    connect(panel, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) {
+        if (!urls.isEmpty()) loadFile(urls.first());
+    });
+    panel->open();
+}
+
+void ContentView::loadFile(const QUrl& url) {
+    const std::string path = loaderPath(url);
+    startLoad([path] { return TabularEngine::loadFile(path); });
+}
+
+void ContentView::loadSample50K() {
+    startLoad([] { return SampleDatasetGenerator::generateLogisticsDataset(50000); });
+}
+
+bool ContentView::handleDrop(const QMimeData* mimeData) {
+    const QUrl url = firstFileURL(mimeData);
+    if (url.isEmpty()) return false;
+    // The drop returns first; the load starts from the event loop, as a dropped item's payload would.
+    QMetaObject::invokeMethod(this, [this, url] { loadFile(url); }, Qt::QueuedConnection);
+    return true;
+}
+
+// ---- Background runs ----
+
+template <typename Work, typename Apply>
+void ContentView::runInBackground(BackgroundRun kind, std::uint64_t generation, Work work, Apply apply) {
+    using Result = std::invoke_result_t<Work&>;
+    ++runsInFlight_;
+    QtConcurrent::run(QThreadPool::globalInstance(), [gate = gate_, kind, generation, work = std::move(work)]() mutable {
+        if (gate) gate(kind, generation);
+        return work();
+    }).then(this, [this, apply = std::move(apply)](Result result) mutable {
+        // A run that finished before then() was attached would continue right here, inside the
+        // call that started it; the extra hop makes every result arrive from the event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this, apply = std::move(apply), result = std::move(result)]() mutable {
+                apply(std::move(result));
+                --runsInFlight_;
+                emit stateChanged();
+                if (runsInFlight_ == 0) emit idle();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ContentView::startLoad(std::function<DatasetPtr()> produce) {
+    state_.isLoading = true;
+    updateOverlays();
+    emit stateChanged();
+    const std::uint64_t generation = ++generations_->load;
+    runInBackground(
+        BackgroundRun::load, generation,
+        [produce = std::move(produce)] {
+            LoadResult result;
+            try {
+                DatasetPtr dataset = produce();
+                if (!dataset) throw std::runtime_error("Unable to load the file.");
+                auto allRows = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
+                std::iota(allRows->begin(), allRows->end(), std::int64_t{0});
+                // Column 0 is profiled in the same run, so the inspector is filled when the
+                // table first shows the new file.
+                if (dataset->columnCount() > 0) result.stats = computeColumnStats(*dataset, 0, std::span(*allRows));
+                result.allRows = std::move(allRows);
+                result.dataset = std::move(dataset);
+            } catch (const std::exception& error) {
+                result.error = QString::fromUtf8(error.what());
+            }
+            return result;
+        },
+        [this, generation](LoadResult result) {
+            if (!RunGenerations::isCurrent(generations_->load, generation)) return;  // a newer load owns isLoading
+            finishLoad(std::move(result));
+        });
+}
+
+void ContentView::finishLoad(LoadResult result) {
+    if (!result.dataset) {
+        state_.isLoading = false;
+        updateOverlays();
+        showError(result.error);
+        return;
+    }
+    const bool hadQuery = !state_.searchQuery.isEmpty();
+    state_.dataset = std::move(result.dataset);
+    state_.displayedRowIndices = std::move(result.allRows);
+    ++state_.displayedRowsVersion;
+    state_.searchQuery.clear();
+    searchGroup_->showQuery(QString());
+    state_.sortColumnIndex.reset();
+    state_.selectedColumnIndex =
+        state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
+    state_.columnStats = std::move(result.stats);
+    state_.isLoading = false;
+    // Runs started for the previous dataset must not land on this one.
+    ++generations_->filter;
+    ++generations_->stats;
+    AnonymousTelemetry::shared().track(
+        AnonymousTelemetry::Event::fileOpened(QString::fromUtf8(textValue(state_.dataset->format))));
+    updateChrome();
+    updatePanes();
+    updateOverlays();
+    emit stateChanged();
+    // Emptying the search field is an edit of it, which runs the filter once more.
+    if (hadQuery) applyFilterAndSort();
+}
+
+void ContentView::applyFilterAndSort() {
+    if (!state_.dataset) return;
+    const DatasetPtr dataset = state_.dataset;
+    const std::string query = state_.searchQuery.toStdString();
+    const bool useRegex = state_.useRegex;
+    const std::optional<int> sortColumn = state_.sortColumnIndex;
+    const bool ascending = state_.sortAscending;
+    const std::optional<int> selectedColumn = state_.selectedColumnIndex;
+    const std::uint64_t generation = ++generations_->filter;
+    // This run's statistics supersede any select still in flight.
+    const std::uint64_t statsGeneration = ++generations_->stats;
+    runInBackground(
+        BackgroundRun::filter, generation,
+        [generations = generations_, generation, statsGeneration, dataset, query, useRegex, sortColumn, ascending,
+         selectedColumn] {
+            // Each step is skipped once a newer request has made its result useless, so fast
+            // typing does not leave a queue of sorts and profiles nobody will see.
+            FilterResult result;
+            RowIndices rows = filterRowIndices(*dataset, query, useRegex, false);
+            if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
+            if (sortColumn) rows = sortedRowIndices(*dataset, rows, *sortColumn, ascending);
+            if (selectedColumn && RunGenerations::isCurrent(generations->stats, statsGeneration)) {
+                result.stats = computeColumnStats(*dataset, *selectedColumn, std::span(rows));
+            }
+            result.rows = std::make_shared<const RowIndices>(std::move(rows));
+            return result;
+        },
+        [this, generation, statsGeneration](FilterResult result) {
+            // A newer filter run or a new dataset.
+            if (!RunGenerations::isCurrent(generations_->filter, generation)) return;
+            finishFilter(std::move(result), statsGeneration);
+        });
+}
+
+void ContentView::finishFilter(FilterResult result, std::uint64_t statsGeneration) {
+    Q_ASSERT(result.rows);  // only a run overtaken by a newer one returns without rows
+    state_.displayedRowIndices = std::move(result.rows);
+    ++state_.displayedRowsVersion;
+    updateTable();
+    if (RunGenerations::isCurrent(generations_->stats, statsGeneration)) {
+        if (result.stats) {
+            state_.columnStats = std::move(result.stats);
+            // The inspector redraws in an event of its own, so the table's reload and the
+            // inspector's layout never add up to one long stall of the GUI thread.
+            QMetaObject::invokeMethod(this, &ContentView::updateInspector, Qt::QueuedConnection);
+        }
+    } else if (state_.selectedColumnIndex) {
+        // A column was selected while this run was in flight; its statistics were computed over
+        // the previous rows, so compute them again over the rows just installed.
+        startStatsRun(*state_.selectedColumnIndex);
+    }
+    emit stateChanged();
+}
+
+void ContentView::toggleSort(int column) {
+    if (!state_.sortColumnIndex || *state_.sortColumnIndex != column) {
+        state_.sortColumnIndex = column;
+        state_.sortAscending = true;
+    } else {
+        state_.sortAscending = !state_.sortAscending;
+    }
+    updateTable();
+    emit stateChanged();
+    applyFilterAndSort();
+}
+
+void ContentView::selectColumn(int column) {
+    if (!state_.dataset || column < 0 || column >= state_.dataset->columnCount()) return;
+    state_.selectedColumnIndex = column;
+    updateTable();
+    updateInspector();
+    emit stateChanged();
+    startStatsRun(column);
+}
+
+void ContentView::startStatsRun(int column) {
+    const DatasetPtr dataset = state_.dataset;
+    const std::shared_ptr<const RowIndices> rows = state_.displayedRowIndices;
+    const std::uint64_t generation = ++generations_->stats;
+    runInBackground(
+        BackgroundRun::stats, generation,
+        [generations = generations_, generation, dataset, rows, column] {
+            if (!RunGenerations::isCurrent(generations->stats, generation)) return ColumnStats();
+            return computeColumnStats(*dataset, column, std::span(*rows));
+        },
+        [this, generation](ColumnStats stats) {
+            // A newer select, filter run or dataset.
+            if (!RunGenerations::isCurrent(generations_->stats, generation)) return;
+            state_.columnStats = std::move(stats);
+            updateInspector();
+        });
+}
+
+std::uint64_t ContentView::generation(BackgroundRun kind) const {
+    switch (kind) {
+    case BackgroundRun::load: return generations_->load;
+    case BackgroundRun::filter: return generations_->filter;
+    case BackgroundRun::stats: return generations_->stats;
+    }
+    return 0;
+}
+
+// ---- Controls ----
+
+void ContentView::setSearchQuery(const QString& query) {
+    if (query == state_.searchQuery) return;
+    state_.searchQuery = query;
+    if (searchGroup_->field()->text() != query) searchGroup_->showQuery(query);
+    emit stateChanged();
+    applyFilterAndSort();
+}
+
+void ContentView::setUseRegex(bool useRegex) {
+    if (useRegex == state_.useRegex) return;
+    state_.useRegex = useRegex;
+    searchGroup_->showRegex(useRegex);
+    emit stateChanged();
+    applyFilterAndSort();
+}
+
+void ContentView::setShowInspector(bool show) {
+    state_.showInspector = show;
+    updateInspector();
+    emit stateChanged();
+}
+
+void ContentView::focusSearch() {
+    if (!state_.dataset) return;  // the search field exists only while a dataset is shown
+    searchGroup_->field()->setFocus(Qt::ShortcutFocusReason);
+    searchGroup_->field()->selectAll();
+    state_.isSearchFocused = true;
+    emit stateChanged();
+}
+
+// ---- Sheets and alert ----
+
+void ContentView::presentSheet(Sheet sheet) {
+    const auto slot = static_cast<std::size_t>(sheet);
+    setSheetFlag(sheet, true);
+    if (sheets_[slot]) return;
+    QDialog* dialog = nullptr;
+    switch (sheet) {
+    case Sheet::sql: dialog = new SQLQuerySheetView(sheetContext(), this); break;
+    case Sheet::diff: dialog = new CSVDiffView(sheetContext(), this); break;
+    case Sheet::exportRows: dialog = new ExportSplitSheetView(sheetContext(), this); break;
+    case Sheet::feedback: dialog = new FeedbackView(this); break;
+    case Sheet::moreTools: dialog = new MoreToolsView(this); break;
+    }
+    sheets_[slot] = dialog;
+    connect(dialog, &QDialog::finished, this, [this, sheet] { setSheetFlag(sheet, false); });
+    dialog->open();
+}
+
+SheetContext ContentView::sheetContext() const { return SheetContext{state_.dataset, state_.displayedRowIndices}; }
+
+QDialog* ContentView::sheetDialog(Sheet sheet) const { return sheets_[static_cast<std::size_t>(sheet)]; }
+
+void ContentView::setSheetFlag(Sheet sheet, bool shown) {
+    switch (sheet) {
+    case Sheet::sql: state_.showSQLSheet = shown; break;
+    case Sheet::diff: state_.showDiffSheet = shown; break;
+    case Sheet::exportRows: state_.showExportSheet = shown; break;
+    case Sheet::feedback: state_.showFeedbackSheet = shown; break;
+    case Sheet::moreTools: state_.showMoreToolsSheet = shown; break;
+    }
+    emit stateChanged();
+}
+
+void ContentView::showError(const QString& message) {
+    state_.errorMessage = message;
+    emit stateChanged();
+    if (alert_) {
+        alert_->setText(message);
+        return;
+    }
+    alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), message, QMessageBox::NoButton, this);
+    alert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+    alert_->setWindowModality(Qt::WindowModal);
+    alert_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert_, &QMessageBox::finished, this, [this] {
+        state_.errorMessage.reset();
+        emit stateChanged();
+    });
+    alert_->open();
+}
+
+// ---- Drag and drop ----
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event) {
+    if (firstFileURL(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setDropTargeted(true);
+}
+
+void ContentView::dragMoveEvent(QDragMoveEvent* event) {
+    if (firstFileURL(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void ContentView::dragLeaveEvent(QDragLeaveEvent* event) {
+    setDropTargeted(false);
+    event->accept();
+}
+
+void ContentView::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    if (handleDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void ContentView::setDropTargeted(bool targeted) {
+    if (state_.isDropTargeted == targeted) return;
+    state_.isDropTargeted = targeted;
+    updateOverlays();
+    emit stateChanged();
+}
+
+// ---- Showing the state ----
+
+void ContentView::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstShown_) return;
+    firstShown_ = true;
+    QMetaObject::invokeMethod(this, &ContentView::contentFirstShown, Qt::QueuedConnection);
+}
+
+void ContentView::updateChrome() {
+    const bool hasDataset = state_.dataset != nullptr;
+    setWindowTitle(hasDataset ? QString::fromStdString(state_.dataset->fileName) : Localization::text("app.name"));
+    toolbar_->setHasDataset(hasDataset);
+    welcome_->setVisible(!hasDataset);
+    workspace_->setVisible(hasDataset);
+}
+
+void ContentView::updatePanes() {
+    updateTable();
+    updateInspector();
+}
+
+void ContentView::updateTable() {
+    if (!state_.dataset) return;
+    table_->setState(state_.dataset, state_.displayedRowIndices, state_.displayedRowsVersion,
+                     state_.selectedColumnIndex, state_.sortColumnIndex, state_.sortAscending);
+    statusBar_->setState(*state_.dataset, static_cast<std::int64_t>(state_.displayedRowIndices->size()));
+}
+
+void ContentView::updateInspector() {
+    inspector_->setVisible(state_.showInspector);
+    inspectorDivider_->setVisible(state_.showInspector);
+    if (!state_.dataset) return;
+    inspector_->setState(state_.columnStats, state_.dataset->headers, state_.selectedColumnIndex);
+}
+
+void ContentView::updateOverlays() {
+    loadingOverlay_->setActive(state_.isLoading);
+    dropOutline_->setActive(state_.isDropTargeted);
+}

@@ -1,0 +1,80 @@
+// Status bar texts and layout: spacing 16, padded 14 × 6, caption-size texts.
+#include "app/window/StatusBarView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+
+#include "ui/Badge.h"
+#include "ui/Localization.h"
+#include "ui/Palette.h"
+
+namespace {
+QLabel* captionLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(Palette::monospacedDigitFont(Palette::captionFont().pointSizeF()));
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+}  // namespace
+
+StatusBarView::StatusBarView(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 6, 14, 6);
+    row->setSpacing(16);
+
+    const Badge::Style formatStyle{Palette::teal(), 0.16, 4, 6, 2, Palette::captionFont(QFont::Bold)};
+    format_ = new Badge(QString(), QIcon(), formatStyle, this);
+    format_->setObjectName(QStringLiteral("formatBadge"));
+    rows_ = captionLabel(this, "rowCountLabel");
+    columns_ = captionLabel(this, "columnCountLabel");
+    fileSize_ = captionLabel(this, "fileSizeLabel");
+    parseTime_ = captionLabel(this, "parseTimeLabel");
+    for (QLabel* label : {columns_, fileSize_, parseTime_}) setTextColor(label, Palette::secondaryText());
+
+    row->addWidget(format_);
+    row->addWidget(rows_);
+    row->addWidget(columns_);
+    row->addWidget(fileSize_);
+    row->addStretch(1);
+    row->addWidget(parseTime_);
+    setAutoFillBackground(false);
+}
+
+void StatusBarView::setState(const TabularDataset& dataset, std::int64_t displayedCount) {
+    format_->setText(QString::fromUtf8(displayName(dataset.format)));
+    rows_->setText(rowCountText(displayedCount, dataset.rowCount()));
+    setTextColor(rows_, displayedCount == dataset.rowCount() ? Palette::primaryText() : Palette::teal());
+    columns_->setText(Localization::format("status.columns", {QString::number(dataset.columnCount())}));
+    fileSize_->setText(fileSizeText(dataset.fileSizeBytes));
+    parseTime_->setText(parseTimeText(dataset.parseDurationMs));
+}
+
+QString StatusBarView::rowCountText(std::int64_t displayedCount, std::int64_t rowCount) {
+    const QLocale locale;
+    if (displayedCount == rowCount) return Localization::format("status.rows", {locale.toString(qint64(rowCount))});
+    return Localization::format("status.filtered_rows",
+                                {locale.toString(qint64(displayedCount)), locale.toString(qint64(rowCount))});
+}
+
+QString StatusBarView::fileSizeText(std::int64_t bytes) {
+    // Whole kilobytes, one decimal for megabytes, two from gigabytes on, as file managers show.
+    const int precision = bytes < 1'000'000 ? 0 : bytes < 1'000'000'000 ? 1 : 2;
+    return QLocale().formattedDataSize(bytes, precision, QLocale::DataSizeSIFormat);
+}
+
+QString StatusBarView::parseTimeText(double milliseconds) {
+    return Localization::format("status.parse_time", {QString::asprintf("%.1f", milliseconds)});
+}
+
+void StatusBarView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::windowBackground());
+}

@@ -1,0 +1,214 @@
+// File reading into one anonymous, huge-page-advised buffer. On the machines we measure, that
+// costs about as much as counting the file's lines, while touching a file mapping page by page
+// costs twice as much; so the file is read, not mapped.
+#include "engine/core/FileReading.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/TabularEngineError.h"
+
+SystemError::SystemError(int errorNumber) : std::runtime_error(std::strerror(errorNumber)), errorNumber_(errorNumber) {}
+
+namespace {
+constexpr std::size_t kReadChunk = 2u << 20;              // one huge page per read call
+constexpr std::size_t kDetectionWindow = 64u << 10;       // more than format detection looks at
+constexpr std::uint64_t kOverlapThreshold = 8u << 20;     // smaller files are read, then indexed
+constexpr std::uint64_t kReadFinished = 1ull << 63;       // flag bit in the shared progress word
+
+// Closes a file descriptor on every path out of the reader.
+struct FileDescriptor {
+    int value;
+    ~FileDescriptor() {
+        if (value >= 0) ::close(value);
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads up to `count` bytes at `target`; returns how many arrived (fewer only at end of file).
+std::size_t readFully(int file, char* target, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::read(file, target + filled, count - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw SystemError(errno);
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+// Appends everything left in `file` after the expected size (pipes, /proc, a growing file).
+ByteBuffer appendRemainder(int file, ByteBuffer buffer, std::size_t filled) {
+    std::string rest;
+    char chunk[65536];
+    while (true) {
+        const std::size_t got = readFully(file, chunk, sizeof chunk);
+        rest.append(chunk, got);
+        if (got < sizeof chunk) break;
+    }
+    if (rest.empty()) {
+        buffer.truncate(filled);
+        return buffer;
+    }
+    ByteBuffer larger = ByteBuffer::allocate(filled + rest.size());
+    if (filled > 0) std::memcpy(larger.mutableData(), buffer.data(), filled);
+    std::memcpy(larger.mutableData() + filled, rest.data(), rest.size());
+    return larger;
+}
+
+// Faults in the pages of `buffer` from `from` on, ahead of the reader, on a thread of its own:
+// the kernel zeroes every fresh page before use, and doing that beside the copy instead of inside
+// it takes it off the read's critical path. Populating never changes bytes already written, so
+// the reader may overtake it safely; where the kernel lacks the advice this does nothing.
+class PageFaultAhead {
+public:
+    PageFaultAhead(ByteBuffer& buffer, std::size_t from) {
+#ifdef MADV_POPULATE_WRITE
+        static constexpr std::size_t kStep = 8u << 20;
+        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<std::uintptr_t>(buffer.mutableData());
+        const std::uintptr_t first = (base + from + pageSize - 1) / pageSize * pageSize;
+        const std::uintptr_t last = (base + buffer.size()) / pageSize * pageSize;
+        if (first >= last) return;
+        thread_ = std::thread([first, last] {
+            for (std::uintptr_t at = first; at < last; at += kStep) {
+                const std::size_t length = std::min<std::uintptr_t>(kStep, last - at);
+                if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) return;
+            }
+        });
+#else
+        (void)buffer;
+        (void)from;
+#endif
+    }
+    ~PageFaultAhead() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+// Reads the rest of the file while another thread indexes what has arrived. Returns the bytes
+// read so far in total; the index is complete up to the last whole 64-byte block.
+std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, RowIndexer& indexer,
+                              double& indexingSeconds) {
+    PageFaultAhead faultAhead(buffer, filled);
+    std::atomic<std::uint64_t> progress{filled};  // bytes available, plus kReadFinished at the end
+    std::exception_ptr indexError;
+    std::thread indexingThread([&] {
+        try {
+            while (true) {
+                const std::uint64_t state = progress.load(std::memory_order_acquire);
+                const auto start = std::chrono::steady_clock::now();
+                indexer.scanAvailable(std::string_view(buffer.data(), state & ~kReadFinished));
+                indexingSeconds += secondsSince(start);
+                if (state & kReadFinished) break;
+                progress.wait(state, std::memory_order_acquire);
+            }
+        } catch (...) {
+            indexError = std::current_exception();
+        }
+    });
+
+    std::exception_ptr readError;
+    try {
+        while (filled < buffer.size()) {
+            const std::size_t got =
+                readFully(file, buffer.mutableData() + filled, std::min(kReadChunk, buffer.size() - filled));
+            filled += got;
+            if (got == 0) break;
+            progress.store(filled, std::memory_order_release);
+            progress.notify_one();
+        }
+    } catch (...) {
+        readError = std::current_exception();
+    }
+    progress.store(filled | kReadFinished, std::memory_order_release);
+    progress.notify_one();
+    indexingThread.join();
+    if (readError) std::rethrow_exception(readError);
+    if (indexError) std::rethrow_exception(indexError);
+    return filled;
+}
+}  // namespace
+
+ByteBuffer readWholeFile(const std::string& path) {
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.value < 0) throw SystemError(errno);
+    struct stat info {};
+    if (::fstat(file.value, &info) != 0) throw SystemError(errno);
+    if (S_ISDIR(info.st_mode)) throw SystemError(EISDIR);
+    ByteBuffer buffer = ByteBuffer::allocate(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
+    const std::size_t filled = readFully(file.value, buffer.mutableData(), buffer.size());
+    return appendRemainder(file.value, std::move(buffer), filled);
+}
+
+IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect) {
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.value < 0) throw SystemError(errno);
+    struct stat info {};
+    if (::fstat(file.value, &info) != 0) throw SystemError(errno);
+    if (S_ISDIR(info.st_mode)) throw SystemError(EISDIR);
+
+    const std::uint64_t expectedSize = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    ByteBuffer buffer = ByteBuffer::allocate(expectedSize);
+    std::size_t filled = readFully(file.value, buffer.mutableData(), std::min<std::size_t>(expectedSize, kDetectionWindow));
+    const bool complete = filled < kDetectionWindow;  // the file ended inside the detection window
+    if (complete) buffer = appendRemainder(file.value, std::move(buffer), filled);
+
+    const DetectedFormat detected = detect(path, std::string_view(buffer.data(), complete ? buffer.size() : filled));
+    IndexedFileRead result{ByteBuffer(), detected.format, detected.delimiter, std::nullopt, 0};
+    std::optional<RowSyntax> syntax;  // how the rows are found, for the line-based formats
+    if (result.format == TabularFormat::csv || result.format == TabularFormat::tsv) syntax = RowSyntax::delimited;
+    if (result.format == TabularFormat::jsonl) syntax = RowSyntax::jsonLines;
+    if (!syntax || complete || expectedSize < kOverlapThreshold) {
+        if (!complete) {
+            {
+                std::optional<PageFaultAhead> faultAhead;
+                if (expectedSize >= kOverlapThreshold) faultAhead.emplace(buffer, filled);
+                filled += readFully(file.value, buffer.mutableData() + filled, buffer.size() - filled);
+            }
+            buffer = appendRemainder(file.value, std::move(buffer), filled);
+        }
+        result.bytes = std::move(buffer);
+        if (syntax) {
+            const auto start = std::chrono::steady_clock::now();
+            result.index = indexRows(*syntax, result.delimiter, result.bytes.view(), maxRowLength);
+            result.indexingSeconds = secondsSince(start);
+        }
+        return result;
+    }
+
+    RowIndexer indexer(*syntax, result.delimiter, expectedSize, maxRowLength);
+    filled = readWhileIndexing(file.value, buffer, filled, indexer, result.indexingSeconds);
+    const std::size_t scannedSize = buffer.size();
+    buffer = appendRemainder(file.value, std::move(buffer), filled);
+    result.bytes = std::move(buffer);
+    if (result.bytes.size() > scannedSize) {
+        // The file grew while it was read: index the complete buffer from the start.
+        const auto start = std::chrono::steady_clock::now();
+        result.index = indexRows(*syntax, result.delimiter, result.bytes.view(), maxRowLength);
+        result.indexingSeconds = secondsSince(start);
+        return result;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    result.index = indexer.finish(result.bytes.view());
+    result.indexingSeconds += secondsSince(start);
+    return result;
+}

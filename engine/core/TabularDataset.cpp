@@ -1,0 +1,71 @@
+// TabularDataset: construction, on-demand row decoding and the flush-when-full row cache.
+#include "engine/core/TabularDataset.h"
+
+#include <algorithm>
+#include <cassert>
+
+
+TabularDataset::TabularDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
+                               TabularFormat format, std::uint8_t delimiter, std::vector<std::string> headers,
+                               std::vector<ColumnType> columnTypes, RowOffsets rowOffsets, RowLengths rowLengths,
+                               double parseDurationMs, RowDecoder decodeRow)
+    : fileURL(std::move(fileURL)),
+      fileName(std::move(fileName)),
+      format(format),
+      delimiter(delimiter),
+      fileSizeBytes(static_cast<std::int64_t>(data.size())),
+      headers(std::move(headers)),
+      columnTypes(std::move(columnTypes)),
+      parseDurationMs(parseDurationMs),
+      data(std::move(data)),
+      rowOffsets(std::move(rowOffsets)),
+      rowLengths(std::move(rowLengths)),
+      decodeRow_(decodeRow) {
+    assert(this->rowOffsets.size() == this->rowLengths.size());
+    assert(decodeRow_ != nullptr);
+}
+
+namespace {
+const RowCellsPtr& emptyRow() {
+    static const RowCellsPtr empty = std::make_shared<const RowCells>();
+    return empty;
+}
+}  // namespace
+
+RowCellsPtr TabularDataset::row(std::int64_t index) const {
+    if (index < 0 || index >= rowCount()) return emptyRow();
+    {
+        std::lock_guard<std::mutex> guard(cacheLock_);
+        auto found = rowCache_.find(index);
+        if (found != rowCache_.end()) return found->second;
+    }
+    const std::uint64_t start = rowOffsets[static_cast<std::size_t>(index)];
+    const std::uint64_t end = std::min<std::uint64_t>(start + rowLengths[static_cast<std::size_t>(index)], data.size());
+    if (end < start) return std::make_shared<const RowCells>(headers.size());
+
+    RowCellsPtr decoded = std::make_shared<const RowCells>(decodeRow_(*this, start, end));  // outside the lock: a slow row blocks nobody
+    std::lock_guard<std::mutex> guard(cacheLock_);
+    if (static_cast<std::int64_t>(rowCache_.size()) >= maxCacheEntries) rowCache_.clear();  // keeps buckets
+    rowCache_[index] = decoded;
+    return decoded;
+}
+
+std::string TabularDataset::cell(std::int64_t rowIndex, std::int64_t column) const {
+    RowCellsPtr cells = row(rowIndex);
+    if (column < 0 || column >= static_cast<std::int64_t>(cells->size())) return {};
+    return (*cells)[static_cast<std::size_t>(column)];
+}
+
+std::string_view TabularDataset::rawRowView(std::int64_t index) const {
+    if (index < 0 || index >= rowCount()) return {};
+    const std::uint64_t start = std::min<std::uint64_t>(rowOffsets[static_cast<std::size_t>(index)], data.size());
+    const std::uint64_t end = std::min<std::uint64_t>(start + rowLengths[static_cast<std::size_t>(index)], data.size());
+    return data.view().substr(start, end - start);
+}
+
+std::string TabularDataset::rawRowSlice(std::int64_t index) const { return std::string(rawRowView(index)); }
+
+std::int64_t TabularDataset::cachedRowCount() const {
+    std::lock_guard<std::mutex> guard(cacheLock_);
+    return static_cast<std::int64_t>(rowCache_.size());
+}

@@ -1,0 +1,27 @@
+// FormatDetection: the format of a file from its extension and first bytes, and the delimiter of
+// delimited text from its first line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/TabularFormat.h"
+
+namespace FormatDetection {
+inline constexpr std::uint8_t kComma = ',';
+inline constexpr std::uint8_t kSemicolon = ';';
+inline constexpr std::uint8_t kTab = '\t';
+
+// The format of a file from the extension of `path` and, when given, its first bytes.
+TabularFormat detect(std::string_view path, std::optional<std::string_view> sampleData);
+// TAB, ';' or ',': the delimiter that splits the first line of `data` into the most fields.
+std::uint8_t sniffDelimiter(std::string_view data);
+// ';' when sniffDelimiter says so, otherwise ','.
+std::uint8_t sniffCSVDelimiter(std::string_view data);
+// The delimiter the rows of a `format` file that starts with `data` are read with: TAB for TSV,
+// sniffCSVDelimiter for CSV, ',' (unused) for JSON.
+std::uint8_t delimiterFor(TabularFormat format, std::string_view data);
+// detect() and the delimiter that goes with the format; the file reader's FormatDetector.
+DetectedFormat detectWithDelimiter(std::string_view path, std::optional<std::string_view> firstBytes);
+}  // namespace FormatDetection

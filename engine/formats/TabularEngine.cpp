@@ -1,0 +1,128 @@
+// The load entry: read a file once into a huge-page buffer, detect its format, build the dataset.
+#include "engine/formats/TabularEngine.h"
+
+#include <atomic>
+#include <chrono>
+#include <limits>
+
+#include "engine/core/FileReading.h"
+#include "engine/formats/FormatDetection.h"
+#include "engine/formats/IndexedDatasetBuilders.h"
+#include "engine/core/TabularEngineError.h"
+
+namespace {
+std::atomic<std::uint64_t> maximumRowLengthValue{std::numeric_limits<std::uint32_t>::max()};
+
+std::string lastPathComponent(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::size_t slash = trimmed.find_last_of('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+DatasetPtr buildByFormat(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
+                         TabularFormat format, double startTime) {
+    using namespace TabularEngine;
+    if (data.empty()) throw TabularEngineError::emptyFile();
+    switch (format) {
+        case TabularFormat::tsv:
+            return buildDelimitedDataset(std::move(data), std::move(fileURL), std::move(fileName), format,
+                                         FormatDetection::kTab, startTime);
+        case TabularFormat::jsonl:
+            return buildJSONLDataset(std::move(data), std::move(fileURL), std::move(fileName), startTime);
+        case TabularFormat::json:
+            return buildJSONArrayDataset(std::move(data), std::move(fileURL), std::move(fileName), startTime);
+        case TabularFormat::csv: {
+            const std::uint8_t delimiter = FormatDetection::sniffCSVDelimiter(data.view());
+            return buildDelimitedDataset(std::move(data), std::move(fileURL), std::move(fileName), format, delimiter,
+                                         startTime);
+        }
+    }
+    throw TabularEngineError::emptyFile();
+}
+}  // namespace
+
+namespace TabularEngine {
+
+double currentTimeSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint64_t maximumRowLength() { return maximumRowLengthValue.load(std::memory_order_relaxed); }
+
+void setMaximumRowLengthForTesting(std::uint64_t length) {
+    maximumRowLengthValue.store(length, std::memory_order_relaxed);
+}
+
+DatasetPtr loadFile(const std::string& path) {
+    IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detectWithDelimiter);
+    const TabularFormat format = read.format;
+    std::string fileName = lastPathComponent(path);
+    if (!read.index) {
+        const double startTime = currentTimeSeconds();
+        return buildByFormat(std::move(read.bytes), path, std::move(fileName), format, startTime);
+    }
+    if (read.bytes.empty()) throw TabularEngineError::emptyFile();
+    const double startTime = currentTimeSeconds() - read.indexingSeconds;
+    if (format == TabularFormat::jsonl) {
+        return datasetFromJsonLineIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName),
+                                        startTime);
+    }
+    return datasetFromDelimitedIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName), format,
+                                     read.delimiter, startTime);
+}
+
+DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format) {
+    const double startTime = currentTimeSeconds();
+    return buildByFormat(std::move(data), std::move(fileURL), std::move(fileName), format, startTime);
+}
+
+namespace {
+RowCells decodeDelimitedRow(const TabularDataset& dataset, std::uint64_t start, std::uint64_t end) {
+    return parseDelimitedRow(dataset.data.view(), static_cast<std::int64_t>(start), static_cast<std::int64_t>(end),
+                             dataset.delimiter, dataset.columnCount());
+}
+
+RowCells decodeJsonRow(const TabularDataset& dataset, std::uint64_t start, std::uint64_t end) {
+    return parseJSONLRow(dataset.data.view(), static_cast<std::int64_t>(start), static_cast<std::int64_t>(end),
+                         dataset.headers);
+}
+}  // namespace
+
+RowDecoder rowDecoderFor(TabularFormat format) {
+    switch (format) {
+        case TabularFormat::csv:
+        case TabularFormat::tsv: return &decodeDelimitedRow;
+        case TabularFormat::jsonl:
+        case TabularFormat::json: return &decodeJsonRow;
+    }
+    return &decodeDelimitedRow;
+}
+
+DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
+                                 TabularFormat format, std::uint8_t delimiter, double startTime) {
+    RowIndex index = indexDelimitedRows(data.view(), delimiter, maximumRowLength());
+    return datasetFromDelimitedIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName),
+                                     format, delimiter, startTime);
+}
+
+}  // namespace TabularEngine
+
+DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
+                                     std::string fileName, TabularFormat format, std::uint8_t delimiter,
+                                     double startTime) {
+    using namespace TabularEngine;
+    if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
+    std::vector<std::string> headers =
+        parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
+                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
+    std::vector<ColumnType> types =
+        inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
+    const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
+    return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
+                                                  delimiter, std::move(headers), std::move(types),
+                                                  std::move(index.rowOffsets), std::move(index.rowLengths),
+                                                  parseDurationMs, rowDecoderFor(format));
+}
+

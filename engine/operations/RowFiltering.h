@@ -1,0 +1,11 @@
+// Row filtering: the search over all rows of a dataset, as plain text or as a regular expression.
+//
+//     RowIndices hits = filterRowIndices(*dataset, "customs hold", false, false);
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/TabularDataset.h"
+
+// Matching rows in ascending order. Empty query: every row. An invalid pattern: no rows.
+RowIndices filterRowIndices(const TabularDataset& dataset, std::string_view query, bool isRegex, bool caseSensitive);
