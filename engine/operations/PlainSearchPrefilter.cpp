@@ -47,6 +47,8 @@ PlainSearchPrefilter::PlainSearchPrefilter(const TabularDataset& dataset, std::s
     : dataset_(dataset),
       piece_(isJson(dataset) ? std::string(needle) : longestQuoteFreePiece(needle), foldCase),
       json_(isJson(dataset)),
+      quoteFreeRowsCanMatch_(needle.find_first_of(std::string{DelimitedDialect::kQuote, static_cast<char>(dataset.delimiter)}) ==
+                             std::string_view::npos),
       needleHasPunctuation_(needle.find_first_of("\"{}[],:") != std::string_view::npos),
       needleIsNumberText_(needle.find_first_not_of("0123456789+-.eE") == std::string_view::npos) {}
 
@@ -55,11 +57,14 @@ bool PlainSearchPrefilter::jsonSpellsCellsDifferently(std::string_view row) cons
            (needleIsNumberText_ && holdsFractionOrExponent(row));
 }
 
-bool PlainSearchPrefilter::mayMatch(std::int64_t index) const {
+PlainSearchPrefilter::Verdict PlainSearchPrefilter::check(std::int64_t index) const {
     const std::uint64_t start = dataset_.rowOffsets[static_cast<std::size_t>(index)];
     const std::uint64_t end = start + dataset_.rowLengths[static_cast<std::size_t>(index)];
-    if (end > dataset_.data.size()) return false;
-    const char* bytes = dataset_.data.data();
-    if (piece_.occursIn(bytes + start, bytes + end)) return true;
-    return json_ && jsonSpellsCellsDifferently(std::string_view(bytes + start, end - start));
+    if (end > dataset_.data.size()) return Verdict::noMatch;
+    const std::string_view row(dataset_.data.data() + start, end - start);
+    if (piece_.occursIn(row.data(), row.data() + row.size())) {
+        if (json_ || row.find(DelimitedDialect::kQuote) != std::string_view::npos) return Verdict::cellsDecide;
+        return quoteFreeRowsCanMatch_ ? Verdict::match : Verdict::noMatch;
+    }
+    return json_ && jsonSpellsCellsDifferently(row) ? Verdict::cellsDecide : Verdict::noMatch;
 }

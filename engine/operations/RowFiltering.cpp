@@ -1,9 +1,9 @@
 // filterRowIndices: the search over all rows. Every path tests the cells TabularDataset::row
 // gives, one at a time, so a match never spans two cells and never sees delimiters, quotes, JSON
 // key names or escapes:
-//  - an ASCII needle: PlainSearchPrefilter first scans each row's stored bytes and drops the rows
-//    that cannot match; the rest are confirmed cell by cell with AsciiNeedleMatcher, which folds
-//    'A'–'Z' only. Rows that cannot match are never decoded;
+//  - an ASCII needle: PlainSearchPrefilter first scans each row's stored bytes, which settle most
+//    rows; the rest are tested cell by cell with AsciiNeedleMatcher, which folds 'A'–'Z' only.
+//    Rows that cannot match are never decoded;
 //  - a regular expression is matched against each cell as UTF-8 through a UText, so no cell is
 //    converted to UTF-16;
 //  - a needle with other characters is compared with each cell after full lower-casing (unless
@@ -27,35 +27,40 @@ namespace {
 constexpr std::size_t kPlainReserve = 2048;  // result room reserved before a plain search
 constexpr std::size_t kRegexReserve = 1024;  // result room reserved before a regular-expression search
 
-// The rows, in ascending order, that pass `rowMayMatch` and have a cell for which `cellMatches`
-// holds; testing a row stops at its first matching cell.
-template <typename RowMayMatch, typename CellMatches>
-RowIndices filterByCells(const TabularDataset& dataset, std::size_t reserve, RowMayMatch&& rowMayMatch,
-                         CellMatches&& cellMatches) {
+using Verdict = PlainSearchPrefilter::Verdict;
+
+// The rows, in ascending order, for which `checkRow` says match, or says cellsDecide and
+// `cellMatches` holds for one of the row's cells; testing a row stops at its first matching cell.
+template <typename CheckRow, typename CellMatches>
+RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, CheckRow&& checkRow,
+                      CellMatches&& cellMatches) {
     RowIndices result;
     const std::int64_t rowCount = dataset.rowCount();
     result.reserve(std::min<std::size_t>(static_cast<std::size_t>(rowCount), reserve));
     RowCellScanner cells(dataset);
     for (std::int64_t index = 0; index < rowCount; ++index) {
-        if (rowMayMatch(index) && cells.anyCell(index, cellMatches)) result.push_back(index);
+        const Verdict verdict = checkRow(index);
+        if (verdict == Verdict::match || (verdict == Verdict::cellsDecide && cells.anyCell(index, cellMatches))) {
+            result.push_back(index);
+        }
     }
     return result;
 }
 
-constexpr auto kEveryRow = [](std::int64_t) { return true; };
+constexpr auto kReadEveryRow = [](std::int64_t) { return Verdict::cellsDecide; };
 
 RowIndices filterByAsciiNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
     const PlainSearchPrefilter prefilter(dataset, needle, !caseSensitive);
     const AsciiNeedleMatcher matcher(needle, !caseSensitive);
-    return filterByCells(
-        dataset, kPlainReserve, [&](std::int64_t index) { return prefilter.mayMatch(index); },
+    return filterRows(
+        dataset, kPlainReserve, [&](std::int64_t index) { return prefilter.check(index); },
         [&](std::string_view cell) { return matcher.occursInText(cell); });
 }
 
 RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern, bool caseSensitive) {
     CellRegexMatcher matcher(pattern, caseSensitive, dataset.data.view());
     if (!matcher.valid()) return {};  // an invalid pattern selects nothing
-    return filterByCells(dataset, kRegexReserve, kEveryRow, [&](std::string_view cell) { return matcher.matches(cell); });
+    return filterRows(dataset, kRegexReserve, kReadEveryRow, [&](std::string_view cell) { return matcher.matches(cell); });
 }
 
 RowIndices filterByUnicodeNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
@@ -69,7 +74,7 @@ RowIndices filterByUnicodeNeedle(const TabularDataset& dataset, std::string_view
         const std::string_view folded = caseSensitive ? cell : lowercaser.lower(cell);
         return TextOrder::nfcForm(folded, cellBuffer).find(nfcNeedle) != std::string_view::npos;
     };
-    return filterByCells(dataset, kPlainReserve, kEveryRow, cellMatches);
+    return filterRows(dataset, kPlainReserve, kReadEveryRow, cellMatches);
 }
 }  // namespace
 
