@@ -16,16 +16,6 @@ const ByteBuffer& sampleBytes() {
     return bytes;
 }
 
-void BM_RowScan(benchmark::State& state) {
-    const ByteBuffer& bytes = sampleBytes();
-    for (auto _ : state) {
-        RowIndex index = indexDelimitedRows(bytes.view(), ',', UINT32_MAX);
-        benchmark::DoNotOptimize(index.rowOffsets.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_RowScan)->Unit(benchmark::kMillisecond);
-
 // The sample's rows, each followed by a quoted note (delimiters, doubled quotes, every third one a
 // line break) and an unquoted one with inch marks: quotes in every 64-byte block, well placed and
 // stray.
@@ -48,15 +38,16 @@ const ByteBuffer& quoteHeavyBytes() {
     return bytes;
 }
 
-void BM_RowScanQuoteHeavy(benchmark::State& state) {
-    const ByteBuffer& bytes = quoteHeavyBytes();
+void BM_RowScan(benchmark::State& state, const ByteBuffer& (*bytesOf)()) {
+    const ByteBuffer& bytes = bytesOf();
     for (auto _ : state) {
         RowIndex index = indexDelimitedRows(bytes.view(), ',', UINT32_MAX);
         benchmark::DoNotOptimize(index.rowOffsets.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_RowScanQuoteHeavy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowScan, sample, sampleBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowScan, quoteHeavy, quoteHeavyBytes)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFile(benchmark::State& state) {
     const std::string path = (std::filesystem::temp_directory_path() / "gridwren-bench-load.csv").string();

@@ -7,9 +7,10 @@
 // of the quote mask then marks the bytes inside quoted fields (a doubled quote flips the state
 // twice, garbage after a closing quote lies outside). That holds up to the first stray quote:
 // one that would open a section although it neither starts a field nor follows a closing quote
-// (an inch mark, a quoted word inside unquoted text). Such a quote is an ordinary byte; the scan
-// takes the prefix XOR result up to it and supposes again from the byte after it. So a block
-// costs a few bit operations per stray quote, and none per well-placed quoted field.
+// (an inch mark, a quoted word inside unquoted text). Such a quote is an ordinary byte of an
+// unquoted field, like every quote up to that field's end; the scan takes the prefix XOR result
+// up to the stray quote and supposes again after the field's end. So a block costs a few bit
+// operations per field with stray quotes, and none per well-placed quoted field.
 //
 // Line ends inside quoted fields drop out. The tests check this scan against the dialect's
 // byte-by-byte LineScanner.
@@ -152,12 +153,16 @@ std::uint64_t RowIndexer::quotedBytes(const char* block, std::uint64_t blockStar
             else quoteState_ = (quotes & kLastBit) ? QuoteState::afterQuote : QuoteState::outside;  // a closing quote
             return inside;
         }
-        // The first stray quote is an ordinary byte of an unquoted field; go on after it.
+        // The first stray quote is an ordinary byte of an unquoted field, and so is every quote up
+        // to the field's end: go on after the next delimiter or line end.
         const auto strayAt = static_cast<unsigned>(std::countr_zero(strayQuotes));
         inside |= state & ahead & ~(kAllBits << strayAt);
         quoteState_ = QuoteState::outside;
-        if (strayAt == 63) return inside;
-        from = strayAt + 1;
+        const std::uint64_t fieldEnds = boundaries & (kAllBits << strayAt);
+        if (fieldEnds == 0) return inside;  // the field goes on into the next block
+        const auto fieldEndAt = static_cast<unsigned>(std::countr_zero(fieldEnds));
+        if (fieldEndAt == 63) return inside;
+        from = fieldEndAt + 1;
     }
 }
 
