@@ -85,15 +85,11 @@ std::uint8_t sniffCSVDelimiter(std::string_view data) {
     return sniffDelimiter(data) == kSemicolon ? kSemicolon : kComma;
 }
 
-std::uint8_t delimiterFor(TabularFormat format, std::string_view data) {
-    if (format == TabularFormat::tsv) return kTab;
-    if (format == TabularFormat::csv) return sniffCSVDelimiter(data);
-    return kComma;
-}
-
 DetectedFormat detectWithDelimiter(std::string_view path, std::optional<std::string_view> firstBytes) {
     const TabularFormat format = detect(path, firstBytes);
-    return {format, delimiterFor(format, firstBytes.value_or(std::string_view()))};
+    if (format == TabularFormat::tsv) return {format, kTab};
+    if (format == TabularFormat::csv) return {format, sniffCSVDelimiter(firstBytes.value_or(std::string_view()))};
+    return {format, kComma};
 }
 
 }  // namespace FormatDetection

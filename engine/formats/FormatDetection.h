@@ -19,9 +19,7 @@ TabularFormat detect(std::string_view path, std::optional<std::string_view> samp
 std::uint8_t sniffDelimiter(std::string_view data);
 // ';' when sniffDelimiter says so, otherwise ','.
 std::uint8_t sniffCSVDelimiter(std::string_view data);
-// The delimiter the rows of a `format` file that starts with `data` are read with: TAB for TSV,
-// sniffCSVDelimiter for CSV, ',' (unused) for JSON.
-std::uint8_t delimiterFor(TabularFormat format, std::string_view data);
-// detect() and the delimiter that goes with the format; the file reader's FormatDetector.
+// detect() and the delimiter the rows are read with: TAB for TSV, sniffCSVDelimiter for CSV, ','
+// (unused) for JSON. The file reader's FormatDetector.
 DetectedFormat detectWithDelimiter(std::string_view path, std::optional<std::string_view> firstBytes);
 }  // namespace FormatDetection
