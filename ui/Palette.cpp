@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QWidget>
 
 namespace Palette {
 namespace {
@@ -34,6 +35,12 @@ QString cssColor(const QColor& color) {
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }
 
 QFont systemFont(qreal pointSize, QFont::Weight weight) {

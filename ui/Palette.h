@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+class QWidget;
+
 namespace Palette {
 QColor teal();        // accent: badges, filtered counts, drop outline
 QColor green();       // booleans that are true, the welcome mark's gradient end
@@ -19,6 +21,8 @@ QColor textBackground();  // the background of text fields
 QColor separator();
 // `color` as a style-sheet colour, "rgba(r, g, b, a)", keeping its opacity.
 QString cssColor(const QColor& color);
+// Gives `widget` (a label, say) `color` as its text colour.
+void setTextColor(QWidget* widget, const QColor& color);
 
 QFont systemFont(qreal pointSize = 0, QFont::Weight weight = QFont::Normal);  // 0: the default size
 QFont monospacedFont(qreal pointSize = 0);

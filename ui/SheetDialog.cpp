@@ -1,6 +1,7 @@
 // The common sheet frame: heading, content column, "Close" button.
 #include "ui/SheetDialog.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,10 +10,24 @@
 #include "ui/Localization.h"
 #include "ui/Palette.h"
 
+namespace {
+QPushButton* closeButton(QDialog* dialog) {
+    // QDialog already rejects on Escape; the button is the visible way to the same action.
+    auto* close = new QPushButton(Localization::text("Close"), dialog);
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return close;
+}
+}  // namespace
+
+SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent, Qt::Sheet) {
+    setUpWindow(QString());
+    content_ = new QVBoxLayout(this);
+    content_->setContentsMargins(0, 0, 0, 0);
+}
+
 SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent, Qt::Sheet) {
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title);
+    setUpWindow(title);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -26,9 +41,45 @@ SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* close = new QPushButton(Localization::text("Close"), this);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
+    buttons->addWidget(closeButton(this));
     layout->addLayout(buttons);
+}
+
+SheetDialog::SheetDialog(const QString& title, const QIcon& icon, QWidget* parent) : QDialog(parent, Qt::Sheet) {
+    setUpWindow(title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    header_ = new QHBoxLayout();
+    header_->setContentsMargins(16, 16, 16, 16);
+    header_->setSpacing(8);
+    const QFont headline = Palette::headlineFont();
+    auto* image = new QLabel(this);
+    const int side = QFontMetrics(headline).height();
+    image->setPixmap(icon.pixmap(side, side));
+    header_->addWidget(image);
+    auto* heading = new QLabel(title, this);
+    heading->setFont(headline);
+    header_->addWidget(heading);
+    header_->addStretch(1);
+    header_->addWidget(closeButton(this));
+    layout->addLayout(header_);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    content_ = new QVBoxLayout();
+    content_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(content_, 1);
+}
+
+void SheetDialog::setUpWindow(const QString& title) {
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (!title.isEmpty()) setWindowTitle(title);
 }

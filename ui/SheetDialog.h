@@ -1,22 +1,40 @@
 // SheetDialog: the frame shared by the window's modal sheets. It is window-modal (a sheet where
-// the platform has sheets), deletes itself when closed, and offers the standard header and
-// "Close" row that every sheet starts from.
+// the platform has sheets), deletes itself when closed (Escape closes it), and comes in three
+// forms:
+// - the plain form: a bold heading, the content column, and a "Close" row at the bottom;
+// - the tool form: a header row (icon and heading, a flexible space, the "Close" button), a
+//   divider, and the content column below it, edge to edge, for the sheet to pad itself;
+// - the bare frame, for sheets that draw their own header and buttons.
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 class SheetDialog : public QDialog {
     Q_OBJECT
 public:
-    // `title` is the sheet's heading, shown in bold at the top.
+    // The plain form; `title` is the sheet's heading, shown in bold at the top.
     SheetDialog(const QString& title, QWidget* parent);
+    // The tool form; `title` and `icon` make the header row's label.
+    SheetDialog(const QString& title, const QIcon& icon, QWidget* parent);
 
 protected:
-    // The column the sheet's own content goes into, between the heading and the "Close" row.
+    // The bare frame: modality and lifetime as above, no heading and no "Close" row; the whole
+    // dialog is contentLayout(), without margins.
+    explicit SheetDialog(QWidget* parent);
+
+    // The column the sheet's own content goes into.
     QVBoxLayout* contentLayout() const { return content_; }
+    // The tool form's header row, for items between the flexible space and "Close"
+    // (insert them at headerLayout()->count() - 1). Null in the other forms.
+    QHBoxLayout* headerLayout() const { return header_; }
 
 private:
+    void setUpWindow(const QString& title);
+
     QVBoxLayout* content_ = nullptr;  // owned by the dialog's layout
+    QHBoxLayout* header_ = nullptr;   // owned by the dialog's layout; tool form only
 };

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/inspector/InspectorTextWrap.h"
-#include "ui/Palette.h"
+#include "ui/FloatingCard.h"
 
 namespace {
 constexpr int shadowMargin = 12;  // room around the card for its shadow
@@ -152,23 +152,7 @@ void InspectorTooltip::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity_);
     const QRectF card = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
 
-    // A soft shadow, 3 down: stacked rings that fade outwards, about 16 % black at the centre.
-    painter.setPen(Qt::NoPen);
-    for (int ring = 8; ring >= 1; --ring) {
-        QColor shadow(0, 0, 0);
-        shadow.setAlphaF(static_cast<float>(0.16 / 8.0 * (1.0 - ring / 9.0) * 2.0));
-        painter.setBrush(shadow);
-        const qreal grow = ring;
-        painter.drawRoundedRect(card.translated(0, 3).adjusted(-grow, -grow, grow, grow), 8 + grow, 8 + grow);
-    }
-
-    QColor material = Palette::textBackground();
-    material.setAlphaF(0.96f);
-    QColor outline = Palette::primaryText();
-    outline.setAlphaF(0.12f);
-    painter.setBrush(material);
-    painter.setPen(QPen(outline, 0.75));
-    painter.drawRoundedRect(card, 8, 8);
+    paintFloatingCard(painter, card, FloatingCardStyle{});
 
     layoutRows(&painter, card.adjusted(insetH, insetV, -insetH, -insetV));
 }

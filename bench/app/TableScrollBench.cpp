@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/table/TableWorkspaceView.h"
+#include "BenchTiming.h"
 #include "engine/formats/SampleDatasetGenerator.h"
 
 namespace {
@@ -29,19 +30,6 @@ double residentMiB() {
         std::fclose(statm);
     }
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// CPU time of the calling thread in milliseconds; on a busy machine it shows the step's own cost.
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
-    return values[at];
 }
 }  // namespace
 
