@@ -1,5 +1,5 @@
-// In-process load benchmarks over the generated logistics file: the row scan alone and a full
-// load from a file in the page cache.
+// In-process load benchmarks over the generated logistics file: the row scan alone (also over a
+// quote-heavy variant of the same rows) and a full load from a file in the page cache.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,15 +16,38 @@ const ByteBuffer& sampleBytes() {
     return bytes;
 }
 
-void BM_RowScan(benchmark::State& state) {
-    const ByteBuffer& bytes = sampleBytes();
+// The sample's rows, each followed by a quoted note (delimiters, doubled quotes, every third one a
+// line break) and an unquoted one with inch marks: quotes in every 64-byte block, well placed and
+// stray.
+const ByteBuffer& quoteHeavyBytes() {
+    static const ByteBuffer bytes = [] {
+        const std::string_view sample = sampleBytes().view();
+        std::string text;
+        text.reserve(sample.size() * 2);
+        std::size_t line = 0;
+        for (std::size_t start = 0; start < sample.size(); ++line) {
+            std::size_t end = sample.find('\n', start);
+            if (end == std::string_view::npos) end = sample.size();
+            text.append(sample.substr(start, end - start));
+            text += line % 3 == 1 ? ",\"Ring twice,\nthen \"\"wait\"\"\"" : ",\"Fragile, box \"\"A\"\" of 3\"";
+            text += line % 2 ? ",Poster tube 12\" x 3\"\n" : ",plain\n";
+            start = end + 1;
+        }
+        return ByteBuffer::copyOf(text);
+    }();
+    return bytes;
+}
+
+void BM_RowScan(benchmark::State& state, const ByteBuffer& (*bytesOf)()) {
+    const ByteBuffer& bytes = bytesOf();
     for (auto _ : state) {
-        RowIndex index = indexDelimitedRows(bytes.view(), UINT32_MAX);
+        RowIndex index = indexDelimitedRows(bytes.view(), ',', UINT32_MAX);
         benchmark::DoNotOptimize(index.rowOffsets.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_RowScan)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowScan, sample, sampleBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowScan, quoteHeavy, quoteHeavyBytes)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFile(benchmark::State& state) {
     const std::string path = (std::filesystem::temp_directory_path() / "gridwren-bench-load.csv").string();

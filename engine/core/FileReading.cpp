@@ -227,7 +227,8 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
         file.checkUnchanged(buffer.size());
     }
 
-    IndexedFileRead result{ByteBuffer(), detect(path, std::string_view(buffer.data(), complete ? buffer.size() : filled)), std::nullopt, 0};
+    const DetectedFormat detected = detect(path, std::string_view(buffer.data(), complete ? buffer.size() : filled));
+    IndexedFileRead result{ByteBuffer(), detected.format, detected.delimiter, std::nullopt, 0};
     std::optional<RowSyntax> syntax;  // how the rows are found, for the line-based formats
     if (result.format == TabularFormat::csv || result.format == TabularFormat::tsv) syntax = RowSyntax::delimited;
     if (result.format == TabularFormat::jsonl) syntax = RowSyntax::jsonLines;
@@ -244,13 +245,13 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
         result.bytes = std::move(buffer);
         if (syntax) {
             const auto start = std::chrono::steady_clock::now();
-            result.index = indexRows(*syntax, result.bytes.view(), maxRowLength);
+            result.index = indexRows(*syntax, result.delimiter, result.bytes.view(), maxRowLength);
             result.indexingSeconds = secondsSince(start);
         }
         return result;
     }
 
-    RowIndexer indexer(*syntax, expectedSize, maxRowLength);
+    RowIndexer indexer(*syntax, result.delimiter, expectedSize, maxRowLength);
     filled = readWhileIndexing(file.descriptor(), buffer, filled, indexer, result.indexingSeconds);
     const std::size_t scannedSize = buffer.size();
     buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
@@ -259,7 +260,7 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
     if (result.bytes.size() > scannedSize) {
         // The file grew while it was read: index the complete buffer from the start.
         const auto start = std::chrono::steady_clock::now();
-        result.index = indexRows(*syntax, result.bytes.view(), maxRowLength);
+        result.index = indexRows(*syntax, result.delimiter, result.bytes.view(), maxRowLength);
         result.indexingSeconds = secondsSince(start);
         return result;
     }

@@ -15,12 +15,14 @@
 struct IndexedFileRead {
     ByteBuffer bytes;                         // the whole file
     TabularFormat format;                     // detected from the path and the first bytes
+    std::uint8_t delimiter;                   // the field delimiter of CSV and TSV (',' for JSON)
     std::optional<RowIndex> index;            // the row index, for CSV, TSV and JSON Lines
     double indexingSeconds = 0;               // time the indexer was busy (waiting excluded)
 };
 
-// Decides a file's format from its path and its first bytes (up to 64 KiB, or the whole file).
-using FormatDetector = TabularFormat (*)(std::string_view path, std::optional<std::string_view> firstBytes);
+// Decides a file's format and delimiter from its path and its first bytes (up to 64 KiB, or the
+// whole file). The row index of CSV and TSV is built with that delimiter.
+using FormatDetector = DetectedFormat (*)(std::string_view path, std::optional<std::string_view> firstBytes);
 
 // Reads the regular file at `path`; indexes its rows on the way when `detect` says the format is
 // line-based. Throws SystemError with the system's error, TabularEngineError for a row the index

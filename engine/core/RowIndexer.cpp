@@ -1,16 +1,30 @@
-// Row scan. Each 64-byte block becomes two bit masks (quote bytes, CR/LF bytes); for delimited
-// text a prefix XOR of the quote mask marks the bytes inside quoted sections, so line ends inside
-// quotes drop out without a byte loop. Quote parity matches the dialect exactly: a doubled quote
-// inside quotes flips the state twice, and every quote counts wherever it stands.
+// Row scan. Each 64-byte block becomes two bit masks (quote bytes, CR/LF bytes). A block without
+// quotes, outside any quoted field, needs nothing more: its line ends are the row ends.
+//
+// For delimited text a quote opens a quoted field only at the start of a field (DelimitedDialect).
+// A block with quotes (or inside a quoted field) also gets a delimiter mask, and first supposes
+// that every quote toggles the state, as in files where all quotes are well placed: a prefix XOR
+// of the quote mask then marks the bytes inside quoted fields (a doubled quote flips the state
+// twice, garbage after a closing quote lies outside). That holds up to the first stray quote:
+// one that would open a section although it neither starts a field nor follows a closing quote
+// (an inch mark, a quoted word inside unquoted text). Such a quote is an ordinary byte of an
+// unquoted field, like every quote up to that field's end; the scan takes the prefix XOR result
+// up to the stray quote and supposes again after the field's end. So a block costs a few bit
+// operations per field with stray quotes, and none per well-placed quoted field.
+//
+// Line ends inside quoted fields drop out. The tests check this scan against the dialect's
+// byte-by-byte LineScanner.
 //
 // Because empty lines are never rows, CR LF needs no special case: the LF after a CR ends an
 // empty line, which is skipped. A delimited file's very first line is the header even when empty.
 #include "engine/core/RowIndexer.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
 #include "engine/core/BitMasks.h"
+#include "engine/core/DelimitedDialect.h"
 #include "engine/core/TabularEngineError.h"
 
 #if defined(__SSE2__)
@@ -50,11 +64,33 @@ inline BlockMasks classifyBlock(const char* block) {
 #endif
 }
 
+// Bit i set when byte i of the block is `wanted`.
+inline std::uint64_t byteMask(const char* block, char wanted) {
+#if defined(__SSE2__)
+    const __m128i target = _mm_set1_epi8(wanted);
+    std::uint64_t mask = 0;
+#pragma GCC unroll 4
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, target))))
+                << (16 * part);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(block[i] == wanted) << i;
+    return mask;
+#endif
+}
+
+constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
+constexpr std::uint64_t kLastBit = std::uint64_t{1} << 63;
+
 inline bool isBlank(char byte) { return byte == ' ' || byte == '\t'; }
 }  // namespace
 
-RowIndexer::RowIndexer(RowSyntax syntax, std::uint64_t expectedSize, std::uint64_t maxRowLength)
-    : syntax_(syntax), maxRowLength_(maxRowLength) {
+RowIndexer::RowIndexer(RowSyntax syntax, std::uint8_t delimiter, std::uint64_t expectedSize, std::uint64_t maxRowLength)
+    : syntax_(syntax), delimiter_(static_cast<char>(delimiter)), maxRowLength_(maxRowLength) {
     // Delimited rows average more than 64 bytes in practice, JSON Lines more than 128.
     const std::uint64_t bytesPerRow = syntax == RowSyntax::delimited ? 64 : 128;
     const std::size_t reserve = expectedSize <= bytesPerRow * 64 ? 64 : expectedSize / bytesPerRow;
@@ -87,15 +123,56 @@ inline void RowIndexer::lineEndsAt(std::uint64_t position) {
     if (last > first) appendRow(first, last - first);
 }
 
+std::uint64_t RowIndexer::quotedBytes(const char* block, std::uint64_t blockStart, std::uint64_t validBits,
+                                      std::uint64_t quotes, std::uint64_t lineEnds) {
+    if (quoteState_ == QuoteState::inside && quotes == 0) return kAllBits;  // a long quoted field goes on
+
+    const auto isBoundary = [&](char byte) { return byte == delimiter_ || DelimitedDialect::isLineEnd(byte); };
+    const std::uint64_t boundaries = (byteMask(block, delimiter_) & validBits) | lineEnds;
+    const bool startsField = blockStart == scanStart_ || isBoundary(data_[blockStart - 1]);
+    const std::uint64_t fieldStarts = (boundaries << 1) | (startsField ? 1 : 0);  // bytes that begin a field
+    const std::uint64_t parity = prefixXor(quotes);  // bit i: odd number of quotes in bits 0 … i
+
+    std::uint64_t inside = 0;  // the result: bytes inside quoted fields
+    unsigned from = 0;         // bits below this one are settled; quoteState_ holds before it
+    while (true) {
+        // Suppose every quote from `from` on toggles the state. That is right up to the first quote
+        // that opens a section outside a field start, unless it is the second of a doubled quote.
+        const std::uint64_t ahead = kAllBits << from;
+        const std::uint64_t startBit = std::uint64_t{1} << from;
+        const bool startsInside = quoteState_ == QuoteState::inside;
+        const std::uint64_t parityBefore = from > 0 && ((parity >> (from - 1)) & 1) ? kAllBits : 0;
+        const std::uint64_t state = parity ^ parityBefore ^ (startsInside ? kAllBits : 0);  // 1 = inside, after each byte
+        const std::uint64_t stateBefore = ((state << 1) & (ahead << 1)) | (startsInside ? startBit : 0);
+        const std::uint64_t afterQuote = ((quotes << 1) & (ahead << 1)) |
+                                         (quoteState_ == QuoteState::afterQuote ? startBit : 0);
+        const std::uint64_t strayQuotes = quotes & ahead & ~stateBefore & ~fieldStarts & ~afterQuote;
+        if (strayQuotes == 0) {
+            inside |= state & ahead;
+            if (state & kLastBit) quoteState_ = QuoteState::inside;
+            else quoteState_ = (quotes & kLastBit) ? QuoteState::afterQuote : QuoteState::outside;  // a closing quote
+            return inside;
+        }
+        // The first stray quote is an ordinary byte of an unquoted field, and so is every quote up
+        // to the field's end: go on after the next delimiter or line end.
+        const auto strayAt = static_cast<unsigned>(std::countr_zero(strayQuotes));
+        inside |= state & ahead & ~(kAllBits << strayAt);
+        quoteState_ = QuoteState::outside;
+        const std::uint64_t fieldEnds = boundaries & (kAllBits << strayAt);
+        if (fieldEnds == 0) return inside;  // the field goes on into the next block
+        const auto fieldEndAt = static_cast<unsigned>(std::countr_zero(fieldEnds));
+        if (fieldEndAt == 63) return inside;
+        from = fieldEndAt + 1;
+    }
+}
+
 inline void RowIndexer::scanBlock(const char* block, std::uint64_t blockStart, std::uint64_t validBits) {
-    BlockMasks masks = classifyBlock(block);
+    const BlockMasks masks = classifyBlock(block);
     std::uint64_t terminators = masks.lineEnds & validBits;
     if (syntax_ == RowSyntax::delimited) {
-        masks.quotes &= validBits;
-        if (masks.quotes != 0 || insideQuotesCarry_ != 0) {
-            const std::uint64_t insideQuotes = prefixXor(masks.quotes) ^ insideQuotesCarry_;
-            terminators &= ~insideQuotes;
-            insideQuotesCarry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(insideQuotes) >> 63);
+        const std::uint64_t quotes = masks.quotes & validBits;
+        if (quotes != 0 || quoteState_ != QuoteState::outside) {
+            terminators &= ~quotedBytes(block, blockStart, validBits, quotes, terminators);
         }
     }
     while (terminators != 0) {
@@ -106,7 +183,7 @@ inline void RowIndexer::scanBlock(const char* block, std::uint64_t blockStart, s
 
 void RowIndexer::begin(std::string_view data) {
     started_ = true;
-    if (data.substr(0, 3) == "\xEF\xBB\xBF") position_ = lineStart_ = 3;
+    scanStart_ = position_ = lineStart_ = DelimitedDialect::byteOrderMarkLength(data);
 }
 
 void RowIndexer::scanAvailable(std::string_view available) {
@@ -116,7 +193,7 @@ void RowIndexer::scanAvailable(std::string_view available) {
     }
     data_ = available.data();
     const std::uint64_t size = available.size();
-    for (; position_ + 64 <= size; position_ += 64) scanBlock(available.data() + position_, position_, ~std::uint64_t{0});
+    for (; position_ + 64 <= size; position_ += 64) scanBlock(available.data() + position_, position_, kAllBits);
 }
 
 RowIndex RowIndexer::finish(std::string_view data) {
@@ -136,7 +213,7 @@ RowIndex RowIndexer::finish(std::string_view data) {
     return std::move(index_);
 }
 
-RowIndex indexRows(RowSyntax syntax, std::string_view data, std::uint64_t maxRowLength) {
-    RowIndexer indexer(syntax, data.size(), maxRowLength);
+RowIndex indexRows(RowSyntax syntax, std::uint8_t delimiter, std::string_view data, std::uint64_t maxRowLength) {
+    RowIndexer indexer(syntax, delimiter, data.size(), maxRowLength);
     return indexer.finish(data);
 }

@@ -1,7 +1,8 @@
 // The row index of a text buffer: one pass over the bytes that finds every line end, 64 bytes at
 // a time, and records each data row's offset and length. Two syntaxes share the scan:
-// - delimited text: line ends inside double quotes do not count, the first line is the header,
-//   and rows keep their bytes as written;
+// - delimited text: line ends inside quoted fields do not count (a quote opens a quoted field only
+//   at the start of a field, as DelimitedDialect says), the first line is the header, and rows
+//   keep their bytes as written;
 // - JSON Lines: every CR and LF ends a line (JSON text cannot hold a raw line break), there is
 //   no header, and rows are stored without their leading and trailing spaces and tabs.
 // Empty lines are never rows. The indexer can be fed while the file is still being read.
@@ -27,8 +28,9 @@ struct RowIndex {
 
 class RowIndexer {
 public:
-    // `expectedSize` sizes the index lists up front; rows longer than `maxRowLength` fail the scan.
-    RowIndexer(RowSyntax syntax, std::uint64_t expectedSize, std::uint64_t maxRowLength);
+    // `delimiter` splits the fields of delimited text (JSON Lines ignore it); `expectedSize` sizes
+    // the index lists up front; rows longer than `maxRowLength` fail the scan.
+    RowIndexer(RowSyntax syntax, std::uint8_t delimiter, std::uint64_t expectedSize, std::uint64_t maxRowLength);
 
     // Scans the whole 64-byte blocks of `available` (the buffer's first bytes, growing from call to
     // call) that have not been scanned yet. Throws TabularEngineError for an over-long row.
@@ -39,24 +41,35 @@ public:
 private:
     void begin(std::string_view data);
     void scanBlock(const char* block, std::uint64_t blockStart, std::uint64_t validBits);
+    std::uint64_t quotedBytes(const char* block, std::uint64_t blockStart, std::uint64_t validBits,
+                              std::uint64_t quotes, std::uint64_t lineEnds);
     void lineEndsAt(std::uint64_t position);
     void appendRow(std::uint64_t offset, std::uint64_t length);
 
+    // Where the last scanned block left a quoted field.
+    enum class QuoteState : std::uint8_t {
+        outside,     // not in a quoted field
+        inside,      // in a quoted field
+        afterQuote,  // the block ended with a quote in a quoted field: it closes unless a quote follows
+    };
+
     RowIndex index_;                       // the result being built
     RowSyntax syntax_;                     // which rules apply
+    char delimiter_;                       // field delimiter of delimited text
     std::uint64_t maxRowLength_;           // longest storable row
-    const char* data_ = nullptr;           // the buffer being scanned (for trimming JSON lines)
+    const char* data_ = nullptr;           // the buffer being scanned
+    std::uint64_t scanStart_ = 0;          // first byte after the byte-order mark
     std::uint64_t position_ = 0;           // next byte to scan
     std::uint64_t lineStart_ = 0;          // first byte of the current line
-    std::uint64_t insideQuotesCarry_ = 0;  // all ones when the last scanned block ended inside quotes
+    QuoteState quoteState_ = QuoteState::outside;
     bool started_ = false;                 // the byte-order mark has been looked at
 };
 
 // Indexes the complete buffer `data` in one call.
-RowIndex indexRows(RowSyntax syntax, std::string_view data, std::uint64_t maxRowLength);
-inline RowIndex indexDelimitedRows(std::string_view data, std::uint64_t maxRowLength) {
-    return indexRows(RowSyntax::delimited, data, maxRowLength);
+RowIndex indexRows(RowSyntax syntax, std::uint8_t delimiter, std::string_view data, std::uint64_t maxRowLength);
+inline RowIndex indexDelimitedRows(std::string_view data, std::uint8_t delimiter, std::uint64_t maxRowLength) {
+    return indexRows(RowSyntax::delimited, delimiter, data, maxRowLength);
 }
 inline RowIndex indexJsonLines(std::string_view data, std::uint64_t maxRowLength) {
-    return indexRows(RowSyntax::jsonLines, data, maxRowLength);
+    return indexRows(RowSyntax::jsonLines, ',', data, maxRowLength);
 }

@@ -22,3 +22,10 @@ std::string_view textValue(TabularFormat format);
 std::string_view displayName(TabularFormat format);
 // The format whose text value is exactly `text` (case-sensitive), or nothing.
 std::optional<TabularFormat> tabularFormatFromText(std::string_view text);
+
+// A file's format as detected from its name and first bytes, with the byte that delimits its
+// fields: TAB for TSV, ';' or ',' for CSV, ',' (unused) for JSON.
+struct DetectedFormat {
+    TabularFormat format;     // how the rows are encoded
+    std::uint8_t delimiter;   // the field delimiter of CSV and TSV
+};

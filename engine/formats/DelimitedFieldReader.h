@@ -1,7 +1,7 @@
-// DelimitedFieldReader: reads fields of delimited rows straight from the raw bytes, with exactly
-// the quoting rules of TabularEngine::parseDelimitedRow, so that column extraction, sorting,
-// statistics and cell-wise search see the texts TabularDataset::row would give without decoding whole rows
-// or allocating per row.
+// DelimitedFieldReader: reads fields of delimited rows straight from the raw bytes, with the
+// dialect's rules (DelimitedDialect), as TabularEngine::parseDelimitedRow does, so that column
+// extraction, sorting, statistics and cell-wise search see the texts TabularDataset::row would give without
+// decoding whole rows or allocating per row.
 //
 // Unquoted fields and quoted fields without doubled quotes come back as views into the bytes;
 // doubled quotes are unescaped, and invalid UTF-8 repaired, into buffers the reader reuses, so a
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/core/DelimitedDialect.h"
 
 class DelimitedFieldReader {
 public:
@@ -34,35 +36,22 @@ public:
     // Returns whether it did.
     template <typename Visit>
     bool anyCell(std::uint64_t start, std::uint64_t end, std::int64_t expectedColumns, Visit&& visit) {
-        if (start >= end) return expectedColumns > 0 && visit(std::string_view());
-        std::size_t p = start;
         std::int64_t count = 0;
-        while (true) {
-            std::size_t delimiterAt = 0;
-            const Field cell = readField(p, end, delimiterAt);
-            ++count;
-            if (visit(cell.text)) return true;
-            if (delimiterAt >= end) break;
-            if (delimiterAt == end - 1) {  // a trailing delimiter ends with one empty field
+        const bool stopped = DelimitedDialect::forEachField(
+            data_.data(), start, end, delimiter_, DelimitedDialect::PaddedSearch{},
+            [&](const DelimitedDialect::RawField& field) {
                 ++count;
-                if (visit(std::string_view())) return true;
-                break;
-            }
-            p = delimiterAt + 1;
-        }
-        return count < expectedColumns && visit(std::string_view());
+                return visit(decoded(field).text);
+            });
+        return stopped || (count < expectedColumns && visit(std::string_view()));
     }
 
 private:
     // Skips up to `count` fields from the field start `p` while no quote byte is in the way, 64
     // bytes at a time; returns the start of the next field and lowers `count` by the fields skipped.
     std::size_t skipFieldsFast(std::size_t p, std::size_t end, std::int64_t& count) const;
-    // Position of the first delimiter in [from, end), or end.
-    std::size_t findDelimiter(std::size_t from, std::size_t end) const;
-    // With an opening quote at `p`: the position of the closing quote, or end when none comes.
-    std::size_t findClosingQuote(std::size_t p, std::size_t end) const;
-    // The field starting at `p` < end; sets `delimiterAt` to the delimiter after it, or end.
-    Field readField(std::size_t p, std::size_t end, std::size_t& delimiterAt);
+    // The text of `field`: a view into the data, or into a reused buffer after unescaping.
+    Field decoded(const DelimitedDialect::RawField& field);
     // `bytes` as valid UTF-8: itself, or a repaired copy in repaired_.
     Field validated(std::string_view bytes, bool inData);
 

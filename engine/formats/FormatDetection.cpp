@@ -1,23 +1,35 @@
-// Format and delimiter detection over bounded windows of the file's bytes.
+// Format and delimiter detection over bounded windows of the file's bytes. The delimiter is the
+// one of TAB, ';' and ',' that splits the first line into the most fields when the line is read
+// with that delimiter, under the dialect's quoting rules.
 #include "engine/formats/FormatDetection.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
+#include "engine/core/DelimitedDialect.h"
+
 namespace {
 constexpr std::size_t kFirstByteWindow = 512;
 constexpr std::size_t kSniffWindow = 8192;
 
-bool startsWithByteOrderMark(std::string_view data) {
-    return data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xEF &&
-           static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF;
+// How many fields beyond the first the first line of `window` has when read with `delimiter`:
+// the delimiters outside quoted fields, up to the first line end outside them.
+int firstLineDelimiterCount(std::string_view window, std::uint8_t delimiter) {
+    DelimitedDialect::LineScanner scanner(static_cast<char>(delimiter));
+    int count = 0;
+    for (char byte : window) {
+        const DelimitedDialect::LineScanner::Byte kind = scanner.next(byte);
+        if (kind == DelimitedDialect::LineScanner::Byte::lineEnd) break;
+        if (kind == DelimitedDialect::LineScanner::Byte::delimiter) ++count;
+    }
+    return count;
 }
 
 // The first byte of the first 512 that is not TAB, LF, CR or space, after a byte-order mark.
 std::optional<char> firstNonWhitespaceByte(std::string_view data) {
     std::string_view window = data.substr(0, kFirstByteWindow);
-    if (startsWithByteOrderMark(window)) window.remove_prefix(3);
+    window.remove_prefix(DelimitedDialect::byteOrderMarkLength(window));
     for (char byte : window) {
         if (byte != '\t' && byte != '\n' && byte != '\r' && byte != ' ') return byte;
     }
@@ -57,30 +69,13 @@ TabularFormat detect(std::string_view path, std::optional<std::string_view> samp
 std::uint8_t sniffDelimiter(std::string_view data) {
     std::string_view window = data.substr(0, std::min(data.size(), kSniffWindow));
     if (window.empty()) return kComma;
-    if (startsWithByteOrderMark(window)) {
-        if (window.size() < 4) return kComma;
-        window.remove_prefix(3);
+    if (const std::size_t mark = DelimitedDialect::byteOrderMarkLength(window)) {
+        if (window.size() == mark) return kComma;
+        window.remove_prefix(mark);
     }
-    int tabs = 0, commas = 0, semicolons = 0;
-    bool inQuotes = false;
-    for (std::size_t i = 0; i < window.size(); ++i) {
-        const char byte = window[i];
-        if (inQuotes) {
-            if (byte == '"') {
-                if (i + 1 < window.size() && window[i + 1] == '"') {
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            }
-            continue;
-        }
-        if (byte == '"') inQuotes = true;
-        else if (byte == '\n' || byte == '\r') break;
-        else if (byte == '\t') ++tabs;
-        else if (byte == ',') ++commas;
-        else if (byte == ';') ++semicolons;
-    }
+    const int tabs = firstLineDelimiterCount(window, kTab);
+    const int commas = firstLineDelimiterCount(window, kComma);
+    const int semicolons = firstLineDelimiterCount(window, kSemicolon);
     if (tabs > commas && tabs > semicolons) return kTab;
     if (semicolons > commas) return kSemicolon;
     return kComma;
@@ -88,6 +83,13 @@ std::uint8_t sniffDelimiter(std::string_view data) {
 
 std::uint8_t sniffCSVDelimiter(std::string_view data) {
     return sniffDelimiter(data) == kSemicolon ? kSemicolon : kComma;
+}
+
+DetectedFormat detectWithDelimiter(std::string_view path, std::optional<std::string_view> firstBytes) {
+    const TabularFormat format = detect(path, firstBytes);
+    if (format == TabularFormat::tsv) return {format, kTab};
+    if (format == TabularFormat::csv) return {format, sniffCSVDelimiter(firstBytes.value_or(std::string_view()))};
+    return {format, kComma};
 }
 
 }  // namespace FormatDetection

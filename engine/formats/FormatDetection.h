@@ -15,8 +15,11 @@ inline constexpr std::uint8_t kTab = '\t';
 
 // The format of a file from the extension of `path` and, when given, its first bytes.
 TabularFormat detect(std::string_view path, std::optional<std::string_view> sampleData);
-// TAB, ';' or ',': the delimiter that dominates the first line of `data` outside quotes.
+// TAB, ';' or ',': the delimiter that splits the first line of `data` into the most fields.
 std::uint8_t sniffDelimiter(std::string_view data);
 // ';' when sniffDelimiter says so, otherwise ','.
 std::uint8_t sniffCSVDelimiter(std::string_view data);
+// detect() and the delimiter the rows are read with: TAB for TSV, sniffCSVDelimiter for CSV, ','
+// (unused) for JSON. The file reader's FormatDetector.
+DetectedFormat detectWithDelimiter(std::string_view path, std::optional<std::string_view> firstBytes);
 }  // namespace FormatDetection

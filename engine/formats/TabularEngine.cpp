@@ -44,7 +44,7 @@ DatasetPtr buildByFormat(ByteBuffer data, std::optional<std::string> fileURL, st
 // Reads the file and builds its dataset.
 DatasetPtr readAndBuild(const std::string& path) {
     using namespace TabularEngine;
-    IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detect);
+    IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detectWithDelimiter);
     const TabularFormat format = read.format;
     std::string fileName = lastPathComponent(path);
     if (!read.index) {
@@ -57,10 +57,8 @@ DatasetPtr readAndBuild(const std::string& path) {
         return datasetFromJsonLineIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName),
                                         startTime);
     }
-    const std::uint8_t delimiter =
-        format == TabularFormat::tsv ? FormatDetection::kTab : FormatDetection::sniffCSVDelimiter(read.bytes.view());
     return datasetFromDelimitedIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName), format,
-                                     delimiter, startTime);
+                                     read.delimiter, startTime);
 }
 
 }  // namespace
@@ -113,7 +111,7 @@ RowDecoder rowDecoderFor(TabularFormat format) {
 
 DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                  TabularFormat format, std::uint8_t delimiter, double startTime) {
-    RowIndex index = indexDelimitedRows(data.view(), maximumRowLength());
+    RowIndex index = indexDelimitedRows(data.view(), delimiter, maximumRowLength());
     return datasetFromDelimitedIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName),
                                      format, delimiter, startTime);
 }

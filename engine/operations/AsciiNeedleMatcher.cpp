@@ -44,6 +44,20 @@ bool AsciiNeedleMatcher::matchesAt(const char* position) const {
     return true;
 }
 
+bool AsciiNeedleMatcher::occursInText(std::string_view text) const {
+    const std::size_t n = needle_.size();
+    if (impossible_ || text.size() < n) return false;
+    // The vector search reads up to 15 + n - 1 bytes past a candidate position; the positions
+    // near the end, where that would leave the text, are checked one by one.
+    const std::size_t vectorEnd = text.size() >= n + 15 ? text.size() - 15 : 0;
+    if (vectorEnd > 0 && occursIn(text.data(), text.data() + vectorEnd)) return true;
+    const std::size_t firstUnchecked = vectorEnd > 0 ? vectorEnd - n + 1 : 0;
+    for (std::size_t position = firstUnchecked; position + n <= text.size(); ++position) {
+        if (matchesAt(text.data() + position)) return true;
+    }
+    return false;
+}
+
 bool AsciiNeedleMatcher::occursIn(const char* begin, const char* end) const {
     const std::size_t n = needle_.size();
     if (impossible_ || end < begin || static_cast<std::size_t>(end - begin) < n) return false;

@@ -1,6 +1,7 @@
 // AsciiNeedleMatcher: the byte search behind the plain search with an ASCII needle. It finds the
-// needle in a row's stored bytes, optionally folding 'A'–'Z' to 'a'–'z' on the row's side only
-// (bytes of 0x80 and above are never changed), with no decoding and no allocation.
+// needle in a row's stored bytes (the search's prefilter) or in a cell's text, optionally folding
+// 'A'–'Z' to 'a'–'z' on the searched side only (bytes of 0x80 and above are never changed), with
+// no decoding and no allocation.
 //
 // Candidates are found 16 positions at a time by comparing the needle's first and last bytes
 // (folded) with the row; only positions where both agree are checked byte by byte.
@@ -23,6 +24,8 @@ public:
     // True when the bytes [begin, end) contain the needle. The caller guarantees that 16 bytes
     // past `end` are readable (the dataset's padding covers this).
     bool occursIn(const char* begin, const char* end) const;
+    // True when `text` contains the needle; reads nothing past the text's end.
+    bool occursInText(std::string_view text) const;
 
 private:
     bool matchesAt(const char* position) const;

@@ -1,12 +1,15 @@
-// filterRowIndices: the search over all rows. Three paths:
-//  - an ASCII needle is looked for in each row's stored bytes (delimiters and quotes included),
-//    with ASCII folding, by AsciiNeedleMatcher: no decoding, no allocation per row;
+// filterRowIndices: the search over all rows. Every path tests the cells TabularDataset::row
+// gives, one at a time, so a match never spans two cells and never sees delimiters, quotes, JSON
+// key names or escapes:
+//  - an ASCII needle: PlainSearchPrefilter first scans each row's stored bytes, which settle most
+//    rows; the rest are tested cell by cell with AsciiNeedleMatcher, which folds 'A'–'Z' only.
+//    Rows that cannot match are never decoded;
 //  - a regular expression is matched against each cell as UTF-8 through a UText, so no cell is
-//    converted to UTF-16; a match never spans two cells;
+//    converted to UTF-16;
 //  - a needle with other characters is compared with each cell after full lower-casing (unless
 //    case-sensitive) and NFC on both sides, so canonically equivalent spellings match.
-// Delimited rows are read cell by cell from the raw bytes, giving exactly TabularDataset::row's cells
-// (padding included) without filling the row cache; JSON rows go through TabularDataset::row.
+// Cells come from RowCellScanner: read from the raw bytes for delimited rows, decoded into reused
+// texts for JSON rows, without filling the row cache.
 #include "engine/operations/RowFiltering.h"
 
 #include <algorithm>
@@ -14,7 +17,8 @@
 
 #include "engine/operations/AsciiNeedleMatcher.h"
 #include "engine/operations/CellRegexMatcher.h"
-#include "engine/formats/DelimitedFieldReader.h"
+#include "engine/operations/PlainSearchPrefilter.h"
+#include "engine/operations/RowCellScanner.h"
 #include "engine/core/TextOrder.h"
 #include "engine/core/UnicodeLowercaser.h"
 #include "engine/core/Utf8.h"
@@ -23,57 +27,40 @@ namespace {
 constexpr std::size_t kPlainReserve = 2048;  // result room reserved before a plain search
 constexpr std::size_t kRegexReserve = 1024;  // result room reserved before a regular-expression search
 
-bool isDelimited(const TabularDataset& dataset) {
-    return dataset.format == TabularFormat::csv || dataset.format == TabularFormat::tsv;
-}
+using Verdict = PlainSearchPrefilter::Verdict;
 
-// The rows, in ascending order, for which `cellMatches` holds for at least one of the cells
-// TabularDataset::row would give; testing a row stops at its first matching cell.
-template <typename CellMatches>
-RowIndices filterByCells(const TabularDataset& dataset, std::size_t reserve, CellMatches&& cellMatches) {
+// The rows, in ascending order, for which `checkRow` says match, or says cellsDecide and
+// `cellMatches` holds for one of the row's cells; testing a row stops at its first matching cell.
+template <typename CheckRow, typename CellMatches>
+RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, CheckRow&& checkRow,
+                      CellMatches&& cellMatches) {
     RowIndices result;
     const std::int64_t rowCount = dataset.rowCount();
     result.reserve(std::min<std::size_t>(static_cast<std::size_t>(rowCount), reserve));
-    if (isDelimited(dataset)) {
-        DelimitedFieldReader reader(dataset.data.view(), dataset.delimiter);
-        const std::uint64_t byteCount = dataset.data.size();
-        for (std::int64_t index = 0; index < rowCount; ++index) {
-            const std::uint64_t start = dataset.rowOffsets[static_cast<std::size_t>(index)];
-            const std::uint64_t end =
-                std::min<std::uint64_t>(start + dataset.rowLengths[static_cast<std::size_t>(index)], byteCount);
-            if (reader.anyCell(std::min(start, end), end, dataset.columnCount(), cellMatches)) result.push_back(index);
-        }
-        return result;
-    }
+    RowCellScanner cells(dataset);
     for (std::int64_t index = 0; index < rowCount; ++index) {
-        const RowCellsPtr cells = dataset.row(index);
-        if (std::any_of(cells->begin(), cells->end(), [&](const std::string& cell) { return cellMatches(cell); })) {
+        const Verdict verdict = checkRow(index);
+        if (verdict == Verdict::match || (verdict == Verdict::cellsDecide && cells.anyCell(index, cellMatches))) {
             result.push_back(index);
         }
     }
     return result;
 }
 
-RowIndices filterByRawBytes(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
-    RowIndices result;
-    const std::int64_t rowCount = dataset.rowCount();
-    result.reserve(std::min<std::size_t>(static_cast<std::size_t>(rowCount), kPlainReserve));
+constexpr auto kReadEveryRow = [](std::int64_t) { return Verdict::cellsDecide; };
+
+RowIndices filterByAsciiNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
+    const PlainSearchPrefilter prefilter(dataset, needle, !caseSensitive);
     const AsciiNeedleMatcher matcher(needle, !caseSensitive);
-    const char* bytes = dataset.data.data();
-    const std::uint64_t byteCount = dataset.data.size();
-    for (std::int64_t index = 0; index < rowCount; ++index) {
-        const std::uint64_t start = dataset.rowOffsets[static_cast<std::size_t>(index)];
-        const std::uint64_t end = start + dataset.rowLengths[static_cast<std::size_t>(index)];
-        if (end > byteCount) continue;  // a range past the buffer never matches
-        if (matcher.occursIn(bytes + start, bytes + end)) result.push_back(index);
-    }
-    return result;
+    return filterRows(
+        dataset, kPlainReserve, [&](std::int64_t index) { return prefilter.check(index); },
+        [&](std::string_view cell) { return matcher.occursInText(cell); });
 }
 
 RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern, bool caseSensitive) {
     CellRegexMatcher matcher(pattern, caseSensitive, dataset.data.view());
     if (!matcher.valid()) return {};  // an invalid pattern selects nothing
-    return filterByCells(dataset, kRegexReserve, [&](std::string_view cell) { return matcher.matches(cell); });
+    return filterRows(dataset, kRegexReserve, kReadEveryRow, [&](std::string_view cell) { return matcher.matches(cell); });
 }
 
 RowIndices filterByUnicodeNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
@@ -87,7 +74,7 @@ RowIndices filterByUnicodeNeedle(const TabularDataset& dataset, std::string_view
         const std::string_view folded = caseSensitive ? cell : lowercaser.lower(cell);
         return TextOrder::nfcForm(folded, cellBuffer).find(nfcNeedle) != std::string_view::npos;
     };
-    return filterByCells(dataset, kPlainReserve, cellMatches);
+    return filterRows(dataset, kPlainReserve, kReadEveryRow, cellMatches);
 }
 }  // namespace
 
@@ -102,6 +89,6 @@ RowIndices filterRowIndices(const TabularDataset& dataset, std::string_view quer
 
     UnicodeLowercaser lowercaser;
     const std::string needle(caseSensitive ? std::string_view(text) : lowercaser.lower(text));
-    if (TextOrder::isAscii(needle)) return filterByRawBytes(dataset, needle, caseSensitive);
+    if (TextOrder::isAscii(needle)) return filterByAsciiNeedle(dataset, needle, caseSensitive);
     return filterByUnicodeNeedle(dataset, needle, caseSensitive);
 }

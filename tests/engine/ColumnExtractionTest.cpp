@@ -5,6 +5,7 @@
 #include <random>
 
 #include "OperationsFixtures.h"
+#include "engine/core/DelimitedDialect.h"
 #include "engine/operations/ColumnExtraction.h"
 
 using Texts = std::vector<std::string>;
@@ -43,10 +44,10 @@ TEST(ColumnExtraction, AgreesWithRowDecodingOnRandomRows) {
     for (int r = 0; r < rowCount; ++r) {
         std::string row = "r";  // never empty, never starting a quote that could swallow the line end
         for (int n = length(random); n > 0; --n) row += pieces[piece(random)];
-        // Keep quotes balanced so the row index sees one line per row.
-        std::size_t quotes = 0;
-        for (char c : row) quotes += c == '"';
-        if (quotes % 2) row += '"';
+        // Close a quoted field left open, so the row index sees one line per row.
+        DelimitedDialect::LineScanner scanner(',');
+        for (char c : row) scanner.next(c);
+        if (scanner.insideQuotes()) row += '"';
         text += row + "\n";
     }
     DatasetPtr dataset = loadCsv(text);

@@ -1,6 +1,7 @@
-// Field parsing and the row index of delimited text.
+// Field parsing and the row index of delimited text: quotes open quoted fields only at a field start.
 #include <gtest/gtest.h>
 
+#include "engine/core/DelimitedDialect.h"
 #include "engine/core/RowIndexer.h"
 #include "engine/formats/TabularEngine.h"
 #include "engine/core/TabularEngineError.h"
@@ -72,10 +73,15 @@ TEST(DelimitedRowIndex, EveryLineEndingCountsAndEmptyLinesAreNoRows) {
     EXPECT_EQ(rawRows(*dataset), (Fields{"1", "2", "3"}));
 }
 
-TEST(DelimitedRowIndex, AQuoteAnywhereOpensAQuotedSectionForTheScan) {
-    DatasetPtr dataset = build("size,label\n5\"3,x\n6,y\n");
-    ASSERT_EQ(dataset->rowCount(), 1);
-    EXPECT_EQ(*dataset->row(0), (Fields{"5\"3", "x\n6", "y\n"}));
+TEST(DelimitedRowIndex, AQuoteOpensAQuotedFieldOnlyAtAFieldStart) {
+    DatasetPtr inches = build("size,label\n5\"3,x\n6,y\n");
+    ASSERT_EQ(inches->rowCount(), 2);
+    EXPECT_EQ(*inches->row(0), (Fields{"5\"3", "x"}));
+    EXPECT_EQ(*inches->row(1), (Fields{"6", "y"}));
+
+    DatasetPtr unclosed = build("a,b\n1,\"open\n2,x\n");  // the one case no reader can decide
+    ASSERT_EQ(unclosed->rowCount(), 1);
+    EXPECT_EQ(*unclosed->row(0), (Fields{"1", "open\n2,x\n"}));
 }
 
 TEST(DelimitedRowIndex, QuoteStateCarriesAcrossBlocks) {
@@ -131,37 +137,73 @@ TEST(DelimitedRowIndex, RowLongerThanTheIndexCanHoldFailsTheLoad) {
     EXPECT_EQ(TabularEngine::maximumRowLength(), UINT32_MAX);
 }
 
-TEST(DelimitedRowIndex, MatchesAByteByByteScanOnMixedInput) {
-    // Cross-check the block scanner against a straightforward reading of the rules.
-    std::string text = "h1,h2\n";
-    const char* pieces[] = {"a", ",", "\"", "\"\"", "\n", "\r", "\r\n", "xyz", "\"q\nq\"", " "};
-    unsigned seed = 12345;
-    for (int i = 0; i < 5000; ++i) {
-        seed = seed * 1103515245 + 12345;
-        text += pieces[(seed >> 16) % 10];
-    }
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> expected;
-    bool inQuotes = false, haveHeader = false;
-    std::uint64_t lineStart = 0;
-    for (std::uint64_t i = 0; i < text.size(); ++i) {
-        const char byte = text[i];
-        if (byte == '"') {
-            if (inQuotes && i + 1 < text.size() && text[i + 1] == '"') { ++i; continue; }
-            inQuotes = !inQuotes;
-        } else if (!inQuotes && (byte == '\n' || byte == '\r')) {
-            if (!haveHeader) haveHeader = true;
-            else if (i > lineStart) expected.emplace_back(lineStart, i - lineStart);
-            lineStart = (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? i + 2 : i + 1;
-            if (lineStart == i + 2) ++i;
-        }
-    }
-    if (lineStart < text.size()) expected.emplace_back(lineStart, text.size() - lineStart);
+namespace {
+using RowRange = std::pair<std::uint64_t, std::uint64_t>;  // offset, length
 
-    ByteBuffer buffer = ByteBuffer::copyOf(text);
-    RowIndex index = indexDelimitedRows(buffer.view(), UINT32_MAX);
-    ASSERT_EQ(index.rowOffsets.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(index.rowOffsets[i], expected[i].first) << i;
-        EXPECT_EQ(index.rowLengths[i], expected[i].second) << i;
+// The header and rows of `text` found byte by byte with the dialect's line scanner.
+std::pair<std::optional<RowRange>, std::vector<RowRange>> scanByteByByte(std::string_view text, char delimiter) {
+    std::optional<RowRange> header;
+    std::vector<RowRange> rows;
+    DelimitedDialect::LineScanner scanner(delimiter);
+    const auto lineEnds = [&](std::uint64_t start, std::uint64_t end) {
+        if (!header) header = RowRange(start, end - start);
+        else if (end > start) rows.emplace_back(start, end - start);
+    };
+    std::uint64_t lineStart = DelimitedDialect::byteOrderMarkLength(text);
+    for (std::uint64_t i = lineStart; i < text.size(); ++i) {
+        if (scanner.next(text[i]) != DelimitedDialect::LineScanner::Byte::lineEnd) continue;
+        lineEnds(lineStart, i);
+        lineStart = i + 1;
+    }
+    if (lineStart < text.size()) lineEnds(lineStart, text.size());
+    return {header, rows};
+}
+
+// Random text rich in quotes at and away from field starts, delimiters and line ends.
+std::string quoteRichText(unsigned seed, std::size_t pieces, char delimiter) {
+    const std::string d(1, delimiter);
+    const std::string choices[] = {"a", d, "\"", "\"\"", "\n", "\r", "\r\n", "xyz", "\"q\nq\"", " ",
+                                   d + "\"", "\"" + d, "5\" ", "\"\"\"", std::string(70, 'w'), ","};
+    std::string text = seed % 3 == 0 ? "\xEF\xBB\xBF" : "";
+    for (std::size_t i = 0; i < pieces; ++i) {
+        seed = seed * 1103515245 + 12345;
+        text += choices[(seed >> 16) % std::size(choices)];
+    }
+    return text;
+}
+
+void expectIndexMatches(const RowIndex& index, const std::vector<RowRange>& rows) {
+    ASSERT_EQ(index.rowOffsets.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(index.rowOffsets[i], rows[i].first) << i;
+        ASSERT_EQ(index.rowLengths[i], rows[i].second) << i;
+    }
+}
+}  // namespace
+
+TEST(DelimitedRowIndex, MatchesAByteByByteScanOnQuoteRichInput) {
+    // The block scanner against the dialect's byte-by-byte reading, whole and fed in pieces as the
+    // file reader does (blocks straddle every kind of quote state).
+    for (const char delimiter : {',', ';', '\t'}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            const std::string text = quoteRichText(seed, 60 + seed * 25, delimiter);
+            SCOPED_TRACE(testing::Message() << "delimiter " << int(delimiter) << " seed " << seed);
+            const auto [header, rows] = scanByteByByte(text, delimiter);
+            const ByteBuffer buffer = ByteBuffer::copyOf(text);
+
+            const RowIndex whole = indexDelimitedRows(buffer.view(), static_cast<std::uint8_t>(delimiter), UINT32_MAX);
+            ASSERT_EQ(whole.header.has_value(), header.has_value());
+            if (header) {
+                EXPECT_EQ(whole.header->first, header->first);
+                EXPECT_EQ(whole.header->second - whole.header->first, header->second);
+            }
+            expectIndexMatches(whole, rows);
+
+            RowIndexer fed(RowSyntax::delimited, static_cast<std::uint8_t>(delimiter), text.size(), UINT32_MAX);
+            for (std::size_t available = 0; available < text.size(); available += 37 + seed) {
+                fed.scanAvailable(buffer.view().substr(0, available));
+            }
+            expectIndexMatches(fed.finish(buffer.view()), rows);
+        }
     }
 }

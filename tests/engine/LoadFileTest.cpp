@@ -51,6 +51,9 @@ TEST(FormatDetection, SniffsTheFirstLineOutsideQuotes) {
     EXPECT_EQ(sniffDelimiter(""), ',');
     EXPECT_EQ(sniffDelimiter("\xEF\xBB\xBF"), ',');
     EXPECT_EQ(sniffDelimiter("\xEF\xBB\xBF" "a;b"), ';');
+    // A quote opens a quoted field only at a field start: here it is an inch mark.
+    EXPECT_EQ(sniffDelimiter("5\"3;x;y,z\n1;2;3\n"), ';');
+    EXPECT_EQ(sniffDelimiter("a,b,5\"\tc\td\te\n"), '\t');
     EXPECT_EQ(FormatDetection::sniffCSVDelimiter("a\tb\tc"), ',');
 }
 
@@ -123,6 +126,32 @@ TEST(LoadFile, LargeFilesAreIndexedWhileTheyAreRead) {
     EXPECT_TRUE(std::equal(loaded->rowLengths.begin(), loaded->rowLengths.end(), built->rowLengths.begin()));
     EXPECT_EQ(loaded->cell(997, 1).substr(0, 11), "multi\nline ");
     EXPECT_EQ(loaded->data.view(), text);
+}
+
+TEST(LoadFile, TsvWithInchMarksAndQuotedPhrasesLoadsOneRowPerLine) {
+    DatasetPtr dataset = TabularEngine::loadFile(GRIDWREN_FIXTURES_DIR "/package-summaries.tsv");
+    EXPECT_EQ(dataset->format, TabularFormat::tsv);
+    EXPECT_EQ(dataset->headers, (std::vector<std::string>{"name", "version", "summary"}));
+    ASSERT_EQ(dataset->rowCount(), 8);
+    EXPECT_EQ(dataset->cell(0, 2), "Holds a 27\" display at eye level");
+    EXPECT_EQ(dataset->cell(1, 2), "A \"fast\" parser for \"small\" inputs");
+    EXPECT_EQ(dataset->cell(2, 2), "Measures 12\" to 48\", both ways");
+    EXPECT_EQ(*dataset->row(7), (std::vector<std::string>{"inch", "4.4.4", "5\""}));
+}
+
+TEST(LoadFile, LargeTsvFilesAreIndexedWithTheirOwnDelimiter) {
+    // `,"` would open a quoted field in CSV; in this TSV it is text, read while the file arrives.
+    std::string text = "id\tnote\n";
+    int lines = 0;
+    for (; text.size() < (12u << 20); ++lines) {
+        text += std::to_string(lines) + (lines % 3 == 0 ? "\tsizes 12\", 14\",\"big\n" : "\tplain\n");
+    }
+    TempDir dir;
+    DatasetPtr dataset = TabularEngine::loadFile(dir.write("big.tsv", text));
+    EXPECT_EQ(dataset->delimiter, '\t');
+    ASSERT_EQ(dataset->rowCount(), lines);
+    EXPECT_EQ(dataset->cell(lines - 1, 0), std::to_string(lines - 1));
+    EXPECT_EQ(dataset->cell(3, 1), "sizes 12\", 14\",\"big");
 }
 
 TEST(LoadFile, LargeJsonLinesFilesAreIndexedWhileTheyAreRead) {

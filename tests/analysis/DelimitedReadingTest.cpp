@@ -1,0 +1,102 @@
+// One table of awkward delimited inputs, read by every reader of delimited text: the load (row
+// index, header and TabularDataset::row), the delimiter sniffer, the column reader, column
+// extraction, the analysis row reader, the diff key reader and the plain search. They must all
+// see the same rows and cells.
+#include <gtest/gtest.h>
+
+#include "analysis/AnalysisFixtures.h"
+#include "analysis/DiffKeyTable.h"
+#include "analysis/RowFieldReader.h"
+#include "engine/formats/DelimitedFieldReader.h"
+#include "engine/formats/FormatDetection.h"
+#include "engine/operations/ColumnExtraction.h"
+#include "engine/operations/RowFiltering.h"
+
+namespace {
+using Cells = std::vector<std::string>;
+
+struct AwkwardCase {
+    const char* name;             // what is awkward, and the file name's stem
+    const char* extension;        // "csv" or "tsv"
+    std::string bytes;            // the whole file
+    char delimiter;               // what the load must pick
+    Cells headers;                // the header cells
+    std::vector<Cells> rows;      // every row's cells
+};
+
+const std::vector<AwkwardCase>& awkwardCases() {
+    static const std::vector<AwkwardCase> cases = {
+        {"inch-marks", "csv", "size,label\n5\"3,x\n6,y\n", ',', {"size", "label"}, {{"5\"3", "x"}, {"6", "y"}}},
+        {"quotes-mid-text", "csv", "a,b\nx \"y\" z,1\n", ',', {"a", "b"}, {{"x \"y\" z", "1"}}},
+        {"tsv-inch-marks", "tsv", "name\tsummary\npkg\t12\" display\nlib\tA \"fast\", \"small\" parser\n", '\t',
+         {"name", "summary"}, {{"pkg", "12\" display"}, {"lib", "A \"fast\", \"small\" parser"}}},
+        {"crlf", "csv", "a,b\r\n1,2\r\n\"x\r\ny\",3\r\n", ',', {"a", "b"}, {{"1", "2"}, {"x\r\ny", "3"}}},
+        {"byte-order-mark", "csv", "\xEF\xBB\xBFid,name\n1,a\n", ',', {"id", "name"}, {{"1", "a"}}},
+        {"unterminated-quote", "csv", "a,b\n1,\"open\n2,x\n", ',', {"a", "b"}, {{"1", "open\n2,x\n"}}},
+        {"doubled-quotes", "csv", "a,b\n\"say \"\"hi\"\"\",2\n\"\"\"\",3\n", ',', {"a", "b"},
+         {{"say \"hi\"", "2"}, {"\"", "3"}}},
+        {"garbage-after-closing-quote", "csv", "a,b\n\"abc\"x\"y,d\n", ',', {"a", "b"}, {{"abc", "d"}}},
+        {"empty-last-field", "csv", "a,b,c\n1,2,\n,,\n", ',', {"a", "b", "c"}, {{"1", "2", ""}, {"", "", ""}}},
+        {"semicolons-quoted", "csv", "a;b\n\"1;5\";\"x\ny\"\n", ';', {"a", "b"}, {{"1;5", "x\ny"}}},
+        {"delimiter-quote-inside-quotes", "csv", "a,b\n\"a,\"b,c\n", ',', {"a", "b"}, {{"a,", "c"}}},
+        {"empty-quoted-field", "csv", "a,b\n\"\",x\n", ',', {"a", "b"}, {{"", "x"}}},
+    };
+    return cases;
+}
+}  // namespace
+
+TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
+    TempDir dir;
+    for (const AwkwardCase& c : awkwardCases()) {
+        SCOPED_TRACE(c.name);
+        const DatasetPtr dataset = loadFixture(dir, std::string(c.name) + "." + c.extension, c.bytes);
+        EXPECT_EQ(dataset->delimiter, c.delimiter);
+        EXPECT_EQ(FormatDetection::sniffDelimiter(c.bytes), c.delimiter);
+        EXPECT_EQ(dataset->headers, c.headers);
+        ASSERT_EQ(dataset->rowCount(), static_cast<std::int64_t>(c.rows.size()));
+
+        DelimitedFieldReader fieldReader(dataset->data.view(), dataset->delimiter);
+        RowFieldReader rowReader(*dataset);
+        for (std::int64_t index = 0; index < dataset->rowCount(); ++index) {
+            const Cells& expected = c.rows[static_cast<std::size_t>(index)];
+            EXPECT_EQ(*dataset->row(index), expected) << "TabularDataset::row " << index;
+
+            const std::uint64_t start = dataset->rowOffsets[static_cast<std::size_t>(index)];
+            const std::uint64_t end = start + dataset->rowLengths[static_cast<std::size_t>(index)];
+            Cells visited;
+            fieldReader.anyCell(start, end, dataset->columnCount(), [&](std::string_view cell) {
+                visited.emplace_back(cell);
+                return false;
+            });
+            EXPECT_EQ(visited, expected) << "field reader, all cells of row " << index;
+            for (std::size_t column = 0; column < expected.size(); ++column) {
+                EXPECT_EQ(fieldReader.field(start, end, static_cast<std::int64_t>(column)).text, expected[column])
+                    << "field reader, row " << index << " column " << column;
+                EXPECT_EQ(extractColumnValues(*dataset, static_cast<std::int64_t>(column), RowIndices{index}),
+                          Cells{expected[column]})
+                    << "column extraction, row " << index << " column " << column;
+            }
+
+            const std::span<const std::string_view> read = rowReader.read(index);
+            EXPECT_EQ(Cells(read.begin(), read.end()), expected) << "analysis row reader " << index;
+
+            for (const std::string& cell : expected) {
+                if (cell.empty()) continue;
+                const RowIndices found = filterRowIndices(*dataset, cell, false, true);
+                EXPECT_TRUE(std::find(found.begin(), found.end(), index) != found.end())
+                    << "plain search for '" << cell << "' misses row " << index;
+            }
+        }
+
+        std::vector<std::string> expectedKeys;
+        for (std::size_t index = 0; index < c.rows.size(); ++index) {
+            const std::string& first = c.rows[index][0];
+            const std::string key = first.empty() ? "#" + std::to_string(index + 1) : first;
+            if (std::find(expectedKeys.begin(), expectedKeys.end(), key) == expectedKeys.end()) expectedKeys.push_back(key);
+        }
+        const DiffKeyTable keys(*dataset, 0);
+        std::vector<std::string> keysRead;
+        for (const DiffKeyTable::Entry& entry : keys.entries()) keysRead.emplace_back(entry.key);
+        EXPECT_EQ(keysRead, expectedKeys) << "diff keys";
+    }
+}
