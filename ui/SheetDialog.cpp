@@ -1,4 +1,4 @@
-// The common sheet frame: heading, content column, "Close" button.
+// The common sheet frame: heading or header row, content column, "Close" button.
 #include "ui/SheetDialog.h"
 
 #include <QHBoxLayout>
@@ -6,13 +6,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/Divider.h"
 #include "ui/Localization.h"
 #include "ui/Palette.h"
+#include "ui/SymbolIcon.h"
+
+namespace {
+// The "Close" button: it never takes Return from the sheet's default button.
+QPushButton* closeButton(QDialog* dialog) {
+    auto* close = new QPushButton(Localization::text("Close"), dialog);
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return close;
+}
+
+void prepareSheet(QDialog* dialog, const QString& title) {
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+}
+}  // namespace
 
 SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent, Qt::Sheet) {
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title);
+    prepareSheet(this, title);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -26,9 +42,37 @@ SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* close = new QPushButton(Localization::text("Close"), this);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
+    buttons->addWidget(closeButton(this));
     layout->addLayout(buttons);
+}
+
+SheetDialog::SheetDialog(const QString& title, const char* iconSymbol, QWidget* parent) : QDialog(parent, Qt::Sheet) {
+    prepareSheet(this, title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(16, 16, 16, 16);
+    header->setSpacing(8);
+    const int iconSize = QFontMetrics(Palette::headlineFont()).height();
+    auto* icon = new QLabel(this);
+    icon->setPixmap(SymbolIcon::icon(iconSymbol).pixmap(iconSize, iconSize));
+    header->addWidget(icon);
+    auto* heading = new QLabel(title, this);
+    heading->setFont(Palette::headlineFont());
+    header->addWidget(heading);
+    header->addStretch(1);
+    headerAccessories_ = new QHBoxLayout();
+    headerAccessories_->setSpacing(12);
+    header->addLayout(headerAccessories_);
+    header->addWidget(closeButton(this));
+    layout->addLayout(header);
+
+    layout->addWidget(Divider::make(Qt::Horizontal, this));
+
+    content_ = new QVBoxLayout();
+    content_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(content_, 1);
 }

@@ -46,6 +46,7 @@ const QHash<QString, IconChoice>& table() {
         {"exclamationmark.triangle.fill", {"dialog-warning", QStyle::SP_MessageBoxWarning}},
         {"paperplane.fill", {"mail-send", QStyle::SP_ArrowForward}},
         {"play.fill", {"media-playback-start", QStyle::SP_MediaPlay}},
+        {"stop.fill", {"process-stop", QStyle::SP_MediaStop}},
     };
     return choices;
 }
