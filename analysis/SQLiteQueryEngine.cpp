@@ -1,24 +1,24 @@
-// The query run: open → configure → create "data" → load every row in one transaction → commit
-// → query-only → prepare the first statement of the user's text → collect at most the cap.
-// Handles are RAII-owned, so each failure path finalizes statements and closes the connection.
+// The query run: gate → open → limits → create "data" over the dataset → query-only, defensive,
+// authorizer → prepare the first statement of the user's text → collect at most the cap. Handles
+// are RAII-owned, so each failure path finalizes statements and closes the connection.
 #include "analysis/SQLiteQueryEngine.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <charconv>
-#include <cmath>
-#include <cstring>
+#include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "engine/core/TextOrder.h"
-#include "analysis/RowFieldReader.h"
+#include "analysis/SQLiteAuthorizer.h"
+#include "analysis/SQLiteDatasetTable.h"
 #include "analysis/SQLiteHandles.h"
+#include "analysis/SQLiteQueryLimits.h"
 #include "analysis/WhitespaceTrim.h"
-#include "engine/core/NumberRule.h"
+#include "engine/core/TextOrder.h"
 
 namespace {
 
@@ -34,64 +34,13 @@ std::string lowerCased(const std::string& text) {
     return lower;
 }
 
-std::string quotedIdentifier(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
-const char* declaredType(ColumnType type) {
-    switch (type) {
-        case ColumnType::integer: return "INTEGER";
-        case ColumnType::doubleValue: return "REAL";
-        default: return "TEXT";
-    }
-}
-
-// The value of an optional "+" or "-" followed by decimal digits, when it fits 64 bits.
-std::optional<std::int64_t> strictInteger(std::string_view text) {
-    std::size_t digitsAt = 0;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) digitsAt = 1;
-    if (digitsAt == text.size()) return std::nullopt;
-    for (std::size_t i = digitsAt; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    }
-    if (text[0] == '+') text.remove_prefix(1);  // from_chars reads a minus sign but not a plus sign
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-// The authorizer's view of the user's statement.
-struct UserStatementGuard {
-    bool compiling = true;  // true while the user's text is being prepared
-};
-
-// Refuses everything that could reach a file or undo the read-only setting: attaching or
-// detaching databases, and PRAGMA statements, which act while they are compiled (even under
-// EXPLAIN). Pragma table functions such as pragma_table_info run their pragma while the query
-// steps; those are read-only by construction and stay allowed.
-int authorizeUserStatement(void* context, int action, const char*, const char*, const char*, const char*) {
-    const auto* guard = static_cast<const UserStatementGuard*>(context);
-    switch (action) {
-        case SQLITE_ATTACH:
-        case SQLITE_DETACH: return SQLITE_DENY;
-        case SQLITE_PRAGMA: return guard->compiling ? SQLITE_DENY : SQLITE_OK;
-        default: return SQLITE_OK;
-    }
-}
-
 std::string connectionError(sqlite3* db) { return sqlite3_errmsg(db); }
 
+SQLiteQueryError interrupted() { return SQLiteQueryError::executionFailed(sqlite3_errstr(SQLITE_INTERRUPT)); }
+SQLiteQueryError outOfMemory() { return SQLiteQueryError::executionFailed(sqlite3_errstr(SQLITE_NOMEM)); }
+
 SQLiteConnection openMemoryDatabase() {
-    // Memory statistics cost a global mutex on every allocation, and a load allocates per value.
-    // The setting only takes before SQLite initializes; later calls fail harmlessly.
-    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)configured;
+    SQLiteQueryLimits::applyProcessWide();
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX;
     const int status = sqlite3_open_v2(":memory:", &raw, flags, nullptr);
@@ -102,6 +51,7 @@ SQLiteConnection openMemoryDatabase() {
     // Nothing may load code or open another database file, whatever the statement.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, 0);
+    SQLiteQueryLimits::apply(db.get());
     return db;
 }
 
@@ -113,84 +63,56 @@ SQLiteStatement prepare(sqlite3* db, std::string_view sql) {
     return statement;
 }
 
-void bindValue(sqlite3_stmt* insert, int position, std::string_view value, ColumnType type) {
-    if (value.empty()) {
-        sqlite3_bind_null(insert, position);
-        return;
+// Keeps `interrupt` pointed at the running connection, and lets go of it before the connection
+// closes (declare it after the connection).
+class InterruptAttachment {
+public:
+    InterruptAttachment(QueryInterrupt* interrupt, sqlite3* db) : interrupt_(interrupt) {
+        if (!interrupt_) return;
+        interrupt_->attach(db);
+        // sqlite3_interrupt only reaches statements that are running; the progress handler also
+        // catches a request that came between two statements.
+        sqlite3_progress_handler(db, 1000, stopRequested, interrupt_);
     }
-    if (type == ColumnType::integer) {
-        if (std::optional<std::int64_t> number = strictInteger(value)) {
-            sqlite3_bind_int64(insert, position, *number);
-            return;
-        }
-    } else if (type == ColumnType::doubleValue) {
-        // SQLite stores NaN as NULL; binding "nan" as text keeps the cell from vanishing.
-        if (std::optional<double> number = NumberRule::parse(value); number && !std::isnan(*number)) {
-            sqlite3_bind_double(insert, position, *number);
-            return;
-        }
+    ~InterruptAttachment() {
+        if (interrupt_) interrupt_->detach();
     }
-    // The bytes belong to the dataset or to the row reader and stay unchanged until the row has
-    // been stepped, so SQLite may read them in place instead of copying every value first.
-    sqlite3_bind_text(insert, position, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-}
+    InterruptAttachment(const InterruptAttachment&) = delete;
+    InterruptAttachment& operator=(const InterruptAttachment&) = delete;
 
-}  // namespace
+private:
+    static int stopRequested(void* interrupt) { return static_cast<QueryInterrupt*>(interrupt)->isInterrupted() ? 1 : 0; }
 
-void SQLiteQueryEngine::loadTable(sqlite3* db, const TabularDataset& dataset) {
-    const std::vector<std::string> names = SQLiteQueryEngine::tableColumnNames(dataset.headers);
-    std::string definitions;
-    std::string placeholders;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i) {
-            definitions += ", ";
-            placeholders += ", ";
-        }
-        const ColumnType type = i < dataset.columnTypes.size() ? dataset.columnTypes[i] : ColumnType::string;
-        definitions += quotedIdentifier(names[i]) + " " + declaredType(type);
-        placeholders += "?";
-    }
-    execSimple(db, "CREATE TABLE \"data\" (" + definitions + ");");
-    execSimple(db, "BEGIN TRANSACTION;");
-    SQLiteStatement insert = prepare(db, "INSERT INTO \"data\" VALUES (" + placeholders + ");");
-
-    std::vector<ColumnType> types(names.size(), ColumnType::string);
-    std::copy_n(dataset.columnTypes.begin(), std::min(types.size(), dataset.columnTypes.size()), types.begin());
-    RowFieldReader reader(dataset);
-    const std::int64_t rowCount = dataset.rowCount();
-    for (std::int64_t index = 0; index < rowCount; ++index) {
-        const std::span<const std::string_view> fields = reader.read(index);
-        for (std::size_t column = 0; column < types.size(); ++column) {
-            const std::string_view value = column < fields.size() ? fields[column] : std::string_view();
-            bindValue(insert.get(), static_cast<int>(column) + 1, value, types[column]);
-        }
-        if (sqlite3_step(insert.get()) != SQLITE_DONE) throw SQLiteQueryError::executionFailed(connectionError(db));
-        sqlite3_reset(insert.get());
-    }
-    insert.reset();
-    execSimple(db, "COMMIT;");
-}
-
-namespace {
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    if (!text) return {};
-    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
+    QueryInterrupt* interrupt_;
+};
 
 }  // namespace
 
 std::vector<std::string> SQLiteQueryEngine::tableColumnNames(const std::vector<std::string>& headers) {
     std::vector<std::string> names;
+    std::vector<std::string> lowered;
     names.reserve(headers.size());
-    std::unordered_map<std::string, int> seen;  // lower-cased name → occurrences so far
+    lowered.reserve(headers.size());
+    std::unordered_map<std::string, int> occurrences;  // lower-cased name → occurrences so far
+    std::unordered_set<std::string> taken;              // lower-cased names given to a column
     for (std::size_t i = 0; i < headers.size(); ++i) {
         std::string name(WhitespaceTrim::trimmed(headers[i]));
         if (name.empty()) name = "col_" + std::to_string(i + 1);
-        const int occurrence = ++seen[lowerCased(name)];
-        if (occurrence >= 2) name += "_" + std::to_string(occurrence);
+        lowered.push_back(lowerCased(name));
         names.push_back(std::move(name));
+        taken.insert(lowered.back());  // every first occurrence keeps its name
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int occurrence = ++occurrences[lowered[i]];
+        if (occurrence < 2) continue;
+        // The n-th repeat is name_n, unless a header (a_2 beside two a) or an earlier repeat has it.
+        for (int suffix = occurrence;; ++suffix) {
+            std::string candidate = names[i] + "_" + std::to_string(suffix);
+            if (taken.insert(lowerCased(candidate)).second) {
+                names[i] = std::move(candidate);
+                break;
+            }
+        }
     }
     return names;
 }
@@ -204,7 +126,7 @@ void SQLiteQueryEngine::execSimple(sqlite3* db, const std::string& sql) {
 }
 
 SQLQueryResult SQLiteQueryEngine::execute(std::string_view sql, const TabularDataset& dataset,
-                                          std::int64_t maxResultRows) const {
+                                          std::int64_t maxResultRows, QueryInterrupt* interrupt) const {
     const auto start = std::chrono::steady_clock::now();
     const std::string_view query = WhitespaceTrim::trimmed(sql);
     if (query.empty()) throw SQLiteQueryError::executionFailed("Query cannot be empty.");
@@ -213,22 +135,47 @@ SQLQueryResult SQLiteQueryEngine::execute(std::string_view sql, const TabularDat
     if (!prefix.starts_with("SELECT") && !prefix.starts_with("WITH") && !prefix.starts_with("EXPLAIN")) {
         throw SQLiteQueryError::readOnlyViolation();
     }
+    if (interrupt && interrupt->isInterrupted()) throw interrupted();
+    SQLQueryResult result;
+    try {
+        result = run(query, dataset, maxResultRows, interrupt);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory();
+    }
+    result.executionTimeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+SQLQueryResult SQLiteQueryEngine::run(std::string_view query, const TabularDataset& dataset,
+                                      std::int64_t maxResultRows, QueryInterrupt* interrupt) {
+    // The table's source and the authorizer outlive the connection; the connection outlives the
+    // interrupt attachment and the statement (locals are destroyed in reverse order).
+    SQLiteDatasetTableSource source;
+    source.dataset = &dataset;
+    source.columnNames = tableColumnNames(dataset.headers);
+    source.columnTypes.assign(source.columnNames.size(), ColumnType::string);
+    std::copy_n(dataset.columnTypes.begin(), std::min(source.columnTypes.size(), dataset.columnTypes.size()),
+                source.columnTypes.begin());
+    source.interrupt = interrupt;
+    SQLiteAuthorizer authorizer;
 
     SQLiteConnection db = openMemoryDatabase();
-    // Large pages mean fewer page splits while a million rows are appended; the result is ignored.
-    sqlite3_exec(db.get(),
-                 "PRAGMA page_size = 65536; "
-                 "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; PRAGMA temp_store = MEMORY;",
+    InterruptAttachment attachment(interrupt, db.get());
+    // Sorts and temporary b-trees SQLite still needs work in up to 64 MiB of memory and spill to
+    // an unnamed temporary file beyond that; the result is ignored.
+    sqlite3_exec(db.get(), "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; PRAGMA temp_store = FILE; PRAGMA cache_size = -65536;",
                  nullptr, nullptr, nullptr);
-    loadTable(db.get(), dataset);
+    if (SQLiteDatasetTable::registerModule(db.get(), source) != SQLITE_OK) {
+        throw SQLiteQueryError::executionFailed(connectionError(db.get()));
+    }
+    execSimple(db.get(), std::string("CREATE VIRTUAL TABLE \"data\" USING ") + SQLiteDatasetTable::kModuleName + ";");
     execSimple(db.get(), "PRAGMA query_only = ON;");
     // From here on the connection runs only the user's statement: refuse the rest of the ways out.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    UserStatementGuard guard;
-    sqlite3_set_authorizer(db.get(), authorizeUserStatement, &guard);
+    authorizer.install(db.get());
 
     SQLiteStatement statement = prepare(db.get(), query);
-    guard.compiling = false;
+    authorizer.finishCompiling();
     SQLQueryResult result;
     const int columnCount = statement ? sqlite3_column_count(statement.get()) : 0;
     for (int column = 0; column < columnCount; ++column) {
@@ -236,6 +183,8 @@ SQLQueryResult SQLiteQueryEngine::execute(std::string_view sql, const TabularDat
         result.columns.push_back(name ? std::string(name) : "col_" + std::to_string(column + 1));
     }
     const std::int64_t cap = std::max<std::int64_t>(maxResultRows, 0);
+    const std::int64_t budget = SQLiteQueryLimits::resultBudgetBytes();
+    std::int64_t resultBytes = 0;
     result.rows.reserve(static_cast<std::size_t>(std::min<std::int64_t>(cap, 256)));
     while (statement) {  // null when the text held no statement, only a comment
         const int status = sqlite3_step(statement.get());
@@ -247,10 +196,15 @@ SQLQueryResult SQLiteQueryEngine::execute(std::string_view sql, const TabularDat
         }
         std::vector<std::string> row;
         row.reserve(static_cast<std::size_t>(columnCount));
-        for (int column = 0; column < columnCount; ++column) row.push_back(columnText(statement.get(), column));
+        for (int column = 0; column < columnCount; ++column) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+            const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), column));
+            if (!text && sqlite3_errcode(db.get()) == SQLITE_NOMEM) throw outOfMemory();
+            resultBytes += static_cast<std::int64_t>(length + sizeof(std::string));
+            if (resultBytes > budget) throw outOfMemory();
+            row.emplace_back(text ? text : "", text ? length : 0);
+        }
         result.rows.push_back(std::move(row));
     }
-    result.executionTimeMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;
 }

@@ -2,6 +2,7 @@
 # Times gridwren-cli against standard tools on the same generated file, in one run.
 #
 #   bash bench/compare.sh [BUILD_DIR]      (or: make bench)
+#   BENCH_CASES=45-sql BENCH_ROWS=10000000 bash bench/compare.sh build   (some cases, another size)
 #
 # Generates a 1,000,000-row logistics CSV with `gridwren-cli sample`, warms the page cache, then
 # runs every case in bench/cases/ in name order. Each case times whole processes several times
@@ -49,7 +50,7 @@ report() {
 file_mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
 echo "File: $FILE ($(file_mib "$FILE") MiB, $ROWS rows), $RUNS runs per command, medians"
-for case_script in bench/cases/*.sh; do
+for case_script in bench/cases/${BENCH_CASES:-*}.sh; do
   # shellcheck source=/dev/null
   source "$case_script"
 done

@@ -22,7 +22,8 @@ Commands:
   stats FILE --column N [selection] statistics of column N over the displayed rows
   copy FILE INDEX --as csv|markdown|json
                                     the clipboard text of copying row INDEX
-  sql FILE QUERY [--max-rows N]     read-only SQL over the table "data"
+  sql FILE QUERY [--max-rows N] [--timeout SECONDS]
+                                    read-only SQL over the table "data"
   diff LEFT RIGHT [--key NAME]      key-based comparison of two files
   export FILE --output PATH [--format csv|jsonl] [--no-formula-protection]
          [--chunk-size N [--base-name NAME]] [selection]

@@ -1,23 +1,12 @@
-# Analysis engines against standard tools, on the same generated file.
+# Analysis engines against standard tools, on the same generated file (SQL: 45-sql.sh).
 #
-# sql:    `gridwren-cli sql` (load into an in-memory SQLite table + query) against the sqlite3
-#         shell importing the same CSV and running the same query. Target: at most 1.0x.
 # diff:   `gridwren-cli diff` of the file against a copy with 1% of rows changed, 0.5% removed
 #         and 0.5% added, against GNU diff of the two files (no target: time and peak memory are
 #         reported beside the two files' size).
 # export: `gridwren-cli export` of every row to CSV, formula protection on, against the `wc -l`
 #         floor. Target: at most 3x.
-# The SQL and diff runs take seconds each, so they use ANALYSIS_RUNS (default 3) runs.
+# The diff runs take seconds each, so they use ANALYSIS_RUNS (default 3) runs.
 ANALYSIS_RUNS=${ANALYSIS_RUNS:-3}
-QUERY="SELECT carrier, COUNT(*) FROM data GROUP BY carrier"
-
-if command -v sqlite3 > /dev/null; then
-  shell_sql=$(RUNS=$ANALYSIS_RUNS median_seconds sqlite3 :memory: -cmd ".import --csv $FILE data" "$QUERY")
-  our_sql=$(RUNS=$ANALYSIS_RUNS median_seconds "$CLI" sql "$FILE" "$QUERY")
-  report "sql GROUP BY (vs sqlite3 .import)" "$shell_sql" "$our_sql" 1.0 "peak $(peak_mib "$CLI" sql "$FILE" "$QUERY") MiB"
-else
-  echo "sql: sqlite3 shell not installed, skipped"
-fi
 
 MODIFIED="$WORK/modified_$ROWS.csv"
 if [[ ! -f "$MODIFIED" ]]; then

@@ -1,6 +1,7 @@
 // parseJSONLRow: one stored JSON object decoded into one cell text per header. Runs on any
 // thread; each thread keeps its parser, its writer for nested values and a few key → column
-// tables, so decoding allocates nothing beyond the returned cells.
+// tables, so decoding allocates nothing beyond the cells (and nothing at all when a scan decodes
+// into the same cells row after row).
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -75,11 +76,12 @@ const HeaderColumns& headerColumnsFor(const std::vector<std::string>& headers) {
 
 namespace TabularEngine {
 
-std::vector<std::string> parseJSONLRow(std::string_view data, std::int64_t start, std::int64_t end,
-                                       const std::vector<std::string>& headers) {
-    if (headers.empty()) return {};
-    std::vector<std::string> cells(headers.size());
-    if (start < 0 || end < start || static_cast<std::uint64_t>(end) > data.size()) return cells;
+void parseJSONLRowInto(std::string_view data, std::int64_t start, std::int64_t end,
+                       const std::vector<std::string>& headers, std::vector<std::string>& cells) {
+    cells.resize(headers.size());
+    for (std::string& cell : cells) cell.clear();
+    if (headers.empty()) return;
+    if (start < 0 || end < start || static_cast<std::uint64_t>(end) > data.size()) return;
 
     thread_local JsonValueWriter writer;
     thread_local JsonOutput nested;
@@ -104,7 +106,15 @@ std::vector<std::string> parseJSONLRow(std::string_view data, std::int64_t start
             }
             return simdjson::SUCCESS;
         });
-    if (error != simdjson::SUCCESS) return std::vector<std::string>(headers.size());
+    if (error != simdjson::SUCCESS) {
+        for (std::string& cell : cells) cell.clear();
+    }
+}
+
+std::vector<std::string> parseJSONLRow(std::string_view data, std::int64_t start, std::int64_t end,
+                                       const std::vector<std::string>& headers) {
+    std::vector<std::string> cells;
+    parseJSONLRowInto(data, start, end, headers, cells);
     return cells;
 }
 

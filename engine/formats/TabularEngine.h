@@ -52,6 +52,10 @@ DatasetPtr buildJSONArrayDataset(ByteBuffer data, std::optional<std::string> fil
 // `data` must stay readable for ByteBuffer::kReadablePadding bytes past `end`.
 std::vector<std::string> parseJSONLRow(std::string_view data, std::int64_t start, std::int64_t end,
                                        const std::vector<std::string>& headers);
+// The same into `cells`, whose strings keep their capacity: a scan that decodes row after row
+// into one list allocates only while the longest texts are still growing.
+void parseJSONLRowInto(std::string_view data, std::int64_t start, std::int64_t end,
+                       const std::vector<std::string>& headers, std::vector<std::string>& cells);
 
 // ---- Column type inference ----
 

@@ -2,7 +2,11 @@
 // value binding, the row cap, error texts, and the connection refusing every way to a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/SQLiteQueryEngine.h"
@@ -71,8 +75,9 @@ TEST(SQLiteQueryEngine, WritesPastTheGateFailInsideSQLite) {
 TEST(SQLiteQueryEngine, NothingTheUserTypesReachesAFile) {
     SqlFixture f("a\n1\n");
     const std::string target = (f.dir.path() / "leak.db").string();
-    // Extension loading and the shell's file functions do not exist on this connection.
-    EXPECT_EQ(f.errorOf("SELECT load_extension('" + target + "')"), "SQL Error: not authorized");
+    // Extension loading is refused, and the shell's file functions do not exist on this connection.
+    EXPECT_EQ(f.errorOf("SELECT load_extension('" + target + "')"),
+              "SQL Error: not authorized to use function: load_extension");
     EXPECT_EQ(f.errorOf("SELECT writefile('" + target + "', 'x')"), "SQL Error: no such function: writefile");
     EXPECT_EQ(f.errorOf("SELECT readfile('/etc/passwd')"), "SQL Error: no such function: readfile");
     // ATTACH can only follow the first statement (never run) or be explained (refused at compile time).
@@ -91,9 +96,57 @@ TEST(SQLiteQueryEngine, ColumnNamesAreTrimmedFilledAndMadeUnique) {
               (Rows{{"Name"}, {"name_2"}, {"col_3"}, {"a\"b"}}));
     EXPECT_EQ(f.run("SELECT \"a\"\"b\", col_3 FROM data").rows, (Rows{{"4", "3"}}));
 
-    // A header spelled like a generated suffix collides; SQLite names the duplicate.
+    // A header spelled like a generated suffix keeps its name; the repeat takes the next free one.
     SqlFixture collision("a,A,A_2\n1,2,3\n");
-    EXPECT_EQ(collision.errorOf("SELECT 1"), "SQL Error: duplicate column name: A_2");
+    EXPECT_EQ(collision.run("SELECT a, A_3, A_2 FROM data").rows, (Rows{{"1", "2", "3"}}));
+}
+
+TEST(SQLiteQueryEngine, RepeatedHeadersAlwaysGetUniqueNames) {
+    // Every list of four headers from names that collide in every way: repeats in any case, names
+    // spelled like a repeat's suffix, empty headers next to a literal col_N, blanks around names.
+    const std::vector<std::string> alphabet = {"a", "A", "a_2", "A_2", "a_3", "", "col_1", " a", "b"};
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::vector<std::vector<std::string>> sampled;
+    for (int code = 0; code < 9 * 9 * 9 * 9; ++code) {
+        std::vector<std::string> headers;
+        for (int digit = code; headers.size() < 4; digit /= 9) headers.push_back(alphabet[static_cast<std::size_t>(digit % 9)]);
+        const std::vector<std::string> names = SQLiteQueryEngine::tableColumnNames(headers);
+        std::set<std::string> seen;
+        std::map<std::string, int> occurrences;  // the simple rule: the n-th repeat gets _n
+        bool simpleRuleCollides = false;
+        std::vector<std::string> simple;
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            std::string base = headers[i] == " a" ? "a" : headers[i].empty() ? "col_" + std::to_string(i + 1) : headers[i];
+            const int n = ++occurrences[lower(base)];
+            simple.push_back(n > 1 ? base + "_" + std::to_string(n) : base);
+            if (n == 1) {
+                EXPECT_EQ(names[i], base) << "a first occurrence keeps its name";
+            }
+        }
+        for (const std::string& name : simple) simpleRuleCollides |= !seen.insert(lower(name)).second;
+        seen.clear();
+        for (const std::string& name : names) EXPECT_TRUE(seen.insert(lower(name)).second) << name << " repeats";
+        if (!simpleRuleCollides) {
+            EXPECT_EQ(names, simple) << "without a collision the names are the usual ones";
+        } else if (code % 31 == 0) {
+            sampled.push_back(headers);
+        }
+    }
+    // Some of the colliding lists as real tables: SQLite accepts them and each column answers.
+    TempDir dir;
+    for (const std::vector<std::string>& headers : sampled) {
+        std::string csv;
+        for (std::size_t i = 0; i < headers.size(); ++i) csv += (i ? "," : "") + headers[i];
+        DatasetPtr dataset = loadFixture(dir, "names.csv", csv + "\n1,2,3,4\n");
+        const std::vector<std::string> names = SQLiteQueryEngine::tableColumnNames(dataset->headers);
+        std::string select = "SELECT ";
+        for (std::size_t i = 0; i < names.size(); ++i) select += (i ? ", \"" : "\"") + names[i] + "\"";
+        EXPECT_EQ(SQLiteQueryEngine().execute(select + " FROM data", *dataset, 10).rows, (Rows{{"1", "2", "3", "4"}})) << csv;
+    }
+    EXPECT_GT(sampled.size(), 20u);
 }
 
 TEST(SQLiteQueryEngine, ValuesAreBoundByColumnType) {

@@ -64,6 +64,24 @@ TEST(CliAnalysis, SqlErrorsAndUsage) {
     EXPECT_EQ(runCli({"sql", (dir.path() / "none.csv").string(), "SELECT 1"}).err, "No such file or directory\n");
 }
 
+TEST(CliAnalysis, SqlTimeoutInterruptsARunawayQuery) {
+    TempDir dir;
+    const std::string file = dir.write("t.csv", "a\n1\n");
+    const std::string endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT COUNT(*) FROM r";
+    CliResult stopped = runCli({"sql", file, endless, "--timeout", "0.2"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.err, "SQL Error: interrupted\n");
+    EXPECT_EQ(stopped.out, "");
+
+    CliResult quick = runCli({"sql", file, "SELECT a FROM data", "--timeout", "30"});
+    EXPECT_EQ(quick.status, 0) << quick.err;
+    EXPECT_NE(quick.out.find("\"rows\":[[\"1\"]]"), std::string::npos) << quick.out;
+    for (const char* bad : {"soon", "-1", "", "1s", "nan"}) {
+        EXPECT_EQ(runCli({"sql", file, "SELECT 1", "--timeout", bad}).status, 2) << bad;
+    }
+    EXPECT_NE(runCli({"--help"}).out.find("sql FILE QUERY [--max-rows N] [--timeout SECONDS]"), std::string::npos);
+}
+
 TEST(CliAnalysis, DiffPrintsItemsWithAbsentRowsAsNull) {
     TempDir dir;
     const std::string left = dir.write("l.csv", "id,qty\n1,5\n2,7\n");
