@@ -1,0 +1,96 @@
+// The result grid: fixed column widths and row heights, a plain header row, light cell painting.
+#include "sheets/SqlResultGrid.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "sheets/SqlResultModel.h"
+#include "ui/Palette.h"
+
+namespace {
+constexpr int cellPadding = 8;  // left and right of the text, in the header and in every cell
+
+// True when every character of `text` is printable ASCII, which the monospaced font draws at
+// one advance each.
+bool printableAscii(const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F) return false;
+    }
+    return true;
+}
+
+// Draws a cell's shade and its text, cut by the cell, without any style machinery: the grid
+// paints a few hundred of these on every scroll step.
+class ResultCellDelegate : public QStyledItemDelegate {
+public:
+    ResultCellDelegate(QFont font, QObject* parent)
+        : QStyledItemDelegate(parent), font_(std::move(font)), metrics_(font_),
+          asciiFit_((SqlResultGrid::columnWidth - 2 * cellPadding) / std::max(1, metrics_.horizontalAdvance(QLatin1Char('M')))) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QVariant shade = index.data(Qt::BackgroundRole);
+        if (shade.isValid()) painter->fillRect(option.rect, shade.value<QColor>());
+        painter->setFont(font_);
+        painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect box = option.rect.adjusted(cellPadding, 0, -cellPadding, 0);
+        if (printableAscii(text)) {
+            // Whole characters that fit, drawn at the baseline: no layout pass and no clipping.
+            const int baseline = box.top() + (box.height() - metrics_.height()) / 2 + metrics_.ascent();
+            painter->drawText(QPoint(box.left(), baseline), text.left(asciiFit_));
+        } else {
+            painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {SqlResultGrid::columnWidth, metrics_.height() + 10};
+    }
+
+private:
+    QFont font_;
+    QFontMetrics metrics_;
+    int asciiFit_;  // printable ASCII characters that fit in a cell
+};
+}  // namespace
+
+SqlResultGrid::SqlResultGrid(SqlResultModel* model, QWidget* parent) : QTableView(parent) {
+    setModel(model);
+    const QFont cellFont = Palette::captionStyleFont(QFont::Normal, true);
+    setItemDelegate(new ResultCellDelegate(cellFont, this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(QFontMetrics(cellFont).height() + 10);  // 5 above and below the text
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setMinimumSectionSize(columnWidth);
+    columns->setDefaultSectionSize(columnWidth);
+    columns->setStretchLastSection(false);
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setTextElideMode(Qt::ElideNone);
+    columns->setFont(Palette::captionStyleFont(QFont::DemiBold));
+    const QColor controlBackground = palette().color(QPalette::Button);
+    columns->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; padding: 6px %2px; "
+                                          "border: none; border-bottom: 1px solid %3; }")
+                               .arg(Palette::cssColor(controlBackground))
+                               .arg(cellPadding)
+                               .arg(Palette::cssColor(Palette::separator())));
+}
