@@ -1,3 +1,5 @@
 # Window benchmark: first frame after a load and GUI-thread stalls while filtering, offscreen.
 add_executable(window_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/WindowBench.cpp)
 target_link_libraries(window_bench PRIVATE gridwren_window)
+add_executable(sql_sheet_bench ${CMAKE_CURRENT_LIST_DIR}/app/SqlSheetBench.cpp)
+target_link_libraries(sql_sheet_bench PRIVATE gridwren_window)
