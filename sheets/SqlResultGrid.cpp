@@ -88,7 +88,9 @@ SqlResultGrid::SqlResultGrid(SqlResultModel* model, QWidget* parent) : QTableVie
     columns->setTextElideMode(Qt::ElideNone);
     columns->setFont(Palette::captionStyleFont(QFont::DemiBold));
     const QColor controlBackground = palette().color(QPalette::Button);
-    columns->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; padding: 6px %2px; "
+    // The whole header row, also past the last column, on the control background.
+    columns->setStyleSheet(QStringLiteral("QHeaderView { background-color: %1; border: none; border-bottom: 1px solid %3; } "
+                                          "QHeaderView::section { background-color: %1; padding: 6px %2px; "
                                           "border: none; border-bottom: 1px solid %3; }")
                                .arg(Palette::cssColor(controlBackground))
                                .arg(cellPadding)
