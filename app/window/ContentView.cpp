@@ -22,7 +22,6 @@
 #include "ui/Localization.h"
 #include "app/window/MainToolbar.h"
 #include "ui/NotificationCenter.h"
-#include "ui/Palette.h"
 #include "app/window/SearchGroup.h"
 #include "app/window/StatusBarView.h"
 #include "app/table/TableWorkspaceView.h"
