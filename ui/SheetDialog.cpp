@@ -20,15 +20,21 @@ QPushButton* closeButton(QDialog* dialog) {
     return close;
 }
 
-void prepareSheet(QDialog* dialog, const QString& title) {
+void prepareSheet(QDialog* dialog) {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
 }
 }  // namespace
 
+SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent, Qt::Sheet) {
+    prepareSheet(this);
+    content_ = new QVBoxLayout(this);
+    content_->setContentsMargins(0, 0, 0, 0);
+}
+
 SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent, Qt::Sheet) {
-    prepareSheet(this, title);
+    prepareSheet(this);
+    setWindowTitle(title);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -47,7 +53,8 @@ SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent
 }
 
 SheetDialog::SheetDialog(const QString& title, const char* iconSymbol, QWidget* parent) : QDialog(parent, Qt::Sheet) {
-    prepareSheet(this, title);
+    prepareSheet(this);
+    setWindowTitle(title);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,9 @@
 // SheetDialog: the frame shared by the window's modal sheets. It is window-modal (a sheet where
-// the platform has sheets) and deletes itself when closed. It comes in two shapes: a bold
-// heading above the content with a "Close" row below it, or a header row (icon and title, a
+// the platform has sheets) and deletes itself when closed. It comes in three shapes: a bold
+// heading above the content with a "Close" row below it; a header row (icon and title, a
 // flexible space, the sheet's own header widgets, "Close") over a divider and an edge-to-edge
-// content column. Escape closes either shape.
+// content column; or the bare frame, for sheets that draw their own header and buttons.
+// Escape closes every shape.
 #pragma once
 
 #include <QDialog>
@@ -20,6 +21,10 @@ public:
     SheetDialog(const QString& title, const char* iconSymbol, QWidget* parent);
 
 protected:
+    // The bare frame: modality and lifetime as above, no heading and no "Close" row; the whole
+    // dialog is contentLayout(), without margins.
+    explicit SheetDialog(QWidget* parent);
+
     // The column the sheet's own content goes into.
     QVBoxLayout* contentLayout() const { return content_; }
     // The header row's slot between the flexible space and "Close"; null in the heading shape.

@@ -235,6 +235,10 @@
         <source>export.run</source>
         <translation>Export</translation>
     </message>
+    <message id="Min %lld characters">
+        <source>Min %lld characters</source>
+        <translation>Min %1 characters</translation>
+    </message>
     <message id="privacy.title">
         <source>privacy.title</source>
         <translation>Privacy</translation>
