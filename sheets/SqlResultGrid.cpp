@@ -5,43 +5,34 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <algorithm>
 
 #include "sheets/SqlResultModel.h"
+#include "ui/AsciiGlyphs.h"
 #include "ui/Palette.h"
 
 namespace {
 constexpr int cellPadding = 8;  // left and right of the text, in the header and in every cell
 
-// True when every character of `text` is printable ASCII, which the monospaced font draws at
-// one advance each.
-bool printableAscii(const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() >= 0x7F) return false;
-    }
-    return true;
-}
-
 // Draws a cell's shade and its text, cut by the cell, without any style machinery: the grid
 // paints a few hundred of these on every scroll step.
 class ResultCellDelegate : public QStyledItemDelegate {
 public:
-    ResultCellDelegate(QFont font, QObject* parent)
-        : QStyledItemDelegate(parent), font_(std::move(font)), metrics_(font_),
-          asciiFit_((SqlResultGrid::columnWidth - 2 * cellPadding) / std::max(1, metrics_.horizontalAdvance(QLatin1Char('M')))) {}
+    ResultCellDelegate(const QFont& font, QObject* parent)
+        : QStyledItemDelegate(parent), ascii_(font), metrics_(font) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QVariant shade = index.data(Qt::BackgroundRole);
         if (shade.isValid()) painter->fillRect(option.rect, shade.value<QColor>());
-        painter->setFont(font_);
         painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
         const QString text = index.data(Qt::DisplayRole).toString();
         const QRect box = option.rect.adjusted(cellPadding, 0, -cellPadding, 0);
-        if (printableAscii(text)) {
-            // Whole characters that fit, drawn at the baseline: no layout pass and no clipping.
+        if (ascii_.covers(text)) {
+            // Plain text: the whole characters that fit, as cached glyphs, with no shaping or clipping.
             const int baseline = box.top() + (box.height() - metrics_.height()) / 2 + metrics_.ascent();
-            painter->drawText(QPoint(box.left(), baseline), text.left(asciiFit_));
+            const QStringView shown = QStringView(text).left(ascii_.fittingLength(text, box.width()));
+            painter->drawGlyphRun(QPointF(box.left(), baseline), ascii_.run(shown));
         } else {
+            painter->setFont(ascii_.font());
             painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         }
     }
@@ -51,9 +42,8 @@ public:
     }
 
 private:
-    QFont font_;
-    QFontMetrics metrics_;
-    int asciiFit_;  // printable ASCII characters that fit in a cell
+    AsciiGlyphs ascii_;     // the cell font's glyphs for plain text
+    QFontMetrics metrics_;  // the cell font's line metrics
 };
 }  // namespace
 
