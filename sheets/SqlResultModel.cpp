@@ -1,26 +1,18 @@
 // The SQL result as a table model: texts per visible cell, "∅" for empty values.
 #include "sheets/SqlResultModel.h"
 
+#include "ui/CellText.h"
 #include "ui/Palette.h"
 
 namespace {
-// The first bytes of `value`, at most `limit`, ending on a whole UTF-8 character, with line
-// breaks and tabs shown as spaces so every cell stays one line.
+// The first bytes of `value`, at most `limit`, ending on a whole UTF-8 character, on one line.
 QString displayText(const std::string& value, std::size_t limit) {
     std::size_t length = value.size();
     if (length > limit) {
         length = limit;
         while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80) --length;
     }
-    QString text = QString::fromUtf8(value.data(), static_cast<qsizetype>(length));
-    for (QChar& c : text) {
-        const char16_t unit = c.unicode();
-        if (unit == u'\n' || unit == u'\r' || unit == u'\t' || unit == QChar::LineSeparator ||
-            unit == QChar::ParagraphSeparator) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return text;
+    return CellText::oneLine(QString::fromUtf8(value.data(), static_cast<qsizetype>(length)));
 }
 }  // namespace
 

@@ -7,23 +7,11 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "ui/CellText.h"
 #include "ui/Palette.h"
 
 namespace {
 constexpr qreal horizontalPadding = 4;  // half of the 8-point gap between neighbouring cells
-
-// The text with line breaks and tabs shown as spaces (a tab would otherwise jump to a tab stop
-// far to the right and get the cell cut).
-QString oneLine(QString text) {
-    for (QChar& c : text) {
-        const char16_t unit = c.unicode();
-        if (unit == u'\n' || unit == u'\r' || unit == u'\t' || unit == QChar::LineSeparator ||
-            unit == QChar::ParagraphSeparator) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return text;
-}
 }  // namespace
 
 const AsciiGlyphs& TableCellDelegate::asciiGlyphs(const QFont& font) const {
@@ -50,7 +38,7 @@ void TableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 bool TableCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString text = oneLine(index.data(Qt::DisplayRole).toString());
+    const QString text = CellText::oneLine(index.data(Qt::DisplayRole).toString());
     const QVariant fontValue = index.data(Qt::FontRole);
     const QFontMetricsF metrics(fontValue.isValid() ? fontValue.value<QFont>() : option.font);
     if (text.isEmpty() || metrics.horizontalAdvance(text) <= option.rect.width() - 2 * horizontalPadding) {
@@ -75,7 +63,7 @@ void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem&
 
     const QVariant display = index.data(Qt::DisplayRole);
     if (!display.isValid()) return;
-    const QString text = oneLine(display.toString());
+    const QString text = CellText::oneLine(display.toString());
     const QVariant fontValue = index.data(Qt::FontRole);
     const QFont font = fontValue.isValid() ? fontValue.value<QFont>() : option.font;
     const QVariant colourValue = index.data(Qt::ForegroundRole);
