@@ -9,6 +9,7 @@
 
 #include "ui/Localization.h"
 #include "ui/Palette.h"
+#include "ui/SymbolIcon.h"
 
 namespace {
 QPushButton* closeButton(QDialog* dialog) {
@@ -64,6 +65,9 @@ SheetDialog::SheetDialog(const QString& title, const QIcon& icon, QWidget* paren
     heading->setFont(headline);
     header_->addWidget(heading);
     header_->addStretch(1);
+    headerAccessories_ = new QHBoxLayout();
+    headerAccessories_->setSpacing(12);
+    header_->addLayout(headerAccessories_);
     header_->addWidget(closeButton(this));
     layout->addLayout(header_);
 
@@ -77,6 +81,9 @@ SheetDialog::SheetDialog(const QString& title, const QIcon& icon, QWidget* paren
     content_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(content_, 1);
 }
+
+SheetDialog::SheetDialog(const QString& title, const char* iconSymbol, QWidget* parent)
+    : SheetDialog(title, SymbolIcon::icon(iconSymbol), parent) {}
 
 void SheetDialog::setUpWindow(const QString& title) {
     setWindowModality(Qt::WindowModal);

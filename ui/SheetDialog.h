@@ -20,6 +20,8 @@ public:
     SheetDialog(const QString& title, QWidget* parent);
     // The tool form; `title` and `icon` make the header row's label.
     SheetDialog(const QString& title, const QIcon& icon, QWidget* parent);
+    // The tool form with the icon of the symbol `iconSymbol`.
+    SheetDialog(const QString& title, const char* iconSymbol, QWidget* parent);
 
 protected:
     // The bare frame: modality and lifetime as above, no heading and no "Close" row; the whole
@@ -31,10 +33,13 @@ protected:
     // The tool form's header row, for items between the flexible space and "Close"
     // (insert them at headerLayout()->count() - 1). Null in the other forms.
     QHBoxLayout* headerLayout() const { return header_; }
+    // The tool form's slot between the flexible space and "Close"; null in the other forms.
+    QHBoxLayout* headerAccessoryLayout() const { return headerAccessories_; }
 
 private:
     void setUpWindow(const QString& title);
 
     QVBoxLayout* content_ = nullptr;  // owned by the dialog's layout
     QHBoxLayout* header_ = nullptr;   // owned by the dialog's layout; tool form only
+    QHBoxLayout* headerAccessories_ = nullptr;  // owned by header_; tool form only
 };

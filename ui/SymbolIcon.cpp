@@ -55,6 +55,7 @@ const QHash<QString, IconChoice>& table() {
         {"doc.text.magnifyingglass", {"system-search", QStyle::SP_FileDialogContentsView}},
         {"internaldrive", {"drive-harddisk", QStyle::SP_DriveHDIcon}},
         {"camera.viewfinder", {"camera-photo", QStyle::SP_DesktopIcon}},
+        {"stop.fill", {"process-stop", QStyle::SP_MediaStop}},
     };
     return choices;
 }

@@ -2,56 +2,23 @@
 
 #include <QBrush>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
 
+#include "ui/CellText.h"
 #include "ui/Palette.h"
 
 namespace {
 constexpr qreal horizontalPadding = 4;  // half of the 8-point gap between neighbouring cells
-
-// The text with line breaks and tabs shown as spaces (a tab would otherwise jump to a tab stop
-// far to the right and get the cell cut).
-QString oneLine(QString text) {
-    for (QChar& c : text) {
-        const char16_t unit = c.unicode();
-        if (unit == u'\n' || unit == u'\r' || unit == u'\t' || unit == QChar::LineSeparator ||
-            unit == QChar::ParagraphSeparator) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return text;
-}
-// True when every character of `text` is printable ASCII and has a glyph in `glyphs`.
-template <typename Glyphs>
-bool plainAscii(const QString& text, const Glyphs& glyphs) {
-    for (QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x20 || unit >= 0x7F || glyphs[unit] == 0) return false;
-    }
-    return true;
-}
 }  // namespace
 
-const TableCellDelegate::AsciiGlyphs& TableCellDelegate::asciiGlyphs(const QFont& font) const {
+const AsciiGlyphs& TableCellDelegate::asciiGlyphs(const QFont& font) const {
     for (const AsciiGlyphs& known : asciiFonts_) {
-        if (known.font == font) return known;
+        if (known.font() == font) return known;
     }
-    AsciiGlyphs made;
-    made.font = font;
-    made.rawFont = QRawFont::fromFont(font);
-    QString printable;
-    for (char16_t c = 0x20; c < 0x7F; ++c) printable.append(QChar(c));
-    const QList<quint32> indexes = made.rawFont.glyphIndexesForString(printable);
-    const QList<QPointF> advances = made.rawFont.advancesForGlyphIndexes(indexes);
-    for (qsizetype i = 0; i < indexes.size() && i < advances.size(); ++i) {
-        made.glyphs[static_cast<std::size_t>(0x20 + i)] = indexes[i];
-        made.advances[static_cast<std::size_t>(0x20 + i)] = advances[i].x();
-    }
-    asciiFonts_.push_back(std::move(made));
+    asciiFonts_.emplace_back(font);
     return asciiFonts_.back();
 }
 
@@ -71,7 +38,7 @@ void TableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 bool TableCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString text = oneLine(index.data(Qt::DisplayRole).toString());
+    const QString text = CellText::oneLine(index.data(Qt::DisplayRole).toString());
     const QVariant fontValue = index.data(Qt::FontRole);
     const QFontMetricsF metrics(fontValue.isValid() ? fontValue.value<QFont>() : option.font);
     if (text.isEmpty() || metrics.horizontalAdvance(text) <= option.rect.width() - 2 * horizontalPadding) {
@@ -96,7 +63,7 @@ void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem&
 
     const QVariant display = index.data(Qt::DisplayRole);
     if (!display.isValid()) return;
-    const QString text = oneLine(display.toString());
+    const QString text = CellText::oneLine(display.toString());
     const QVariant fontValue = index.data(Qt::FontRole);
     const QFont font = fontValue.isValid() ? fontValue.value<QFont>() : option.font;
     const QVariant colourValue = index.data(Qt::ForegroundRole);
@@ -110,24 +77,12 @@ void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem&
 
     // Plain ASCII that fits: position the cached glyphs directly.
     const AsciiGlyphs& ascii = asciiGlyphs(font);
-    if (ascii.rawFont.isValid() && plainAscii(text, ascii.glyphs)) {
-        QList<quint32> glyphs(text.size());
-        QList<QPointF> positions(text.size());
-        qreal width = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t unit = text[i].unicode();
-            glyphs[i] = ascii.glyphs[unit];
-            positions[i] = QPointF(width, 0);
-            width += ascii.advances[unit];
-        }
+    if (ascii.covers(text)) {
+        const qreal width = ascii.width(text);
         if (width <= box.width()) {
-            QGlyphRun run;
-            run.setRawFont(ascii.rawFont);
-            run.setGlyphIndexes(glyphs);
-            run.setPositions(positions);
             const qreal x = alignment & Qt::AlignRight ? box.right() - width : box.left();
             painter->setPen(colour);
-            painter->drawGlyphRun(QPointF(x, baseline), run);
+            painter->drawGlyphRun(QPointF(x, baseline), ascii.run(text));
             return;
         }
     }

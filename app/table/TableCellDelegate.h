@@ -7,10 +7,10 @@
 #pragma once
 
 #include <QFont>
-#include <QRawFont>
 #include <QStyledItemDelegate>
-#include <array>
 #include <vector>
+
+#include "ui/AsciiGlyphs.h"
 
 class TableCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -27,16 +27,7 @@ private:
     // The cell's text in its font, colour and alignment, on the selection when selected.
     void paintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    // Glyphs and advances of the printable ASCII characters in one font, so that plain cells are
-    // measured and drawn without shaping them.
-    struct AsciiGlyphs {
-        QFont font;                          // the font the tables belong to
-        QRawFont rawFont;                    // its raw form for glyph runs
-        std::array<quint32, 128> glyphs{};   // glyph index per character; 0 when missing
-        std::array<qreal, 128> advances{};   // horizontal advance per character
-    };
-
-    // The tables for `font`, built on first use (the model uses a handful of fonts).
+    // The ASCII glyph tables for `font`, built on first use (the model uses a handful of fonts).
     const AsciiGlyphs& asciiGlyphs(const QFont& font) const;
 
     mutable std::vector<AsciiGlyphs> asciiFonts_;  // one per font seen

@@ -21,10 +21,10 @@
 #include "app/window/AppActions.h"
 #include "app/window/DropOutline.h"
 #include "app/window/LoadingOverlay.h"
+#include "ui/Divider.h"
 #include "ui/Localization.h"
 #include "app/window/MainToolbar.h"
 #include "ui/NotificationCenter.h"
-#include "ui/Palette.h"
 #include "app/window/RegexProblem.h"
 #include "app/window/SearchGroup.h"
 #include "app/window/StatusBarView.h"
@@ -57,17 +57,6 @@ struct ContentView::FilterResult {
 };
 
 namespace {
-QFrame* divider(QFrame::Shape shape, QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
-    line->setLineWidth(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, Palette::separator());
-    line->setPalette(palette);
-    return line;
-}
-
 // The first local file among the drag's URLs, or an empty URL.
 QUrl firstFileURL(const QMimeData* mimeData) {
     if (!mimeData || !mimeData->hasUrls()) return {};
@@ -163,13 +152,13 @@ void ContentView::buildBaseContent() {
     auto* panes = new QHBoxLayout();
     panes->setSpacing(0);
     table_ = new TableWorkspaceView(workspace_);
-    inspectorDivider_ = divider(QFrame::VLine, workspace_);
+    inspectorDivider_ = Divider::make(Qt::Vertical, workspace_);
     inspector_ = new ColumnInspectorView(workspace_);
     panes->addWidget(table_, 1);
     panes->addWidget(inspectorDivider_);
     panes->addWidget(inspector_);
     workspaceColumn->addLayout(panes, 1);
-    workspaceColumn->addWidget(divider(QFrame::HLine, workspace_));
+    workspaceColumn->addWidget(Divider::make(Qt::Horizontal, workspace_));
     statusBar_ = new StatusBarView(workspace_);
     workspaceColumn->addWidget(statusBar_);
     stack->addWidget(workspace_);

@@ -216,6 +216,10 @@
         <source>sql.run</source>
         <translation>Run Query</translation>
     </message>
+    <message id="sql.stop">
+        <source>sql.stop</source>
+        <translation>Stop</translation>
+    </message>
     <message id="sql.export_result">
         <source>sql.export_result</source>
         <translation>Export Result…</translation>
