@@ -1,6 +1,8 @@
-// The common sheet frame: heading, content column, "Close" button.
+// The common sheet frame in its two shapes: heading, content column and "Close" row, or the tool
+// sheet's header row above a divider.
 #include "ui/SheetDialog.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,12 +10,29 @@
 
 #include "ui/Localization.h"
 #include "ui/Palette.h"
+#include "ui/SymbolIcon.h"
+
+namespace {
+
+// The window-modal, self-deleting behaviour both shapes share.
+void makeSheet(QDialog* dialog, const QString& title) {
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+}
+
+// "Close": dismisses the sheet; never the button Return presses.
+QPushButton* closeButton(QDialog* dialog) {
+    auto* close = new QPushButton(Localization::text("Close"), dialog);
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return close;
+}
+
+}  // namespace
 
 SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent, Qt::Sheet) {
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title);
-
+    makeSheet(this, title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
@@ -26,9 +45,36 @@ SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* close = new QPushButton(Localization::text("Close"), this);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
+    buttons->addWidget(closeButton(this));
     layout->addLayout(buttons);
+}
+
+SheetDialog::SheetDialog(const QString& title, const char* symbolName, QWidget* parent) : QDialog(parent, Qt::Sheet) {
+    makeSheet(this, title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(16, 12, 16, 12);
+    header->setSpacing(8);
+    const QFont headline = Palette::headlineFont();
+    auto* icon = new QLabel(this);
+    const int iconSize = QFontMetrics(headline).height();
+    icon->setPixmap(SymbolIcon::icon(symbolName).pixmap(iconSize, iconSize));
+    header->addWidget(icon);
+    auto* heading = new QLabel(title, this);
+    heading->setFont(headline);
+    header->addWidget(heading);
+    header->addStretch(1);
+    header->addWidget(closeButton(this));
+    layout->addLayout(header);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+
+    content_ = new QVBoxLayout();
+    layout->addLayout(content_, 1);
 }

@@ -1,6 +1,7 @@
 // SheetDialog: the frame shared by the window's modal sheets. It is window-modal (a sheet where
-// the platform has sheets), deletes itself when closed, and offers the standard header and
-// "Close" row that every sheet starts from.
+// the platform has sheets) and deletes itself when closed. It comes in two shapes: the plain
+// frame (heading, content, "Close" row) and the tool sheet (a header row with an icon, the title
+// and "Close", a divider, then the content).
 #pragma once
 
 #include <QDialog>
@@ -10,11 +11,14 @@ class QVBoxLayout;
 class SheetDialog : public QDialog {
     Q_OBJECT
 public:
-    // `title` is the sheet's heading, shown in bold at the top.
+    // The plain frame: `title` in bold at the top, the content, a "Close" row at the bottom.
     SheetDialog(const QString& title, QWidget* parent);
+    // The tool sheet: a header row of the icon `symbolName`, `title` in headline font, a flexible
+    // space and "Close"; a divider below it; the content fills the rest. Escape closes either shape.
+    SheetDialog(const QString& title, const char* symbolName, QWidget* parent);
 
 protected:
-    // The column the sheet's own content goes into, between the heading and the "Close" row.
+    // The column the sheet's own content goes into.
     QVBoxLayout* contentLayout() const { return content_; }
 
 private:
