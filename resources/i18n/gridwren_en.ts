@@ -231,6 +231,14 @@
         <source>export.run</source>
         <translation>Export</translation>
     </message>
+    <message id="export.cancel">
+        <source>export.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="export.progress">
+        <source>export.progress</source>
+        <translation>%1 of %2 rows written</translation>
+    </message>
     <message id="privacy.title">
         <source>privacy.title</source>
         <translation>Privacy</translation>
