@@ -1,3 +1,6 @@
 # Window benchmark: first frame after a load and GUI-thread stalls while filtering, offscreen.
 add_executable(window_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/WindowBench.cpp)
 target_link_libraries(window_bench PRIVATE gridwren_window)
+# Export sheet benchmark: the sheet's export of 1,000,000 rows against gridwren-cli export, offscreen.
+add_executable(export_sheet_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/ExportSheetBench.cpp)
+target_link_libraries(export_sheet_bench PRIVATE gridwren_window)
