@@ -30,18 +30,12 @@
 #include "engine/formats/TabularEngine.h"
 #include "sheets/ExportSplitSheetView.h"
 #include "ui/Localization.h"
+#include "BenchSupport.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using BenchSupport::Clock;
+using BenchSupport::median;
+using BenchSupport::millisecondsSince;
 
 // A line of /proc/self/status in KiB, e.g. "VmHWM" (peak resident) or "VmRSS".
 long statusKiB(const char* field) {
@@ -162,11 +156,7 @@ double exportThroughTheCli(const QString& cli, const QString& file, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Gridwren"));
-    QApplication::setApplicationName(QStringLiteral("GridwrenBench"));
-    Localization::install();
+    BenchSupport::BenchApplication application(argc, argv);
 
     QTemporaryDir work;
     QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
