@@ -8,6 +8,7 @@
 #include "ui/Localization.h"
 #include "ui/Palette.h"
 #include "ui/SymbolIcon.h"
+#include "ui/ColumnTypeIcon.h"
 
 namespace {
 constexpr qreal stackSpacing = 6;
@@ -32,7 +33,7 @@ void InspectorHeaderBadge::setStats(const ColumnStats& stats) {
     name_ = QString::fromStdString(stats.columnName);
     const auto text = textValue(stats.detectedType);
     typeText_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    typeIcon_ = SymbolIcon::icon(std::string(symbolName(stats.detectedType)).c_str());
+    typeIcon_ = ColumnTypeIcon::icon(stats.detectedType);
     zeroPreserved_ = stats.hasLeadingZeros;
     updateGeometry();
     update();

@@ -20,8 +20,6 @@ inline constexpr std::array<ColumnType, 6> kAllColumnTypes = {
 
 // "ID (Zero-Preserved)", "Int", "Double", "Date", "Bool" or "String".
 std::string_view textValue(ColumnType type);
-// The platform symbol name of the type's icon, e.g. "number.square.fill".
-std::string_view symbolName(ColumnType type);
 // The short badge: "00#", "123", "1.2", "Date", "Bool" or "Abc".
 std::string_view badgeText(ColumnType type);
 // The type whose text value is exactly `text`, or nothing.

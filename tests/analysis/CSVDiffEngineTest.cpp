@@ -132,7 +132,6 @@ TEST(CSVDiffEngine, CanonicallyEquivalentKeysMatch) {
     EXPECT_EQ(result.items[0].kind, DiffRowKind::modified);
     EXPECT_EQ(result.items[0].key, composed) << "the key is shown as the left side wrote it";
 
-    if (!TextOrder::equal(composed, decomposed)) GTEST_SKIP() << "canonical text equality not available yet";
     CSVDiffResult cells = f.compare("id,v\n1," + composed + "\n", "id,v\n1," + decomposed + "\n");
     EXPECT_TRUE(cells.items.empty());
     EXPECT_EQ(cells.unchangedCount, 1);

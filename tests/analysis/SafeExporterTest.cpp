@@ -32,9 +32,6 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
     return names;
 }
 
-// True once the real CSV field escaping is linked in (the placeholder returns fields unchanged).
-bool csvEscapingAvailable() { return escapeCSVField(",") != ","; }
-
 // Every row of `dataset` as text rows, read through TabularDataset::row.
 TextRows rowsOf(const TabularDataset& dataset) {
     TextRows rows;
@@ -66,7 +63,6 @@ TEST(SafeExporter, CsvLinesProtectValuesButNeverHeaders) {
 }
 
 TEST(SafeExporter, CsvQuotesFieldsThatNeedIt) {
-    if (!csvEscapingAvailable()) GTEST_SKIP() << "CSV field escaping not linked in yet";
     const Headers headers{"a,b", "q"};
     const TextRows rows{{"x,y", "say \"hi\""}, {"line\nbreak", "cr\rhere"}, {"=a,b", "plain"}};
     EXPECT_EQ(SafeExporter::serialize(headers, rows, ExportFormat::csv, true),

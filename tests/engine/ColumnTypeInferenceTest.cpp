@@ -67,9 +67,8 @@ TEST(ColumnTypePredicates, Table) {
     for (const char* no : {"24-01-15", "2024/01/15", "3024-01-15", "2024-01-1"}) EXPECT_FALSE(isISODateLike(no)) << no;
 }
 
-TEST(ColumnTypeNames, TextValuesIconsAndBadges) {
+TEST(ColumnTypeNames, TextValuesAndBadges) {
     EXPECT_EQ(textValue(ColumnType::idLeadingZero), "ID (Zero-Preserved)");
-    EXPECT_EQ(symbolName(ColumnType::idLeadingZero), "number.square.fill");
     EXPECT_EQ(badgeText(ColumnType::idLeadingZero), "00#");
     EXPECT_EQ(textValue(ColumnType::doubleValue), "Double");
     EXPECT_EQ(badgeText(ColumnType::string), "Abc");
