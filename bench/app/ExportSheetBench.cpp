@@ -7,9 +7,9 @@
 // 1. `gridwren-cli export FILE --output OUT` as a whole process (load included);
 // 2. the export sheet over the loaded FILE with every row displayed: "Export" pressed, the
 //    destination answered, until the sheet shows its message. Meanwhile a 1 ms heartbeat timer on
-//    the GUI thread measures the longest stall and the GUI thread's own CPU time within a stall,
-//    and the peak resident memory is compared with the memory before the run (the kernel's
-//    high-water mark is reset first).
+//    the GUI thread measures the longest stall, and the peak resident memory is compared with the
+//    memory before the run (the kernel's high-water mark is reset first). The same heartbeat then
+//    runs as long again with the sheet idle: the stalls a busy machine causes on its own.
 // Targets: sheet <= 1.1 x the CLI (medians), longest stall < 16 ms, peak growth < 64 MiB.
 #include <QApplication>
 #include <QDir>
@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -51,16 +50,7 @@ long statusKiB(const char* field) {
 // Makes the kernel's peak-resident figure start again from the current size.
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// Milliseconds of CPU time the calling thread has used.
-double threadCpuMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// A 1 ms timer on the GUI thread. The longest gap between two beats is the longest stall; the
-// GUI thread's CPU time within that kind of gap tells its own work from time the busy machine
-// gave to other processes.
+// A 1 ms timer on the GUI thread; the longest gap between two beats is the longest stall.
 class Heartbeat {
 public:
     Heartbeat() {
@@ -69,35 +59,26 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
     }
     void start() {
-        restart();
+        last_ = Clock::now();
         timer_.start();
     }
-    // Counts the time since the last beat as a gap (a call that blocked the loop), then restarts.
+    // Counts the time since the last beat as a gap (a call that blocked the loop) and restarts.
     void beat() {
         longestGapMs_ = std::max(longestGapMs_, millisecondsSince(last_));
-        longestBusyMs_ = std::max(longestBusyMs_, threadCpuMilliseconds() - lastCpu_);
-        restart();
+        last_ = Clock::now();
     }
     double longestGapMs() const { return longestGapMs_; }
-    double longestBusyMs() const { return longestBusyMs_; }
 
 private:
-    void restart() {
-        last_ = Clock::now();
-        lastCpu_ = threadCpuMilliseconds();
-    }
-
     QTimer timer_;
     Clock::time_point last_;
-    double lastCpu_ = 0;
     double longestGapMs_ = 0;
-    double longestBusyMs_ = 0;
 };
 
 struct SheetRun {
     double milliseconds = 0;
     double longestStallMs = 0;
-    double longestBusyMs = 0;
+    double idleStallMs = 0;  // the same heartbeat with the sheet idle for as long: the machine's own noise
     double peakGrowthMiB = 0;
 };
 
@@ -135,7 +116,10 @@ SheetRun exportThroughTheSheet(const DatasetPtr& dataset, const QString& destina
     result.milliseconds = millisecondsSince(start);
     spinFor(30);  // the paint that shows the message
     result.longestStallMs = heartbeat.longestGapMs();
-    result.longestBusyMs = heartbeat.longestBusyMs();
+    Heartbeat idle;
+    idle.start();
+    spinFor(result.milliseconds);
+    result.idleStallMs = idle.longestGapMs();
     result.peakGrowthMiB = static_cast<double>(statusKiB("VmHWM") - residentBefore) / 1024.0;
     delete sheet;
     return result;
@@ -175,13 +159,13 @@ int main(int argc, char** argv) {
     exportThroughTheCli(cli, file, cliOutput);  // warms the page cache for both
 
     std::vector<double> cliTimes, sheetTimes;
-    double longestStall = 0, longestBusy = 0, peakGrowth = 0;
+    double longestStall = 0, idleStall = 0, peakGrowth = 0;
     for (int run = 0; run < runs; ++run) {
         cliTimes.push_back(exportThroughTheCli(cli, file, cliOutput));
         const SheetRun sheet = exportThroughTheSheet(dataset, sheetOutput);
         sheetTimes.push_back(sheet.milliseconds);
         longestStall = std::max(longestStall, sheet.longestStallMs);
-        longestBusy = std::max(longestBusy, sheet.longestBusyMs);
+        idleStall = std::max(idleStall, sheet.idleStallMs);
         peakGrowth = std::max(peakGrowth, sheet.peakGrowthMiB);
     }
     std::ifstream cliBytes(cliOutput.toStdString(), std::ios::binary), sheetBytes(sheetOutput.toStdString(), std::ios::binary);
@@ -194,7 +178,7 @@ int main(int argc, char** argv) {
     std::printf("sheet_export_ms %.1f\n", sheetMs);
     std::printf("ratio %.2f\n", sheetMs / cliMs);
     std::printf("stall_max_ms %.1f\n", longestStall);
-    std::printf("stall_max_gui_cpu_ms %.1f\n", longestBusy);
+    std::printf("stall_max_idle_ms %.1f\n", idleStall);
     std::printf("peak_growth_mib %.1f\n", peakGrowth);
     std::printf("same bytes as the CLI: %s\n", same ? "yes" : "NO");
     std::printf("sheet %.1f ms vs CLI %.1f ms (target <= 1.1x): %s\n", sheetMs, cliMs, sheetMs <= 1.1 * cliMs ? "ok" : "OVER");
