@@ -111,7 +111,8 @@ QWidget* ExportSplitSheetView::buildOptionsSection() {
     protectionToggle_ = new QCheckBox(Localization::text("export.formula_protection"), section);
     protectionToggle_->setChecked(true);
     protection->addWidget(protectionToggle_);
-    QLabel* description = captionLabel(Localization::text("export.formula_protection_desc"), Palette::secondaryText(), section);
+    QLabel* description =
+        captionLabel(Localization::text("export.formula_protection_desc"), Palette::secondaryText(), section);
     description->setIndent(style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                            style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
     protection->addWidget(description);

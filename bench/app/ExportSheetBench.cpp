@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
         idleStall = std::max(idleStall, sheet.idleStallMs);
         peakGrowth = std::max(peakGrowth, sheet.peakGrowthMiB);
     }
-    std::ifstream cliBytes(cliOutput.toStdString(), std::ios::binary), sheetBytes(sheetOutput.toStdString(), std::ios::binary);
+    std::ifstream cliBytes(cliOutput.toStdString(), std::ios::binary);
+    std::ifstream sheetBytes(sheetOutput.toStdString(), std::ios::binary);
     const bool same = std::equal(std::istreambuf_iterator<char>(cliBytes), std::istreambuf_iterator<char>(),
                                  std::istreambuf_iterator<char>(sheetBytes), std::istreambuf_iterator<char>());
 
@@ -181,7 +182,8 @@ int main(int argc, char** argv) {
     std::printf("stall_max_idle_ms %.1f\n", idleStall);
     std::printf("peak_growth_mib %.1f\n", peakGrowth);
     std::printf("same bytes as the CLI: %s\n", same ? "yes" : "NO");
-    std::printf("sheet %.1f ms vs CLI %.1f ms (target <= 1.1x): %s\n", sheetMs, cliMs, sheetMs <= 1.1 * cliMs ? "ok" : "OVER");
+    std::printf("sheet %.1f ms vs CLI %.1f ms (target <= 1.1x): %s\n", sheetMs, cliMs,
+                sheetMs <= 1.1 * cliMs ? "ok" : "OVER");
     std::printf("longest GUI stall %.1f ms (target < 16 ms): %s\n", longestStall, longestStall < 16 ? "ok" : "OVER");
     std::printf("peak memory growth %.1f MiB (target < 64 MiB): %s\n", peakGrowth, peakGrowth < 64 ? "ok" : "OVER");
     return same ? 0 : 1;

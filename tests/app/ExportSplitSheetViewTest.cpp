@@ -276,7 +276,8 @@ TEST_F(ExportSplitSheetViewTest, SaveDialogProposesTheSafeNameAndWritesTheTypedP
     typePathAndReturn(dialog, destination);
     ASSERT_TRUE(finished.wait(20000));
 
-    EXPECT_EQ(readFile(destination), "name,link\nAda,\"'=HYPERLINK(\"\"https://example.invalid\"\",\"\"x\"\")\"\nBo,-12.5\nCy,plain\n");
+    EXPECT_EQ(readFile(destination),
+              "name,link\nAda,\"'=HYPERLINK(\"\"https://example.invalid\"\",\"\"x\"\")\"\nBo,-12.5\nCy,plain\n");
     QLabel* status = visibleLabel(sheet, "Saved 3 rows to typed.csv.");
     ASSERT_TRUE(status) << visibleTexts(sheet).join(" | ").toStdString();
     EXPECT_EQ(textColor(status), Palette::teal());
@@ -321,12 +322,16 @@ TEST_F(ExportSplitSheetViewTest, ProtectionOnAndOffInDisplayOrder) {
         ExportFormat format;
         std::string expected;
     } cases[] = {
-        {true, ExportFormat::csv, "name,link\nCy,plain\nAda,\"'=HYPERLINK(\"\"https://example.invalid\"\",\"\"x\"\")\"\n"},
-        {false, ExportFormat::csv, "name,link\nCy,plain\nAda,\"=HYPERLINK(\"\"https://example.invalid\"\",\"\"x\"\")\"\n"},
+        {true, ExportFormat::csv,
+         "name,link\nCy,plain\nAda,\"'=HYPERLINK(\"\"https://example.invalid\"\",\"\"x\"\")\"\n"},
+        {false, ExportFormat::csv,
+         "name,link\nCy,plain\nAda,\"=HYPERLINK(\"\"https://example.invalid\"\",\"\"x\"\")\"\n"},
         {true, ExportFormat::jsonl,
-         "{\"link\":\"plain\",\"name\":\"Cy\"}\n{\"link\":\"'=HYPERLINK(\\\"https:\\/\\/example.invalid\\\",\\\"x\\\")\",\"name\":\"Ada\"}\n"},
+         "{\"link\":\"plain\",\"name\":\"Cy\"}\n"
+         "{\"link\":\"'=HYPERLINK(\\\"https:\\/\\/example.invalid\\\",\\\"x\\\")\",\"name\":\"Ada\"}\n"},
         {false, ExportFormat::jsonl,
-         "{\"link\":\"plain\",\"name\":\"Cy\"}\n{\"link\":\"=HYPERLINK(\\\"https:\\/\\/example.invalid\\\",\\\"x\\\")\",\"name\":\"Ada\"}\n"},
+         "{\"link\":\"plain\",\"name\":\"Cy\"}\n"
+         "{\"link\":\"=HYPERLINK(\\\"https:\\/\\/example.invalid\\\",\\\"x\\\")\",\"name\":\"Ada\"}\n"},
     };
     for (const auto& c : cases) {
         open(report, {2, 0});
