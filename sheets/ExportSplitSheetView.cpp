@@ -189,11 +189,15 @@ void ExportSplitSheetView::setMessages(const std::optional<QString>& status, con
     errorLabel_->setVisible(error.has_value());
 }
 
+ExportFormat ExportSplitSheetView::selectedFormat() const {
+    return kAllExportFormats[static_cast<std::size_t>(formatGroup_->checkedId())];
+}
+
 void ExportSplitSheetView::performExport() {
     if (!dataset_ || isExporting()) return;
     setMessages(std::nullopt, std::nullopt);
     const bool split = splitToggle_->isChecked();
-    const ExportFormat format = kAllExportFormats[static_cast<std::size_t>(formatGroup_->checkedId())];
+    const ExportFormat format = selectedFormat();
     const QString proposedName = split ? QString() : proposedExportFileName(dataset_->fileName, format);
     if (chooser_) {
         const QString path = chooser_(proposedName);
@@ -224,7 +228,7 @@ void ExportSplitSheetView::startRun(const QString& destination) {
         .split = splitToggle_->isChecked(),
         .baseName = exportBaseName(dataset_->fileName),
         .chunkSize = chunkSize_->value(),
-        .format = kAllExportFormats[static_cast<std::size_t>(formatGroup_->checkedId())],
+        .format = selectedFormat(),
         .formulaProtection = protectionToggle_->isChecked(),
     };
     progress_ = std::make_shared<ExportProgress>();

@@ -51,6 +51,7 @@ signals:
 private:
     QWidget* buildOptionsSection();
     QWidget* buildActionSection();
+    ExportFormat selectedFormat() const;
     void setMessages(const std::optional<QString>& status, const std::optional<QString>& error);
     void startRun(const QString& destination);
     void finishRun(std::uint64_t generation, const ExportOutcome& outcome);
