@@ -1,5 +1,5 @@
-// The common sheet frame in its two shapes: heading, content column and "Close" row, or the tool
-// sheet's header row above a divider.
+// The common sheet frame in its three shapes: heading, content column and "Close" row; the tool
+// sheet's header row above a divider; or the bare content column.
 #include "ui/SheetDialog.h"
 
 #include <QFrame>
@@ -14,11 +14,11 @@
 
 namespace {
 
-// The window-modal, self-deleting behaviour both shapes share.
-void makeSheet(QDialog* dialog, const QString& title) {
+// The window-modal, self-deleting behaviour every shape shares.
+void makeSheet(QDialog* dialog, const QString& title = {}) {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
+    if (!title.isEmpty()) dialog->setWindowTitle(title);
 }
 
 // "Close": dismisses the sheet; never the button Return presses.
@@ -30,6 +30,12 @@ QPushButton* closeButton(QDialog* dialog) {
 }
 
 }  // namespace
+
+SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent, Qt::Sheet) {
+    makeSheet(this);
+    content_ = new QVBoxLayout(this);
+    content_->setContentsMargins(0, 0, 0, 0);
+}
 
 SheetDialog::SheetDialog(const QString& title, QWidget* parent) : QDialog(parent, Qt::Sheet) {
     makeSheet(this, title);

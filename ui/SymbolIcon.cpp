@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QPainter>
 #include <QStyle>
 
 namespace SymbolIcon {
@@ -46,6 +47,9 @@ const QHash<QString, IconChoice>& table() {
         {"exclamationmark.triangle.fill", {"dialog-warning", QStyle::SP_MessageBoxWarning}},
         {"paperplane.fill", {"mail-send", QStyle::SP_ArrowForward}},
         {"play.fill", {"media-playback-start", QStyle::SP_MediaPlay}},
+        {"doc.text.magnifyingglass", {"system-search", QStyle::SP_FileDialogContentsView}},
+        {"internaldrive", {"drive-harddisk", QStyle::SP_DriveHDIcon}},
+        {"camera.viewfinder", {"camera-photo", QStyle::SP_DesktopIcon}},
     };
     return choices;
 }
@@ -57,5 +61,14 @@ QIcon icon(const char* symbolName) {
         found != table().end() ? *found : IconChoice{"image-missing", QStyle::SP_FileIcon};
     const QIcon fallback = QApplication::style()->standardIcon(choice.fallback);
     return QIcon::fromTheme(QString::fromUtf8(choice.themeName), fallback);
+}
+
+QPixmap tinted(const char* symbolName, const QColor& color, int pixelSize) {
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap = icon(symbolName).pixmap(QSize(pixelSize, pixelSize), ratio);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
 }
 }  // namespace SymbolIcon

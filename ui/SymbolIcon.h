@@ -2,8 +2,11 @@
 // icon where the system has one, otherwise a Qt standard icon, so every name always draws.
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 
 namespace SymbolIcon {
 QIcon icon(const char* symbolName);
+// The symbol drawn in one colour, `pixelSize` square, as symbol images are tinted.
+QPixmap tinted(const char* symbolName, const QColor& color, int pixelSize);
 }  // namespace SymbolIcon

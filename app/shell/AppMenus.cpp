@@ -11,6 +11,7 @@
 #include "ui/Localization.h"
 #include "ui/NotificationCenter.h"
 #include "services/AnonymousTelemetry.h"
+#include "services/PrivacyPolicySheet.h"
 #include "services/UpdateChecker.h"
 
 namespace AppMenus {
@@ -53,6 +54,16 @@ void addApplicationItems(QMenu* menu, AnonymousTelemetry& telemetry, QWidget* wi
     usageStats->setChecked(telemetry.isEnabled());
     QObject::connect(usageStats, &QAction::toggled, &telemetry, &AnonymousTelemetry::setEnabled);
     QObject::connect(&telemetry, &AnonymousTelemetry::isEnabledChanged, usageStats, &QAction::setChecked);
+
+    QAction* privacy = menu->addAction(QStringLiteral("Privacy…"));
+    privacy->setMenuRole(QAction::ApplicationSpecificRole);
+    QObject::connect(privacy, &QAction::triggered, window, [window] {
+        // One privacy sheet at a time; choosing the item again brings it forward.
+        auto* open = window->findChild<PrivacyPolicySheet*>();
+        if (!open) open = new PrivacyPolicySheet(window);
+        open->show();
+        open->raise();
+    });
 
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Quit %1").arg(appName));

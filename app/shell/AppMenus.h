@@ -1,6 +1,6 @@
 // AppMenus: the menu bar's commands. Data commands are posted as notifications for the window;
-// the application menu holds About, "Check for Updates…", "More Free Mac Tools…" and the usage
-// statistics toggle. On Linux and Windows that menu is titled with the application's name.
+// the application menu holds About, "Check for Updates…", "More Free Mac Tools…", the usage
+// statistics toggle and "Privacy…". On Linux and Windows that menu is titled with the application's name.
 #pragma once
 
 class AnonymousTelemetry;

@@ -239,6 +239,10 @@
         <source>export.progress</source>
         <translation>%1 of %2 rows written</translation>
     </message>
+    <message id="Min %lld characters">
+        <source>Min %lld characters</source>
+        <translation>Min %1 characters</translation>
+    </message>
     <message id="privacy.title">
         <source>privacy.title</source>
         <translation>Privacy</translation>

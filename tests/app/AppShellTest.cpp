@@ -71,7 +71,7 @@ TEST(AppShell, MenusHaveTheirTitlesOrderSeparatorsAndShortcuts) {
 
     EXPECT_EQ(describe(menuTitled(bar, appName)),
               (QStringList{"About " + appName + "|", "Check for Updates…|", "More Free Mac Tools…|", "-",
-                           "Share Anonymous Usage Stats|", "-", "Quit " + appName + "|Ctrl+Q"}));
+                           "Share Anonymous Usage Stats|", "Privacy…|", "-", "Quit " + appName + "|Ctrl+Q"}));
     EXPECT_EQ(describe(menuTitled(bar, "File")),
               (QStringList{Localization::text("welcome.open_file") + "|Ctrl+O",
                            Localization::text("welcome.load_sample") + "|Ctrl+Shift+L"}));

@@ -1,0 +1,12 @@
+// Registering and removing the URL handlers.
+#include "support/UrlOpenRecorder.h"
+
+#include <QDesktopServices>
+
+UrlOpenRecorder::UrlOpenRecorder(QStringList schemes) : schemes_(std::move(schemes)) {
+    for (const QString& scheme : schemes_) QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+UrlOpenRecorder::~UrlOpenRecorder() {
+    for (const QString& scheme : schemes_) QDesktopServices::unsetUrlHandler(scheme);
+}
