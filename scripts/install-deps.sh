@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Gridwren need.
 # Only missing packages are installed, so a second run returns at once.
+# breeze-icon-theme and Qt's SVG plugins (libqt6svg6) give every icon the window names a fitting
+# picture on a machine without a desktop theme.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   libicu-dev libsqlite3-dev sqlite3 libsimdjson-dev libfast-float-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth time python3 bc locales
+  breeze-icon-theme libqt6svg6
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QTranslator>
+#include <limits>
 
 namespace Localization {
 
@@ -17,9 +18,10 @@ void install() {
 
 QString text(const char* key) { return qtTrId(key); }
 
-QString format(const char* key, const QStringList& arguments) {
-    // One pass over the pattern, so that an argument holding "%2" is never substituted again.
-    const QString pattern = text(key);
+namespace {
+// %1, %2… of `pattern` replaced by `arguments`, in one pass, so that an argument holding "%2"
+// is never substituted again.
+QString substitute(const QString& pattern, const QStringList& arguments) {
     QString result;
     result.reserve(pattern.size());
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -35,6 +37,17 @@ QString format(const char* key, const QStringList& arguments) {
         result += c;
     }
     return result;
+}
+}  // namespace
+
+QString format(const char* key, const QStringList& arguments) { return substitute(text(key), arguments); }
+
+QString countFormat(const char* key, qint64 count, const QStringList& arguments) {
+    // Qt takes the count as an int. Beyond that range the last six digits keep the plural
+    // category in every language's rules (they look at the last digits only).
+    const int formCount = count <= std::numeric_limits<int>::max() ? static_cast<int>(count)
+                                                                     : static_cast<int>(count % 1000000 + 1000000);
+    return substitute(qtTrId(key, formCount), arguments);
 }
 
 }  // namespace Localization

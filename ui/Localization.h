@@ -14,4 +14,7 @@ void install();
 QString text(const char* key);
 // The text of the format key `key` with %1, %2… replaced by `arguments` in order.
 QString format(const char* key, const QStringList& arguments);
+// Like format(), for a key whose text has plural forms: `count` picks the form ("1 row",
+// "2 rows") and replaces %n (%Ln grouped for the locale) where the text holds it.
+QString countFormat(const char* key, qint64 count, const QStringList& arguments = {});
 }  // namespace Localization

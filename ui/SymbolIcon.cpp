@@ -3,49 +3,54 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QStyle>
 
 namespace SymbolIcon {
 namespace {
+constexpr const char* bundledTheme = "breeze";
+
 struct IconChoice {
     const char* themeName;            // a name from the freedesktop icon naming scheme
     QStyle::StandardPixmap fallback;  // always available
 };
 
 const QHash<QString, IconChoice>& table() {
+    // Names from the freedesktop naming scheme where one fits, otherwise names the Breeze theme
+    // (installed with the program's dependencies) draws the right picture for.
     static const QHash<QString, IconChoice> choices = {
         {"folder", {"document-open", QStyle::SP_DirOpenIcon}},
         {"folder.fill", {"document-open", QStyle::SP_DirOpenIcon}},
-        {"bolt.fill", {"media-playback-start", QStyle::SP_MediaPlay}},
+        {"bolt.fill", {"quickopen", QStyle::SP_MediaPlay}},
         {"magnifyingglass", {"edit-find", QStyle::SP_FileDialogContentsView}},
         {"xmark.circle.fill", {"edit-clear", QStyle::SP_LineEditClearButton}},
         {"terminal", {"utilities-terminal", QStyle::SP_ComputerIcon}},
         {"terminal.fill", {"utilities-terminal", QStyle::SP_ComputerIcon}},
-        {"arrow.left.arrow.right", {"view-refresh", QStyle::SP_BrowserReload}},
+        {"arrow.left.arrow.right", {"vcs-diff", QStyle::SP_ArrowRight}},
         {"arrow.right", {"go-next", QStyle::SP_ArrowRight}},
-        {"square.and.arrow.up", {"document-save-as", QStyle::SP_DialogSaveButton}},
-        {"sidebar.right", {"view-right-pane", QStyle::SP_FileDialogDetailedView}},
-        {"bubble.left.and.exclamationmark.bubble.right", {"mail-message-new", QStyle::SP_MessageBoxQuestion}},
-        {"tablecells.badge.ellipsis", {"x-office-spreadsheet", QStyle::SP_FileDialogListView}},
+        {"square.and.arrow.up", {"document-export", QStyle::SP_ArrowUp}},
+        {"sidebar.right", {"sidebar-expand-right", QStyle::SP_FileDialogDetailedView}},
+        {"bubble.left.and.exclamationmark.bubble.right", {"dialog-messages", QStyle::SP_MessageBoxQuestion}},
+        {"tablecells.badge.ellipsis", {"table", QStyle::SP_FileDialogListView}},
         {"checkmark.shield.fill", {"security-high", QStyle::SP_DialogApplyButton}},
         {"gauge.with.needle.fill", {"speedometer", QStyle::SP_MediaSeekForward}},
         {"lock.fill", {"object-locked", QStyle::SP_DialogNoButton}},
         {"lock.shield.fill", {"security-high", QStyle::SP_DialogApplyButton}},
         {"square.grid.2x2", {"view-grid", QStyle::SP_FileDialogListView}},
-        {"number.square.fill", {"format-text-bold", QStyle::SP_FileDialogInfoView}},
-        {"number", {"format-text-bold", QStyle::SP_FileDialogInfoView}},
-        {"function", {"accessories-calculator", QStyle::SP_FileDialogInfoView}},
-        {"calendar", {"x-office-calendar", QStyle::SP_FileDialogInfoView}},
-        {"checkmark.circle", {"emblem-default", QStyle::SP_DialogApplyButton}},
-        {"checkmark.circle.fill", {"emblem-default", QStyle::SP_DialogApplyButton}},
-        {"textformat", {"format-text-italic", QStyle::SP_FileIcon}},
-        {"chart.bar.xaxis", {"office-chart-bar", QStyle::SP_FileDialogDetailedView}},
+        {"number.square.fill", {"format-list-ordered", QStyle::SP_FileDialogInfoView}},
+        {"number", {"format-list-ordered", QStyle::SP_FileDialogInfoView}},
+        {"function", {"code-function", QStyle::SP_FileDialogInfoView}},
+        {"calendar", {"view-calendar", QStyle::SP_FileDialogInfoView}},
+        {"checkmark.circle", {"checkmark", QStyle::SP_DialogApplyButton}},
+        {"checkmark.circle.fill", {"checkmark", QStyle::SP_DialogApplyButton}},
+        {"textformat", {"draw-text", QStyle::SP_FileIcon}},
+        {"chart.bar.xaxis", {"view-statistics", QStyle::SP_FileDialogDetailedView}},
         {"chart.bar.doc.horizontal", {"office-chart-bar", QStyle::SP_FileDialogDetailedView}},
-        {"doc.on.clipboard", {"edit-paste", QStyle::SP_FileIcon}},
-        {"envelope.fill", {"mail-send", QStyle::SP_DialogOkButton}},
+        {"doc.on.clipboard", {"edit-copy", QStyle::SP_FileIcon}},
+        {"envelope.fill", {"mail-message", QStyle::SP_DialogOkButton}},
         {"exclamationmark.triangle.fill", {"dialog-warning", QStyle::SP_MessageBoxWarning}},
-        {"paperplane.fill", {"mail-send", QStyle::SP_ArrowForward}},
+        {"paperplane.fill", {"document-send", QStyle::SP_ArrowForward}},
         {"play.fill", {"media-playback-start", QStyle::SP_MediaPlay}},
         {"doc.text.magnifyingglass", {"system-search", QStyle::SP_FileDialogContentsView}},
         {"internaldrive", {"drive-harddisk", QStyle::SP_DriveHDIcon}},
@@ -53,14 +58,50 @@ const QHash<QString, IconChoice>& table() {
     };
     return choices;
 }
+
+// Makes the theme icons findable once: the system's icon folders are searched even where the
+// platform names none (no desktop session, the offscreen platform), and Breeze answers every
+// name the desktop's own theme does not have.
+void useIconThemes() {
+    static const bool done = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory);
+        folders << QStringLiteral("/usr/share/icons");
+        for (const QString& folder : folders) {
+            if (!paths.contains(folder)) paths << folder;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+            QIcon::setThemeName(QString::fromLatin1(bundledTheme));
+        }
+        QIcon::setFallbackThemeName(QString::fromLatin1(bundledTheme));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 }  // namespace
 
 QIcon icon(const char* symbolName) {
+    useIconThemes();
     const auto found = table().find(QString::fromUtf8(symbolName));
     const IconChoice choice =
         found != table().end() ? *found : IconChoice{"image-missing", QStyle::SP_FileIcon};
     const QIcon fallback = QApplication::style()->standardIcon(choice.fallback);
     return QIcon::fromTheme(QString::fromUtf8(choice.themeName), fallback);
+}
+
+QStringList symbolNames() { return table().keys(); }
+
+QString themeName(const char* symbolName) {
+    const auto found = table().find(QString::fromUtf8(symbolName));
+    return found != table().end() ? QString::fromLatin1(found->themeName) : QString();
+}
+
+bool hasThemeIcon(const char* symbolName) {
+    useIconThemes();
+    const QString name = themeName(symbolName);
+    return !name.isEmpty() && QIcon::hasThemeIcon(name);
 }
 
 QPixmap tinted(const char* symbolName, const QColor& color, int pixelSize) {

@@ -16,6 +16,8 @@ constexpr qreal badgeInsetH = 8;
 constexpr qreal badgeInsetV = 3;
 constexpr int iconSize = 12;
 constexpr qreal iconGap = 4;
+constexpr int zeroIconSize = 11;
+constexpr qreal rowSpacing = 6;  // between the capsule and the zero-preserved mark
 
 QFont nameFont() { return Palette::title3Font(QFont::DemiBold); }
 QFont badgeFont() { return Palette::captionStyleFont(QFont::Medium); }
@@ -39,10 +41,26 @@ void InspectorHeaderBadge::setStats(const ColumnStats& stats) {
     update();
 }
 
-int InspectorHeaderBadge::heightForWidth(int width) const {
+qreal InspectorHeaderBadge::nameHeight(int width) const {
     const auto lines = InspectorTextWrap::wrapLines(name_, nameFont(), width, 2);
-    const qreal nameHeight = QFontMetricsF(nameFont()).height() * static_cast<qreal>(lines.size());
-    return static_cast<int>(std::ceil(nameHeight + stackSpacing + badgeHeight()));
+    return QFontMetricsF(nameFont()).height() * static_cast<qreal>(lines.size());
+}
+
+QRectF InspectorHeaderBadge::zeroPreservedRect(int width) const {
+    if (!zeroPreserved_) return {};
+    const qreal capsuleTop = nameHeight(width) + stackSpacing;
+    const qreal capsuleWidth = 2 * badgeInsetH + iconSize + iconGap + QFontMetricsF(badgeFont()).horizontalAdvance(typeText_);
+    const qreal markWidth = zeroIconSize + iconGap +
+                            QFontMetricsF(zeroFont()).horizontalAdvance(Localization::text("inspector.zero_preserved")) + 1;
+    const qreal besideX = capsuleWidth + rowSpacing;
+    if (besideX + markWidth <= width) return {besideX, capsuleTop, markWidth, badgeHeight()};
+    return {0, capsuleTop + badgeHeight() + rowSpacing, markWidth, badgeHeight()};
+}
+
+int InspectorHeaderBadge::heightForWidth(int width) const {
+    qreal bottom = nameHeight(width) + stackSpacing + badgeHeight();
+    if (zeroPreserved_) bottom = std::max(bottom, zeroPreservedRect(width).bottom());
+    return static_cast<int>(std::ceil(bottom));
 }
 
 QSize InspectorHeaderBadge::sizeHint() const { return {240, heightForWidth(240)}; }
@@ -77,13 +95,12 @@ void InspectorHeaderBadge::paintEvent(QPaintEvent*) {
                      Qt::AlignLeft | Qt::AlignVCenter, typeText_);
 
     if (!zeroPreserved_) return;
-    const qreal x = capsule.right() + 6;
+    const QRectF mark = zeroPreservedRect(width());
     SymbolIcon::icon("checkmark.shield.fill")
-        .paint(&painter, QRect(static_cast<int>(x), static_cast<int>(capsule.center().y() - 5.5), 11, 11));
+        .paint(&painter, QRect(static_cast<int>(mark.left()), static_cast<int>(mark.center().y() - zeroIconSize / 2.0),
+                               zeroIconSize, zeroIconSize));
     painter.setFont(zeroFont());
     painter.setPen(Palette::teal());
-    painter.drawText(QRectF(x + 11 + iconGap, capsule.top(), std::max(width() - x - 15, 0.0), capsule.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(zeroFont()).elidedText(Localization::text("inspector.zero_preserved"), Qt::ElideRight,
-                                                          std::max(width() - x - 15, 0.0)));
+    painter.drawText(mark.adjusted(zeroIconSize + iconGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     Localization::text("inspector.zero_preserved"));
 }

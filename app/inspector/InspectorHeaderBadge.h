@@ -1,5 +1,6 @@
 // InspectorHeaderBadge: the top of the inspector's cards: the column name (up to two lines), a
-// capsule with the detected type and, for identifiers with leading zeros, a zero-preserved mark.
+// capsule with the detected type and, for identifiers with leading zeros, a zero-preserved mark
+// (beside the capsule, or below it when the panel is too narrow for both).
 #pragma once
 
 #include <QIcon>
@@ -16,6 +17,9 @@ public:
     const QString& name() const { return name_; }
     const QString& typeText() const { return typeText_; }
     bool showsZeroPreserved() const { return zeroPreserved_; }
+    // Where the zero-preserved mark goes at `width`: beside the type capsule when it fits there
+    // whole, otherwise on a row of its own below it, so it is never cut.
+    QRectF zeroPreservedRect(int width) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -25,6 +29,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Height of the name's lines at `width`.
+    qreal nameHeight(int width) const;
+
     QString name_;                // column name
     QString typeText_;            // the type's display text
     QIcon typeIcon_;              // the type's icon

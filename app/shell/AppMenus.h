@@ -1,14 +1,13 @@
-// AppMenus: the menu bar's commands. Data commands are posted as notifications for the window;
-// the application menu holds About, "Check for Updates…", "More Free Mac Tools…", the usage
-// statistics toggle and "Privacy…". On Linux and Windows that menu is titled with the application's name.
+// AppMenus: the menu bar, laid out from the window's AppActions: the application menu (About,
+// "Check for Updates…", "More Free Mac Tools…", the usage statistics toggle, "Privacy…", Quit), File, Data
+// and Help. On Linux and Windows the application menu is titled with the application's name;
+// on macOS its items move into the system's application menu by their roles.
 #pragma once
 
-class AnonymousTelemetry;
+class AppActions;
 class QMenuBar;
-class QWidget;
 
 namespace AppMenus {
-// Fills `menuBar` (empty) with the application, File, Data and Help menus. The toggle is bound
-// both ways to `telemetry`; dialogs opened from the menus are parented to `window`.
-void install(QMenuBar* menuBar, AnonymousTelemetry& telemetry, QWidget* window);
+// Fills `menuBar` (empty) with the menus, showing the very actions the toolbar shows.
+void install(QMenuBar* menuBar, const AppActions& actions);
 }  // namespace AppMenus

@@ -9,6 +9,7 @@
 
 #include "ui/AppMark.h"
 #include "app/shell/AppMenus.h"
+#include "app/shell/SingleInstance.h"
 #include "app/window/ContentView.h"
 #include "ui/NotificationCenter.h"
 #include "services/AnonymousTelemetry.h"
@@ -19,7 +20,7 @@ GridwrenApp::GridwrenApp(QObject* parent)
     startupSteps_ = {[] { AnonymousTelemetry::shared().track(AnonymousTelemetry::Event::launch()); },
                      [] { UpdateChecker::shared().checkSilentlyIfNeeded(); }};
     QApplication::setWindowIcon(AppMark::applicationIcon());
-    AppMenus::install(window_->menuBar(), telemetry_, window_.get());
+    AppMenus::install(window_->menuBar(), window_->actions());
     connect(window_.get(), &ContentView::contentFirstShown, this, &GridwrenApp::runStartupTask);
     qApp->installEventFilter(this);
 }
@@ -30,6 +31,14 @@ void GridwrenApp::show() { window_->show(); }
 
 void GridwrenApp::openURLs(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) NotificationCenter::defaultCenter().post(NotificationCenter::openURL, url);
+}
+
+void GridwrenApp::receiveFilesFrom(SingleInstance& instance) {
+    connect(&instance, &SingleInstance::urlsReceived, this, [this](const QList<QUrl>& forwarded) {
+        openURLs(forwarded);
+        window_->raise();
+        window_->activateWindow();
+    });
 }
 
 QList<QUrl> GridwrenApp::urlsFromArguments(const QStringList& arguments, const QString& workingDirectory) {

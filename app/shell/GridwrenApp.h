@@ -16,6 +16,7 @@
 
 class AnonymousTelemetry;
 class ContentView;
+class SingleInstance;
 
 class GridwrenApp : public QObject {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     void show();
     // Posts "com.gridwren.openURL" with each URL, in order.
     void openURLs(const QList<QUrl>& urls);
+    // Opens the files that later launches hand to `instance`, and brings the window forward.
+    void receiveFilesFrom(SingleInstance& instance);
     // File URLs for command-line arguments (paths or file: URLs), relative to `workingDirectory`.
     static QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDirectory);
 

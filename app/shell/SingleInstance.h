@@ -1,5 +1,11 @@
-// SingleInstance: keeps one running application per user. A second launch hands the files it was
-// given to the running instance over a local socket that only this user can reach, and exits.
+// SingleInstance: keeps one running application per user and display. A second launch on the
+// same display hands the files it was given to the running instance and exits; a launch on
+// another display (a second X server, Xvfb beside a desktop) starts a window of its own there.
+//
+// The endpoint is a local socket in a folder only this user can enter: the user's runtime
+// folder when it is private, otherwise a folder of our own under /tmp that we create with mode
+// 0700 and check. Both ends check that the peer runs as the same user, a connection that stays
+// silent is dropped after a short time, and only a few may be open at once.
 //
 // Wire format: one percent-encoded file URL per line, an empty line to finish; the running
 // instance answers "ok\n" once it has taken the list.
@@ -7,6 +13,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 class QLocalServer;
@@ -15,24 +22,42 @@ class QLocalSocket;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    static constexpr int maxOpenConnections = 8;  // more at once are refused
+    static constexpr int defaultIdleTimeoutMs = 3000;  // a connection silent this long is dropped
+
+    // `serverName` is the socket path; empty turns the hand-over off (every launch stands alone).
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The per-user endpoint: a socket in the user's private runtime folder where there is one.
+    // The endpoint of this user on this display, or empty when no private folder can be had.
     static QString defaultServerName();
+    // The endpoint in `privateFolder` for the display named by `display` (X11) or
+    // `waylandDisplay`; pure, for tests.
+    static QString serverNameFor(const QString& privateFolder, const QString& display, const QString& waylandDisplay);
+    // Makes sure `path` is a folder that only this user can enter: creates it with mode 0700,
+    // or accepts it when it is a real folder (no link) owned by this user with no access for
+    // anyone else. Returns false otherwise.
+    static bool ensurePrivateFolder(const QString& path);
 
-    // Hands `urls` to a running instance. Returns true when one answered, false when none runs
-    // (or it did not answer within `timeoutMs`).
+    // Hands `urls` to a running instance. Returns true when one of this user answered, false
+    // when none runs (or it did not answer within `timeoutMs`).
     bool forwardToRunningInstance(const QList<QUrl>& urls, int timeoutMs = 2000);
     // Starts accepting forwarded files; replaces a stale endpoint left by a crashed instance.
     bool listen();
+    // Connections open right now (for tests).
+    int openConnections() const { return static_cast<int>(open_.size()); }
+    // How long an accepted connection may stay silent before it is dropped.
+    void setIdleTimeout(int milliseconds) { idleTimeoutMs_ = milliseconds; }
 
 signals:
     void urlsReceived(const QList<QUrl>& urls);  // files a later launch was asked to open
 
 private:
+    void accept(QLocalSocket* socket);
     void readFrom(QLocalSocket* socket);
 
-    QString serverName_;               // socket path or pipe name
+    QString serverName_;               // socket path or pipe name; empty: no hand-over
     QLocalServer* server_ = nullptr;   // while listening
+    QSet<QLocalSocket*> open_;         // accepted connections not yet closed
+    int idleTimeoutMs_ = defaultIdleTimeoutMs;
 };

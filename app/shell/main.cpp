@@ -1,5 +1,6 @@
 // The Gridwren desktop application: one main window over the loaded file. Files named on the
-// command line are opened; when Gridwren already runs for this user, they are handed to it.
+// command line are opened; when Gridwren already runs for this user on this display, they are
+// handed to it.
 #include <QApplication>
 #include <QDir>
 
@@ -28,11 +29,7 @@ int main(int argc, char** argv) {
     }
 
     GridwrenApp app;
-    QObject::connect(&instance, &SingleInstance::urlsReceived, &app, [&app](const QList<QUrl>& forwarded) {
-        app.openURLs(forwarded);
-        app.window()->raise();
-        app.window()->activateWindow();
-    });
+    app.receiveFilesFrom(instance);
     app.show();
     app.openURLs(urls);
     ScreenshotMode::armIfRequested(app.window());

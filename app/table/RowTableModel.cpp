@@ -37,10 +37,25 @@ void RowTableModel::resetContents(DatasetPtr dataset, std::shared_ptr<const RowI
     rows_ = std::move(rows);
     memoIndex_ = -1;
     memoCells_.reset();
-    titles_.clear();
-    titles_.append(QStringLiteral("#"));
+    titles_ = {QStringLiteral("#")};
+    marks_ = {QString()};
+    badges_ = {QString()};
+    toolTips_ = {QString()};
     if (dataset_) {
-        for (const std::string& header : dataset_->headers) titles_.append(QString::fromStdString(header));
+        for (std::size_t i = 0; i < dataset_->headers.size(); ++i) {
+            const QString name = QString::fromStdString(dataset_->headers[i]);
+            const ColumnType type = i < dataset_->columnTypes.size() ? dataset_->columnTypes[i] : ColumnType::string;
+            const std::string_view typeName = textValue(type);
+            const std::string_view badge = badgeText(type);
+            titles_.append(name);
+            marks_.append(QString());
+            badges_.append(QStringLiteral(" [") + QString::fromUtf8(badge.data(), static_cast<qsizetype>(badge.size())) +
+                           QStringLiteral("]"));
+            toolTips_.append(name + u'\n' +
+                             QString::fromUtf8(typeName.data(), static_cast<qsizetype>(typeName.size())) +
+                             QStringLiteral(" (") + QString::fromUtf8(badge.data(), static_cast<qsizetype>(badge.size())) +
+                             u')');
+        }
     }
     endResetModel();
 }
@@ -69,16 +84,11 @@ void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::o
     if (!dataset_) return;
     const auto& headers = dataset_->headers;
     for (int i = 0; i < static_cast<int>(headers.size()); ++i) {
-        QString title;
-        if (selectedColumn == i) title += QStringLiteral("\u2022 ");  // "• "
-        title += QString::fromStdString(headers[static_cast<std::size_t>(i)]);
-        const ColumnType type = static_cast<std::size_t>(i) < dataset_->columnTypes.size()
-                                    ? dataset_->columnTypes[static_cast<std::size_t>(i)]
-                                    : ColumnType::string;
-        title += QStringLiteral(" [") + QString::fromUtf8(badgeText(type).data(), badgeText(type).size()) +
-                 QStringLiteral("]");
+        const int section = i + 1;
+        marks_[section] = selectedColumn == i ? QStringLiteral("\u2022 ") : QString();  // "• "
+        QString title = marks_[section] + QString::fromStdString(headers[static_cast<std::size_t>(i)]) + badges_[section];
         if (sortColumn == i) title += sortAscending ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
-        titles_[i + 1] = title;
+        titles_[section] = title;
     }
     if (columnCount() > 1) emit headerDataChanged(Qt::Horizontal, 1, columnCount() - 1);
 }
@@ -195,6 +205,12 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     switch (role) {
         case Qt::DisplayRole: return titles_[section];
+        case HeaderMarkRole: return marks_[section];
+        case HeaderNameRole:
+            return section == 0 || !dataset_ ? titles_[section]
+                                             : QString::fromStdString(dataset_->headers[static_cast<std::size_t>(section - 1)]);
+        case HeaderBadgeRole: return badges_[section];
+        case Qt::ToolTipRole: return toolTips_[section].isEmpty() ? QVariant() : QVariant(toolTips_[section]);
         case ColumnIdentifierRole: return columnIdentifier(section);
         case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         default: return {};

@@ -20,6 +20,11 @@ class RowTableModel : public QAbstractTableModel {
 public:
     static constexpr int ColumnIdentifierRole = Qt::UserRole + 1;  // header role: the column identifier
     static constexpr int DatasetRowRole = Qt::UserRole + 2;        // cell role: the dataset row index
+    // Header roles: the parts of a data column's title, which the header draws apart so that
+    // only the name is shortened when the column is narrow.
+    static constexpr int HeaderMarkRole = Qt::UserRole + 3;   // "• " on the selected column, else ""
+    static constexpr int HeaderNameRole = Qt::UserRole + 4;   // the header text
+    static constexpr int HeaderBadgeRole = Qt::UserRole + 5;  // " [123]": the type badge
     static const QString rowNumberColumnID;                        // "__row_number__"
 
     explicit RowTableModel(QObject* parent = nullptr);
@@ -58,6 +63,9 @@ private:
     DatasetPtr dataset_;                          // the shown dataset; null before the first reset
     std::shared_ptr<const RowIndices> rows_;      // displayed dataset rows in display order
     QStringList titles_;                          // header title per model column
+    QStringList marks_;                           // selection mark per model column
+    QStringList badges_;                          // " [badge]" per model column
+    QStringList toolTips_;                        // full name and type per model column
     mutable std::int64_t memoIndex_ = -1;         // dataset row held in memoCells_
     mutable RowCellsPtr memoCells_;               // decoded cells of memoIndex_
     QFont rowNumberFont_;                         // fonts built once; data() is called per role

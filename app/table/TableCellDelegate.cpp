@@ -3,16 +3,23 @@
 #include <QBrush>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include "ui/Palette.h"
 
 namespace {
 constexpr qreal horizontalPadding = 4;  // half of the 8-point gap between neighbouring cells
 
-// The text with line breaks shown as spaces.
+// The text with line breaks and tabs shown as spaces (a tab would otherwise jump to a tab stop
+// far to the right and get the cell cut).
 QString oneLine(QString text) {
     for (QChar& c : text) {
         const char16_t unit = c.unicode();
-        if (unit == u'\n' || unit == u'\r' || unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator) {
+        if (unit == u'\n' || unit == u'\r' || unit == u'\t' || unit == QChar::LineSeparator ||
+            unit == QChar::ParagraphSeparator) {
             c = QLatin1Char(' ');
         }
     }
@@ -49,6 +56,38 @@ const TableCellDelegate::AsciiGlyphs& TableCellDelegate::asciiGlyphs(const QFont
 }
 
 void TableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    paintText(painter, option, index);
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's place in the table: a ring inside the current cell.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(Palette::accent(), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), 2, 2);
+        painter->restore();
+    }
+}
+
+bool TableCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = oneLine(index.data(Qt::DisplayRole).toString());
+    const QVariant fontValue = index.data(Qt::FontRole);
+    const QFontMetricsF metrics(fontValue.isValid() ? fontValue.value<QFont>() : option.font);
+    if (text.isEmpty() || metrics.horizontalAdvance(text) <= option.rect.width() - 2 * horizontalPadding) {
+        QToolTip::hideText();
+        return true;  // the whole text is in view already
+    }
+    QString shown = index.data(Qt::DisplayRole).toString();
+    if (shown.size() > maxToolTipCharacters) shown = shown.left(maxToolTipCharacters) + QStringLiteral("…");
+    // As escaped rich text, so that a long text wraps and markup in a cell shows as typed.
+    const QString html = QStringLiteral("<qt>") + shown.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
+                         QStringLiteral("</qt>");
+    QToolTip::showText(event->globalPos(), html, view->viewport(), option.rect);
+    return true;
+}
+
+void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
     // The view has filled alternating rows already; the selection is filled here because not

@@ -9,12 +9,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "ui/Localization.h"
 #include "app/table/RowTableModel.h"
 #include "app/table/TableCellDelegate.h"
+#include "app/table/TableHeaderView.h"
 #include "engine/operations/RowFormatting.h"
 
 namespace {
@@ -69,6 +71,14 @@ struct TableWorkspaceView::Private {
         if (clamped != size) table->horizontalHeader()->resizeSection(column, clamped);
     }
 
+    // Where a menu opened from the keyboard belongs: the current cell, or the first row.
+    QPoint keyboardMenuPosition() const {
+        QModelIndex current = table->currentIndex();
+        if (!current.isValid()) current = model->index(0, 0);
+        const QRect cell = table->visualRect(current);
+        return cell.isValid() ? cell.center() : QPoint(0, 0);
+    }
+
     void copyCell(int row, int column) {
         if (!model->datasetRow(row) || !dataColumnOf(column)) return;
         copyToClipboard(model->cellText(row, column));
@@ -88,6 +98,7 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     layout->setContentsMargins(0, 0, 0, 0);
     d->model = new RowTableModel(this);
     d->table = new QTableView(this);
+    d->table->setHorizontalHeader(new TableHeaderView(d->table));
     d->table->setModel(d->model);
     d->table->setItemDelegate(new TableCellDelegate(d->table));
     layout->addWidget(d->table);
@@ -109,6 +120,8 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     table->setCornerButtonEnabled(false);
     table->setSortingEnabled(false);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Arrow keys move between cells; Tab moves on to the next part of the window.
+    table->setTabKeyNavigation(false);
 
     QHeaderView* rows = table->verticalHeader();
     rows->hide();
@@ -121,7 +134,6 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     columns->setFirstSectionMovable(false);  // the row-number column stays first
     columns->setSectionsClickable(true);
     columns->setHighlightSections(false);
-    columns->setSortIndicatorShown(false);
     columns->setStretchLastSection(false);
     columns->setCascadingSectionResizes(false);
     columns->setSectionResizeMode(QHeaderView::Interactive);
@@ -138,11 +150,11 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
         emit selectColumnRequested(*dataColumn);
         emit sortColumnRequested(*dataColumn);
     });
-    connect(table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        QMenu menu(d->table);
-        populateContextMenu(&menu, position);
-        if (!menu.isEmpty()) menu.exec(d->table->viewport()->mapToGlobal(position));
-    });
+    connect(table, &QWidget::customContextMenuRequested, this, &TableWorkspaceView::openContextMenu);
+    // From the keyboard the menu opens on the current cell: the Menu key, and Shift+F10.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] { openContextMenu(d->keyboardMenuPosition()); });
+    table->installEventFilter(this);
     table->viewport()->installEventFilter(this);
 }
 
@@ -167,6 +179,9 @@ void TableWorkspaceView::setState(DatasetPtr dataset, std::shared_ptr<const RowI
         d->currentDataset = dataset;
         d->model->resetContents(std::move(dataset), std::move(displayedRows));
         d->configureColumns();
+        // A new file starts at its first row and first column, whatever was shown before.
+        d->table->verticalScrollBar()->setValue(0);
+        d->table->horizontalScrollBar()->setValue(0);
     } else if (rowsChanged) {
         // Keep the scroll offset across the reload, as far as the new list reaches.
         const int offset = d->table->verticalScrollBar()->value();
@@ -176,6 +191,8 @@ void TableWorkspaceView::setState(DatasetPtr dataset, std::shared_ptr<const RowI
         d->model->setRows(std::move(displayedRows), false);
     }
     d->model->updateHeaderTitles(selectedColumn, sortColumn, sortAscending);
+    d->table->horizontalHeader()->setSortIndicator(sortColumn ? *sortColumn + 1 : -1,
+                                                   sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 
     if (!sameDataset || rowsChanged) {
         d->displayedRowCount = count;
@@ -185,6 +202,13 @@ void TableWorkspaceView::setState(DatasetPtr dataset, std::shared_ptr<const RowI
         d->rowsVersion = displayedRowsVersion;
         ++d->reloads;
     }
+}
+
+void TableWorkspaceView::openContextMenu(const QPoint& viewportPosition) {
+    QMenu menu(d->table);
+    menu.setObjectName(QStringLiteral("tableContextMenu"));
+    populateContextMenu(&menu, viewportPosition);
+    if (!menu.isEmpty()) menu.exec(d->table->viewport()->mapToGlobal(viewportPosition));
 }
 
 void TableWorkspaceView::populateContextMenu(QMenu* menu, const QPoint& viewportPosition) {
@@ -204,9 +228,29 @@ void TableWorkspaceView::populateContextMenu(QMenu* menu, const QPoint& viewport
     menu->addAction(Localization::text("context.copy_row_json"), this, [this, row] {
         d->copyRow(row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsJSON(dataset, index); });
     });
+
+    // Sorting by the clicked column, as a header click does: the keyboard's way to sort.
+    const auto dataColumn = d->dataColumnOf(column);
+    if (!dataColumn) return;
+    const QHeaderView* header = d->table->horizontalHeader();
+    const bool nextDescending = header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder;
+    const QString name = d->model->headerData(column, Qt::Horizontal, RowTableModel::HeaderNameRole).toString();
+    menu->addSeparator();
+    QAction* sort = menu->addAction(
+        Localization::format(nextDescending ? "context.sort_descending" : "context.sort_ascending", {name}), this,
+        [this, dataColumn] {
+            emit selectColumnRequested(*dataColumn);
+            emit sortColumnRequested(*dataColumn);
+        });
+    sort->setObjectName(QStringLiteral("sortByColumnAction"));
 }
 
 bool TableWorkspaceView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == d->table && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        openContextMenu(d->keyboardMenuPosition());
+        return true;
+    }
     // A left click anywhere in the body, even below the last row, selects the column under it.
     if (watched == d->table->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

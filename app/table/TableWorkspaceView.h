@@ -28,6 +28,9 @@ public:
     // Fills `menu` with the copy actions for a right click at `viewportPosition` of the table's
     // viewport: none below the last row. The actions copy when triggered.
     void populateContextMenu(QMenu* menu, const QPoint& viewportPosition);
+    // Opens that menu at `viewportPosition` (the mouse's right click, or the current cell when
+    // the keyboard asks: the Menu key or Shift+F10).
+    void openContextMenu(const QPoint& viewportPosition);
 
     QTableView* tableView() const;     // the table, for tests and the window's focus handling
     RowTableModel* model() const;      // the model behind the table

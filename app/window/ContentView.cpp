@@ -11,17 +11,21 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QComboBox>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrent>
 #include <numeric>
 
 #include "app/inspector/ColumnInspectorView.h"
+#include "app/window/AppActions.h"
 #include "app/window/DropOutline.h"
 #include "app/window/LoadingOverlay.h"
 #include "ui/Localization.h"
 #include "app/window/MainToolbar.h"
 #include "ui/NotificationCenter.h"
 #include "ui/Palette.h"
+#include "app/window/RegexProblem.h"
 #include "app/window/SearchGroup.h"
 #include "app/window/StatusBarView.h"
 #include "app/table/TableWorkspaceView.h"
@@ -73,6 +77,26 @@ QUrl firstFileURL(const QMimeData* mimeData) {
     return {};
 }
 
+// The pool lane of each kind of run: a load never waits behind a slow search.
+QString laneName(ContentView::BackgroundRun kind) {
+    switch (kind) {
+    case ContentView::BackgroundRun::load: return QStringLiteral("load");
+    case ContentView::BackgroundRun::filter: return QStringLiteral("filter");
+    case ContentView::BackgroundRun::stats: return QStringLiteral("stats");
+    }
+    return QStringLiteral("filter");
+}
+
+// What each kind of run does, for the text of its failure.
+QString taskName(ContentView::BackgroundRun kind) {
+    switch (kind) {
+    case ContentView::BackgroundRun::load: return QStringLiteral("load the file");
+    case ContentView::BackgroundRun::filter: return QStringLiteral("filter and sort the rows");
+    case ContentView::BackgroundRun::stats: return QStringLiteral("compute the column statistics");
+    }
+    return QStringLiteral("finish the operation");
+}
+
 // The path the loader receives for `url`, in the file system's encoding.
 std::string loaderPath(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
@@ -81,6 +105,11 @@ std::string loaderPath(const QUrl& url) {
 }  // namespace
 
 ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
+    runs_ = new RunManager(this, {{laneName(BackgroundRun::load), 2},
+                                  {laneName(BackgroundRun::filter), 4},
+                                  {laneName(BackgroundRun::stats), 2}});
+    connect(runs_, &RunManager::idle, this, &ContentView::idle);
+    connect(runs_, &RunManager::failed, this, &ContentView::showRunFailure);
     // The sheets and the alert have no layer built ahead of time: presentSheet() and showError()
     // create them when their flag is set, and their dismissal clears the flag.
     buildBaseContent();
@@ -90,7 +119,15 @@ ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
     updateOverlays();
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView() {
+    // The members die before the widgets that QWidget's destructor deletes, and those widgets
+    // still emit while they go (the search field loses focus): cut every connection from them
+    // to this window first. Then stop the runs, so no result arrives for a window that is gone.
+    for (QObject* child : findChildren<QObject*>()) {
+        if (child != runs_) disconnect(child, nullptr, this, nullptr);
+    }
+    runs_->shutdown();
+}
 
 // ---- Layers ----
 
@@ -99,7 +136,10 @@ void ContentView::buildBaseContent() {
     setAcceptDrops(true);
     setUnifiedTitleAndToolBarOnMac(true);
 
-    toolbar_ = new MainToolbar(this);
+    actions_ = new AppActions(this);
+    // The window holds every action, so each shortcut works whether or not a menu shows it.
+    for (QAction* action : actions_->all()) addAction(action);
+    toolbar_ = new MainToolbar(*actions_, this);
     addToolBar(Qt::TopToolBarArea, toolbar_);
     searchGroup_ = toolbar_->searchGroup();
     connectToolbar();
@@ -140,17 +180,19 @@ void ContentView::buildBaseContent() {
     loadingOverlay_ = new LoadingOverlay(content_);
     dropOutline_ = new DropOutline(content_);
     setCentralWidget(content_);
+    chainTabOrder();
+}
+
+void ContentView::chainTabOrder() {
+    // Tab walks the window as it reads: the toolbar's buttons, the search, the table, then the
+    // inspector's column picker.
+    QList<QWidget*> chain = toolbar_->buttons();
+    chain << searchGroup_->field() << searchGroup_->regexToggle() << table_->tableView() << inspector_->picker();
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void ContentView::connectToolbar() {
-    connect(toolbar_, &MainToolbar::openRequested, this, &ContentView::openFilePanel);
-    connect(toolbar_, &MainToolbar::sampleRequested, this, &ContentView::loadSample50K);
-    connect(toolbar_, &MainToolbar::sqlRequested, this, [this] { presentSheet(Sheet::sql); });
-    connect(toolbar_, &MainToolbar::diffRequested, this, [this] { presentSheet(Sheet::diff); });
-    connect(toolbar_, &MainToolbar::exportRequested, this, [this] { presentSheet(Sheet::exportRows); });
-    connect(toolbar_, &MainToolbar::inspectorToggleRequested, this, [this] { setShowInspector(!state_.showInspector); });
-    connect(toolbar_, &MainToolbar::feedbackRequested, this, [this] { presentSheet(Sheet::feedback); });
-
+    // The toolbar's buttons post their commands' notifications, like the menus (applyNotifications).
     connect(searchGroup_, &SearchGroup::queryEdited, this, &ContentView::setSearchQuery);
     connect(searchGroup_, &SearchGroup::returnPressed, this, &ContentView::applyFilterAndSort);
     connect(searchGroup_, &SearchGroup::regexToggled, this, &ContentView::setUseRegex);
@@ -185,8 +227,17 @@ void ContentView::applyNotifications() {
 // ---- Opening files ----
 
 void ContentView::openFilePanel() {
+    if (openPanel_) {  // a second request brings the open panel forward
+        openPanel_->raise();
+        openPanel_->activateWindow();
+        return;
+    }
     auto* panel = new QFileDialog(this);
+    openPanel_ = panel;
+    panel->setObjectName(QStringLiteral("openPanel"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own dialog behaves the same on every desktop and can be driven by tests and tools.
+    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setNameFilters({QStringLiteral("Tabular files (*.csv *.tsv *.tab *.json *.txt *.text *.jsonl *.ndjson)"),
@@ -194,8 +245,11 @@ void ContentView::openFilePanel() {
                            QStringLiteral("Tab-separated text (*.tsv *.tab)"), QStringLiteral("JSON (*.json)"),
                            QStringLiteral("Plain text (*.txt *.text)"), QStringLiteral("JSON Lines (*.jsonl)"),
                            QStringLiteral("NDJSON (*.ndjson)"), QStringLiteral("All files (*)")});
-    connect(panel, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) {
-        if (!urls.isEmpty()) loadFile(urls.first());
+    // Qt's own dialog reports the choice through fileSelected only (urlsSelected comes from
+    // native dialogs), however it was made: Return in the name field, the Open button or a
+    // double click.
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty()) loadFile(QUrl::fromLocalFile(path));
     });
     panel->open();
 }
@@ -221,24 +275,16 @@ bool ContentView::handleDrop(const QMimeData* mimeData) {
 
 template <typename Work, typename Apply>
 void ContentView::runInBackground(BackgroundRun kind, std::uint64_t generation, Work work, Apply apply) {
-    using Result = std::invoke_result_t<Work&>;
-    ++runsInFlight_;
-    QtConcurrent::run(QThreadPool::globalInstance(), [gate = gate_, kind, generation, work = std::move(work)]() mutable {
-        if (gate) gate(kind, generation);
-        return work();
-    }).then(this, [this, apply = std::move(apply)](Result result) mutable {
-        // A run that finished before then() was attached would continue right here, inside the
-        // call that started it; the extra hop makes every result arrive from the event loop.
-        QMetaObject::invokeMethod(
-            this,
-            [this, apply = std::move(apply), result = std::move(result)]() mutable {
-                apply(std::move(result));
-                --runsInFlight_;
-                emit stateChanged();
-                if (runsInFlight_ == 0) emit idle();
-            },
-            Qt::QueuedConnection);
-    });
+    runs_->start(
+        laneName(kind), taskName(kind),
+        [gate = gate_, kind, generation, work = std::move(work)]() mutable {
+            if (gate) gate(kind, generation);
+            return work();
+        },
+        [this, apply = std::move(apply)](auto result) mutable {
+            apply(std::move(result));
+            emit stateChanged();
+        });
 }
 
 void ContentView::startLoad(std::function<DatasetPtr()> produce) {
@@ -260,8 +306,8 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
                 if (dataset->columnCount() > 0) result.stats = computeColumnStats(*dataset, 0, std::span(*allRows));
                 result.allRows = std::move(allRows);
                 result.dataset = std::move(dataset);
-            } catch (const std::exception& error) {
-                result.error = QString::fromUtf8(error.what());
+            } catch (...) {
+                result.error = RunManager::failureText(std::current_exception(), taskName(BackgroundRun::load));
             }
             return result;
         },
@@ -284,6 +330,7 @@ void ContentView::finishLoad(LoadResult result) {
     ++state_.displayedRowsVersion;
     state_.searchQuery.clear();
     searchGroup_->showQuery(QString());
+    updatePatternProblem();
     state_.sortColumnIndex.reset();
     state_.selectedColumnIndex =
         state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
@@ -318,8 +365,9 @@ void ContentView::applyFilterAndSort() {
         [generations = generations_, generation, statsGeneration, dataset, query, useRegex, sortColumn, ascending,
          selectedColumn] {
             // Each step is skipped once a newer request has made its result useless, so fast
-            // typing does not leave a queue of sorts and profiles nobody will see.
+            // typing does not leave a queue of filters, sorts and profiles nobody will see.
             FilterResult result;
+            if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
             RowIndices rows = filterRowIndices(*dataset, query, useRegex, false);
             if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
             if (sortColumn) rows = sortedRowIndices(*dataset, rows, *sortColumn, ascending);
@@ -410,6 +458,7 @@ void ContentView::setSearchQuery(const QString& query) {
     if (query == state_.searchQuery) return;
     state_.searchQuery = query;
     if (searchGroup_->field()->text() != query) searchGroup_->showQuery(query);
+    updatePatternProblem();
     emit stateChanged();
     applyFilterAndSort();
 }
@@ -418,8 +467,15 @@ void ContentView::setUseRegex(bool useRegex) {
     if (useRegex == state_.useRegex) return;
     state_.useRegex = useRegex;
     searchGroup_->showRegex(useRegex);
+    updatePatternProblem();
     emit stateChanged();
     applyFilterAndSort();
+}
+
+void ContentView::updatePatternProblem() {
+    // An invalid pattern still filters (to no rows); the field only says why.
+    const bool checked = state_.useRegex && !state_.searchQuery.isEmpty();
+    searchGroup_->showPatternProblem(checked ? RegexProblem::describe(state_.searchQuery) : QString());
 }
 
 void ContentView::setShowInspector(bool show) {
@@ -488,6 +544,14 @@ void ContentView::showError(const QString& message) {
     alert_->open();
 }
 
+void ContentView::showRunFailure(const QString& lane, const QString& message) {
+    if (lane == laneName(BackgroundRun::load)) {
+        state_.isLoading = false;
+        updateOverlays();
+    }
+    showError(message);
+}
+
 // ---- Drag and drop ----
 
 void ContentView::dragEnterEvent(QDragEnterEvent* event) {
@@ -541,6 +605,7 @@ void ContentView::updateChrome() {
     const bool hasDataset = state_.dataset != nullptr;
     setWindowTitle(hasDataset ? QString::fromStdString(state_.dataset->fileName) : Localization::text("app.name"));
     toolbar_->setHasDataset(hasDataset);
+    actions_->setHasDataset(hasDataset);
     welcome_->setVisible(!hasDataset);
     workspace_->setVisible(hasDataset);
 }

@@ -3,13 +3,15 @@
 // the table with the inspector and status bar, carries the toolbar, reacts to the menu
 // notifications, accepts dropped files and presents the sheets and the error alert.
 //
-// Every pass over the rows runs on the thread pool: the window snapshots its state, starts the
-// run and swaps the finished result in on the GUI thread. Each run carries a generation number
-// of its kind; a result older than the newest request of that kind is dropped, so an older run
-// never replaces a newer result and only the newest load clears `isLoading`.
+// Every pass over the rows runs on the window's own pools (RunManager): the window snapshots its
+// state, starts the run and swaps the finished result in on the GUI thread. Each run carries a
+// generation number of its kind; a result older than the newest request of that kind is dropped,
+// so an older run never replaces a newer result and only the newest load clears `isLoading`.
+// Closing the window drops queued runs and waits for the running ones.
 #pragma once
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,8 +21,10 @@
 
 #include "app/window/ContentViewState.h"
 #include "ui/RunGenerations.h"
+#include "ui/RunManager.h"
 #include "ui/SheetContext.h"
 
+class AppActions;
 class ColumnInspectorView;
 class DropOutline;
 class LoadingOverlay;
@@ -47,8 +51,10 @@ public:
     ~ContentView() override;
 
     const ContentViewState& state() const { return state_; }
+    // The commands of the menus and the toolbar.
+    const AppActions& actions() const { return *actions_; }
     // Whether no background run is in flight.
-    bool isIdle() const { return runsInFlight_ == 0; }
+    bool isIdle() const { return runs_->isIdle(); }
 
     // ---- Operations ----
     // Shows the open panel; a chosen file goes to loadFile().
@@ -107,6 +113,7 @@ private:
     // The layers of the content: layout, toolbar and title; then the notification observers.
     void buildBaseContent();
     void connectToolbar();
+    void chainTabOrder();
     void applyNotifications();
 
     // Starts a load whose dataset comes from `produce` (called on the worker thread).
@@ -121,6 +128,8 @@ private:
 
     void setSheetFlag(Sheet sheet, bool shown);
     void showError(const QString& message);
+    // A run threw: show the error; a failed load ends the loading state.
+    void showRunFailure(const QString& lane, const QString& message);
     void setDropTargeted(bool targeted);
 
     // Bring the widgets in line with the state.
@@ -129,12 +138,13 @@ private:
     void updateTable();     // table and status bar
     void updateInspector(); // inspector and its divider
     void updateOverlays();  // loading overlay, drop outline
+    void updatePatternProblem();  // the search field's mark for an invalid regular expression
 
     ContentViewState state_;  // the window's state; GUI thread only
 
     std::shared_ptr<RunGenerations> generations_ =
         std::make_shared<RunGenerations>();  // newest request per kind, shared with the runs
-    int runsInFlight_ = 0;                // background runs not yet applied or dropped
+    RunManager* runs_ = nullptr;          // the window's pools and runs in flight; a child
     bool firstShown_ = false;             // showEvent has run once
     BackgroundGate gate_;                 // test hook, see setBackgroundGateForTesting
 
@@ -148,8 +158,10 @@ private:
     StatusBarView* statusBar_ = nullptr;
     LoadingOverlay* loadingOverlay_ = nullptr;
     DropOutline* dropOutline_ = nullptr;
+    AppActions* actions_ = nullptr;         // one action per command, shared by menus and toolbar
     MainToolbar* toolbar_ = nullptr;
     SearchGroup* searchGroup_ = nullptr;    // the toolbar's search group
     std::array<QPointer<QDialog>, 5> sheets_;  // open sheet per Sheet value
     QPointer<QMessageBox> alert_;              // the open error alert
+    QPointer<QFileDialog> openPanel_;          // the open panel while it shows
 };

@@ -1,11 +1,12 @@
-// Toolbar items: icons, labels, tooltips with their fixed key-combination suffixes.
+// Toolbar layout: the shared actions in their groups, around the search group.
 #include "app/window/MainToolbar.h"
 
-#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
 
-#include "ui/Localization.h"
+#include "app/window/AppActions.h"
 #include "app/window/SearchGroup.h"
-#include "ui/SymbolIcon.h"
+#include "ui/Localization.h"
 
 namespace {
 QWidget* flexibleSpace(QWidget* parent) {
@@ -15,7 +16,8 @@ QWidget* flexibleSpace(QWidget* parent) {
 }
 }  // namespace
 
-MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent) {
+MainToolbar::MainToolbar(const AppActions& actions, QWidget* parent) : QToolBar(parent) {
+    using Command = AppActions::Command;
     setObjectName(QStringLiteral("mainToolbar"));
     setMovable(false);
     setFloatable(false);
@@ -23,46 +25,32 @@ MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent) {
     setIconSize(QSize(18, 18));
     setContextMenuPolicy(Qt::PreventContextMenu);
 
-    // One button: icon, label, tooltip, object name for look-ups, and the signal it emits.
-    auto button = [this](const char* symbol, const QString& label, const QString& toolTip, const char* name,
-                         void (MainToolbar::*signal)()) {
-        QAction* action = addAction(SymbolIcon::icon(symbol), label);
-        action->setToolTip(toolTip);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, signal);
-        return action;
-    };
-
-    const QString open = Localization::text("toolbar.open");
-    button("folder", open, open + QStringLiteral(" (⌘O)"), "openAction", &MainToolbar::openRequested);
-    button("bolt.fill", Localization::text("toolbar.sample"), Localization::text("welcome.load_sample"),
-           "sampleAction", &MainToolbar::sampleRequested);
+    addAction(actions.action(Command::openFile));
+    addAction(actions.action(Command::loadSample));
 
     addWidget(flexibleSpace(this));
     searchGroup_ = new SearchGroup(this);
+    searchGroup_->field()->setToolTip(AppActions::withShortcut(Localization::text("toolbar.search_placeholder"),
+                                                               actions.action(Command::focusSearch)->shortcut()));
     searchSlot_ = addWidget(searchGroup_);
     searchSlot_->setObjectName(QStringLiteral("searchGroupAction"));
     addWidget(flexibleSpace(this));
 
-    const QString sql = Localization::text("toolbar.sql");
-    const QString diff = Localization::text("toolbar.diff");
-    const QString exportLabel = Localization::text("toolbar.export");
-    const QString inspector = Localization::text("toolbar.inspector");
-    sql_ = button("terminal", sql, sql + QStringLiteral(" (⌘K)"), "sqlAction", &MainToolbar::sqlRequested);
-    button("arrow.left.arrow.right", diff, diff + QStringLiteral(" (⇧⌘D)"), "diffAction", &MainToolbar::diffRequested);
-    export_ = button("square.and.arrow.up", exportLabel, exportLabel + QStringLiteral(" (⇧⌘E)"), "exportAction",
-                     &MainToolbar::exportRequested);
-    inspector_ = button("sidebar.right", inspector, inspector + QStringLiteral(" (⌥⌘I)"), "inspectorAction",
-                        &MainToolbar::inspectorToggleRequested);
-    button("bubble.left.and.exclamationmark.bubble.right", QStringLiteral("Feedback"),
-           QStringLiteral("Send Feedback / Report Bug"), "feedbackAction", &MainToolbar::feedbackRequested);
-
+    for (Command command : {Command::openSQL, Command::openDiff, Command::openExport, Command::toggleInspector,
+                            Command::feedback}) {
+        addAction(actions.action(command));
+    }
+    // Toolbar buttons take no focus by default; keyboard users reach them with Tab.
+    for (QWidget* button : buttons()) button->setFocusPolicy(Qt::TabFocus);
     setHasDataset(false);
 }
 
-void MainToolbar::setHasDataset(bool hasDataset) {
-    searchSlot_->setVisible(hasDataset);
-    sql_->setEnabled(hasDataset);
-    export_->setEnabled(hasDataset);
-    inspector_->setEnabled(hasDataset);
+void MainToolbar::setHasDataset(bool hasDataset) { searchSlot_->setVisible(hasDataset); }
+
+QList<QWidget*> MainToolbar::buttons() const {
+    QList<QWidget*> found;
+    for (QAction* action : actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action))) found.append(button);
+    }
+    return found;
 }

@@ -1,34 +1,26 @@
 // MainToolbar: the window's toolbar in three groups: Open and Sample at the leading end, the
 // search group in the centre (only while a dataset is shown), and SQL, Diff, Export, Inspector
-// and Feedback at the trailing end. The buttons carry no shortcuts; the menus hold those.
+// and Feedback at the trailing end. Its buttons show the window's AppActions, the same actions
+// the menus show, so they share one shortcut, one tooltip and one enabled state.
 #pragma once
 
 #include <QToolBar>
 
+class AppActions;
 class SearchGroup;
 
 class MainToolbar : public QToolBar {
     Q_OBJECT
 public:
-    explicit MainToolbar(QWidget* parent = nullptr);
+    MainToolbar(const AppActions& actions, QWidget* parent = nullptr);
 
     SearchGroup* searchGroup() const { return searchGroup_; }
-    // Enables the dataset-only buttons and shows the search group when a dataset is loaded.
+    // Shows the search group when a dataset is loaded.
     void setHasDataset(bool hasDataset);
-
-signals:
-    void openRequested();
-    void sampleRequested();
-    void sqlRequested();
-    void diffRequested();
-    void exportRequested();
-    void inspectorToggleRequested();
-    void feedbackRequested();
+    // The toolbar's buttons in their order, for the window's tab order.
+    QList<QWidget*> buttons() const;
 
 private:
     SearchGroup* searchGroup_ = nullptr;
     QAction* searchSlot_ = nullptr;  // the toolbar item holding searchGroup_
-    QAction* sql_ = nullptr;
-    QAction* export_ = nullptr;
-    QAction* inspector_ = nullptr;
 };

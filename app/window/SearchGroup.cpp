@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -63,7 +64,14 @@ SearchGroup::SearchGroup(QWidget* parent) : QWidget(parent) {
     regex_->setToolTip(regexLabel);
     regex_->setCheckable(true);
     regex_->setFont(Palette::captionFont());
-    regex_->setFocusPolicy(Qt::NoFocus);
+    regex_->setFocusPolicy(Qt::TabFocus);
+    // Off: a plain outlined capsule; on: filled with the accent, plainly pressed.
+    regex_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 4px; padding: 1px 6px;"
+                                         " color: %2; background: transparent; }"
+                                         "QToolButton:checked { background: %3; border-color: %3; color: white; }"
+                                         "QToolButton:focus { border: 2px solid %4; }")
+                              .arg(Palette::cssColor(Palette::separator()), Palette::cssColor(Palette::secondaryText()),
+                                   Palette::teal().name(), Palette::accent().name()));
     row->addWidget(regex_);
 
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -89,19 +97,45 @@ void SearchGroup::showRegex(bool useRegex) {
     regex_->setChecked(useRegex);
 }
 
+void SearchGroup::showPatternProblem(const QString& problem) {
+    if (problem == problem_) return;
+    if (problem_.isEmpty()) fieldToolTip_ = field_->toolTip();
+    problem_ = problem;
+    field_->setToolTip(problem.isEmpty() ? fieldToolTip_ : problem);
+    field_->setProperty("invalidPattern", !problem.isEmpty());
+    field_->setStyleSheet(problem.isEmpty() ? QStringLiteral("QLineEdit { background: transparent; }")
+                                            : QStringLiteral("QLineEdit { background: transparent; color: %1; }")
+                                                  .arg(Palette::red().name()));
+    update();
+}
+
 void SearchGroup::updateClearButton() { clear_->setVisible(!field_->text().isEmpty()); }
 
 void SearchGroup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Palette::separator(), 0.5));
+    // The outline tells the field's state: red for an invalid pattern, the accent while typing.
+    QPen outline(Palette::separator(), 0.5);
+    if (!problem_.isEmpty()) {
+        outline = QPen(Palette::red(), 1.5);
+    } else if (field_->hasFocus()) {
+        outline = QPen(Palette::accent(), 1.5);
+    }
+    painter.setPen(outline);
     painter.setBrush(Palette::textBackground());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
 }
 
 bool SearchGroup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        update();  // the outline follows the focus
         emit focusChanged(event->type() == QEvent::FocusIn);
+    }
+    // Escape empties the field, which is an edit like any other and runs the filter.
+    if (watched == field_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !field_->text().isEmpty()) {
+        field_->clear();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

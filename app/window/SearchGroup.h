@@ -1,5 +1,7 @@
 // SearchGroup: the toolbar's centre group while a dataset is shown: a magnifying glass, the
-// search field, a clear button while there is text, and the regular-expression toggle.
+// search field, a clear button while there is text, and the regular-expression toggle, drawn
+// filled while it is on. Escape in the field clears it. A regular expression that does not
+// compile marks the group in red and puts the reason in the field's tooltip.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +21,9 @@ public:
     // Show `query` / `useRegex` without emitting the edit signals below.
     void showQuery(const QString& query);
     void showRegex(bool useRegex);
+    // Marks the search text as an invalid pattern with `problem` as the reason; empty clears.
+    void showPatternProblem(const QString& problem);
+    QString patternProblem() const { return problem_; }
 
 signals:
     void queryEdited(const QString& query);  // any change of the field's text by the user
@@ -36,4 +41,6 @@ private:
     QLineEdit* field_ = nullptr;    // the search text
     QToolButton* clear_ = nullptr;  // visible while the text is not empty
     QToolButton* regex_ = nullptr;  // checkable; checked means regular expression
+    QString fieldToolTip_;          // the field's tooltip while its pattern is fine
+    QString problem_;               // why the pattern does not compile; empty when it does
 };

@@ -52,16 +52,18 @@ void StatusBarView::setState(const TabularDataset& dataset, std::int64_t display
     format_->setText(QString::fromUtf8(displayName(dataset.format)));
     rows_->setText(rowCountText(displayedCount, dataset.rowCount()));
     setTextColor(rows_, displayedCount == dataset.rowCount() ? Palette::primaryText() : Palette::teal());
-    columns_->setText(Localization::format("status.columns", {QString::number(dataset.columnCount())}));
+    columns_->setText(Localization::countFormat("status.columns", dataset.columnCount()));
     fileSize_->setText(fileSizeText(dataset.fileSizeBytes));
     parseTime_->setText(parseTimeText(dataset.parseDurationMs));
 }
 
 QString StatusBarView::rowCountText(std::int64_t displayedCount, std::int64_t rowCount) {
     const QLocale locale;
-    if (displayedCount == rowCount) return Localization::format("status.rows", {locale.toString(qint64(rowCount))});
-    return Localization::format("status.filtered_rows",
-                                {locale.toString(qint64(displayedCount)), locale.toString(qint64(rowCount))});
+    if (displayedCount == rowCount) {
+        return Localization::countFormat("status.rows", rowCount, {locale.toString(qint64(rowCount))});
+    }
+    return Localization::countFormat("status.filtered_rows", rowCount,
+                                     {locale.toString(qint64(displayedCount)), locale.toString(qint64(rowCount))});
 }
 
 QString StatusBarView::fileSizeText(std::int64_t bytes) {

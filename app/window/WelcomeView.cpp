@@ -73,10 +73,12 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
 
     auto* buttons = centredRow(12);
     QPushButton* open = largeButton("welcome.open_file", "folder.fill", 210, this);
-    open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+    open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1;"
                                        " border-radius: 7px; padding: 0 16px; }"
-                                       "QPushButton:pressed { background: %2; }")
-                            .arg(Palette::teal().name(), Palette::teal().darker(120).name()));
+                                       "QPushButton:pressed { background: %2; }"
+                                       "QPushButton:focus { border-color: %3; }")
+                            .arg(Palette::teal().name(), Palette::teal().darker(120).name(),
+                                 Palette::teal().darker(190).name()));
     QPushButton* sample = largeButton("welcome.load_sample", "bolt.fill", 260, this);
     connect(open, &QPushButton::clicked, this, &WelcomeView::openFileRequested);
     connect(sample, &QPushButton::clicked, this, &WelcomeView::loadSampleRequested);
@@ -96,7 +98,8 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
     moreTools->setFlat(true);
     moreTools->setCursor(Qt::PointingHandCursor);
     moreTools->setFont(Palette::captionFont());
-    moreTools->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
+    moreTools->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }"
+                                            "QPushButton:focus { text-decoration: underline; }")
                                  .arg(Palette::cssColor(Palette::secondaryText())));
     connect(moreTools, &QPushButton::clicked, this, &WelcomeView::moreToolsRequested);
     column->addWidget(moreTools, 0, Qt::AlignHCenter);

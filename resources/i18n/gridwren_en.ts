@@ -71,17 +71,26 @@
         <source>toolbar.inspector</source>
         <translation>Inspector</translation>
     </message>
-    <message id="status.rows">
+    <message id="status.rows" numerus="yes">
         <source>status.rows</source>
-        <translation>%1 rows</translation>
+        <translation>
+            <numerusform>%1 row</numerusform>
+            <numerusform>%1 rows</numerusform>
+        </translation>
     </message>
-    <message id="status.filtered_rows">
+    <message id="status.filtered_rows" numerus="yes">
         <source>status.filtered_rows</source>
-        <translation>%1 of %2 rows</translation>
+        <translation>
+            <numerusform>%1 of %2 row</numerusform>
+            <numerusform>%1 of %2 rows</numerusform>
+        </translation>
     </message>
-    <message id="status.columns">
+    <message id="status.columns" numerus="yes">
         <source>status.columns</source>
-        <translation>%1 columns</translation>
+        <translation>
+            <numerusform>%Ln column</numerusform>
+            <numerusform>%Ln columns</numerusform>
+        </translation>
     </message>
     <message id="status.parse_time">
         <source>status.parse_time</source>
@@ -102,6 +111,14 @@
     <message id="context.copy_row_json">
         <source>context.copy_row_json</source>
         <translation>Copy Row as JSON</translation>
+    </message>
+    <message id="context.sort_ascending">
+        <source>context.sort_ascending</source>
+        <translation>Sort by “%1”, Ascending</translation>
+    </message>
+    <message id="context.sort_descending">
+        <source>context.sort_descending</source>
+        <translation>Sort by “%1”, Descending</translation>
     </message>
     <message id="inspector.title">
         <source>inspector.title</source>

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QToolBar>
 #include <QTest>
 #include <thread>
 
@@ -88,6 +89,14 @@ TEST(AppShell, MenusHaveTheirTitlesOrderSeparatorsAndShortcuts) {
 TEST(AppShell, MenuCommandsPostTheirNotificationsWithoutAnObject) {
     GridwrenApp app;
     QMenuBar* bar = app.window()->menuBar();
+    // SQL, export and the inspector work on a dataset; the menu and the toolbar show one action
+    // per command, disabled together until a file is loaded.
+    const QString datasetCommands[] = {Localization::text("toolbar.sql"), Localization::text("toolbar.export"),
+                                       Localization::text("toolbar.inspector")};
+    for (const QString& title : datasetCommands) EXPECT_FALSE(itemTitled(menuTitled(bar, "Data"), title)->isEnabled());
+    TempDir dir;
+    app.openURLs({QUrl::fromLocalFile(QString::fromStdString(dir.write("a.csv", "a\n1\n")))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window()->state().dataset && app.window()->isIdle(); }));
     const std::tuple<QString, QString, const char*> commands[] = {
         {"File", Localization::text("welcome.load_sample"), NotificationCenter::loadSample},
         {"Data", Localization::text("toolbar.search_placeholder"), NotificationCenter::focusSearch},
@@ -159,6 +168,23 @@ TEST(AppShell, FileOpenEventsAndArgumentsBecomeOpenURLNotifications) {
     EXPECT_EQ(urls, (QStringList{"file:///data/a.csv", "file:///work/dir/b.tsv", "file:///abs/c.json",
                                  "file:///x/d.jsonl"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window()->isIdle(); }));
+}
+
+TEST(AppShell, MenusAndToolbarShowTheSameActions) {
+    GridwrenApp app;
+    QMenuBar* bar = app.window()->menuBar();
+    auto* toolbar = app.window()->findChild<QToolBar*>(QStringLiteral("mainToolbar"));
+    ASSERT_TRUE(toolbar);
+    const std::pair<QString, QString> shared[] = {
+        {"File", Localization::text("welcome.open_file")}, {"File", Localization::text("welcome.load_sample")},
+        {"Data", Localization::text("toolbar.sql")},       {"Data", Localization::text("toolbar.diff")},
+        {"Data", Localization::text("toolbar.export")},    {"Data", Localization::text("toolbar.inspector")},
+        {"Help", "Send Feedback / Report Bug…"}};
+    for (const auto& [menu, title] : shared) {
+        QAction* item = itemTitled(menuTitled(bar, menu), title);
+        ASSERT_TRUE(item) << title.toStdString();
+        EXPECT_TRUE(toolbar->actions().contains(item)) << title.toStdString();
+    }
 }
 
 TEST(AppShell, SecondLaunchForwardsItsFilesToTheRunningInstance) {

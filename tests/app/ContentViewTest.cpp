@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <thread>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -11,10 +16,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "ContentViewTestSupport.h"
 #include "app/window/ContentView.h"
+#include "app/inspector/ColumnInspectorView.h"
+#include "app/table/TableWorkspaceView.h"
 #include "ui/Localization.h"
 #include "ui/NotificationCenter.h"
 #include "app/window/SearchGroup.h"
@@ -97,8 +105,8 @@ TEST_F(ContentViewTest, LoadInstallsTheDatasetAllRowsAndColumnZero) {
     EXPECT_FALSE(state.isFiltered());
     EXPECT_EQ(view.windowTitle(), QStringLiteral("cities.csv"));
 
-    EXPECT_EQ(labelText(view, "rowCountLabel"), Localization::format("status.rows", {QStringLiteral("4")}));
-    EXPECT_EQ(labelText(view, "columnCountLabel"), Localization::format("status.columns", {QStringLiteral("3")}));
+    EXPECT_EQ(labelText(view, "rowCountLabel"), Localization::countFormat("status.rows", 4, {QStringLiteral("4")}));
+    EXPECT_EQ(labelText(view, "columnCountLabel"), Localization::countFormat("status.columns", 3));
     EXPECT_EQ(labelText(view, "fileSizeLabel"), StatusBarView::fileSizeText(std::int64_t(std::strlen(kCities))));
     EXPECT_EQ(labelText(view, "parseTimeLabel"),
               Localization::format("status.parse_time", {QString::asprintf("%.1f", state.dataset->parseDurationMs)}));
@@ -184,9 +192,9 @@ TEST_F(ContentViewTest, SearchAndSortShowWhatTheEngineComputesForTheSnapshot) {
 TEST_F(ContentViewTest, RowCountTextIsFilteredOnlyWhenCountsDiffer) {
     const QLocale locale;
     EXPECT_EQ(StatusBarView::rowCountText(1234567, 1234567),
-              Localization::format("status.rows", {locale.toString(qint64(1234567))}));
+              Localization::countFormat("status.rows", 1234567, {locale.toString(qint64(1234567))}));
     EXPECT_EQ(StatusBarView::rowCountText(0, 1234567),
-              Localization::format("status.filtered_rows", {QStringLiteral("0"), locale.toString(qint64(1234567))}));
+              Localization::countFormat("status.filtered_rows", 1234567, {QStringLiteral("0"), locale.toString(qint64(1234567))}));
     EXPECT_EQ(StatusBarView::parseTimeText(12.345), Localization::format("status.parse_time", {"12.3"}));
 }
 
@@ -358,6 +366,23 @@ TEST_F(ContentViewTest, LoadingOverlayCoversTheContentWhileALoadRuns) {
     EXPECT_FALSE(overlay->isVisible());
 }
 
+TEST_F(ContentViewTest, LoadingOverlayOverAFileCoversTableInspectorAndStatusBar) {
+    load(citiesPath);
+    RunGate gate({Run::load});
+    view.setBackgroundGateForTesting(gate.hook());
+    view.loadFile(fileURL(citiesPath));
+    auto* overlay = view.findChild<QWidget*>(QStringLiteral("loadingOverlay"));
+    ASSERT_TRUE(overlay->isVisible());
+    for (const char* name : {"rowCountLabel", "parseTimeLabel"}) {
+        auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+        const QPoint centre = label->mapTo(view.centralWidget(), label->rect().center());
+        QWidget* hit = view.centralWidget()->childAt(centre);
+        EXPECT_TRUE(hit == overlay || overlay->isAncestorOf(hit)) << name;
+    }
+    gate.releaseAll();
+    ASSERT_TRUE(waitForIdle(view));
+}
+
 // ---- Drops ----
 
 std::unique_ptr<QMimeData> mimeWithURLs(const QList<QUrl>& urls) {
@@ -427,23 +452,55 @@ TEST_F(ContentViewTest, ToolbarEnablesDatasetButtonsAndShowsSearchOnlyWithADatas
         for (const char* name : always) EXPECT_TRUE(toolbarAction(view, name)->isEnabled()) << name;
         EXPECT_EQ(search->isVisible(), loaded);
     }
-    EXPECT_TRUE(toolbarAction(view, "openAction")->shortcut().isEmpty());
 }
 
-TEST_F(ContentViewTest, ToolbarTooltipsCarryTheirFixedSuffixes) {
-    const std::pair<const char*, QString> expected[] = {
-        {"openAction", Localization::text("toolbar.open") + " (⌘O)"},
-        {"sampleAction", Localization::text("welcome.load_sample")},
-        {"sqlAction", Localization::text("toolbar.sql") + " (⌘K)"},
-        {"diffAction", Localization::text("toolbar.diff") + " (⇧⌘D)"},
-        {"exportAction", Localization::text("toolbar.export") + " (⇧⌘E)"},
-        {"inspectorAction", Localization::text("toolbar.inspector") + " (⌥⌘I)"},
-        {"feedbackAction", QStringLiteral("Send Feedback / Report Bug")},
+TEST_F(ContentViewTest, ToolbarTooltipsNameTheShortcutsTheCommandsAreBoundTo) {
+    // Each suffix is the key combination of the very action the button shows, in the
+    // platform's notation ("Ctrl+Shift+E" here, "⇧⌘E" on macOS): a tooltip never teaches a key
+    // that does something else.
+    auto suffixed = [](const QString& text, QKeySequence keys) {
+        return text + " (" + keys.toString(QKeySequence::NativeText) + ")";
     };
-    for (const auto& [name, toolTip] : expected) EXPECT_EQ(toolbarAction(view, name)->toolTip(), toolTip) << name;
-    EXPECT_EQ(toolbarAction(view, "feedbackAction")->text(), QStringLiteral("Feedback"));
+    const std::tuple<const char*, QString, QKeySequence> expected[] = {
+        {"openAction", Localization::text("toolbar.open"), QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"sampleAction", Localization::text("welcome.load_sample"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+        {"sqlAction", Localization::text("toolbar.sql"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {"diffAction", Localization::text("toolbar.diff"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)},
+        {"exportAction", Localization::text("toolbar.export"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"inspectorAction", Localization::text("toolbar.inspector"), QKeySequence(Qt::CTRL | Qt::Key_I)},
+    };
+    auto* toolbar = view.findChild<QToolBar*>(QStringLiteral("mainToolbar"));
+    for (const auto& [name, text, keys] : expected) {
+        QAction* action = toolbarAction(view, name);
+        EXPECT_EQ(action->shortcut(), keys) << name;
+        EXPECT_EQ(action->toolTip(), suffixed(text, keys)) << name;
+        EXPECT_EQ(toolbar->widgetForAction(action)->toolTip(), suffixed(text, keys)) << name;
+    }
+    EXPECT_EQ(toolbarAction(view, "openAction")->toolTip(), Localization::text("toolbar.open") + " (Ctrl+O)");
+    EXPECT_EQ(toolbarAction(view, "feedbackAction")->toolTip(), QStringLiteral("Send Feedback / Report Bug"));
+    EXPECT_EQ(toolbarAction(view, "feedbackAction")->iconText(), QStringLiteral("Feedback"));
     EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("searchField"))->toolTip(),
-              Localization::text("toolbar.search_placeholder") + " (⌘F)");
+              suffixed(Localization::text("toolbar.search_placeholder"), QKeySequence(Qt::CTRL | Qt::Key_F)));
+
+    // Bound to other keys, the tooltip follows.
+    QAction* sql = toolbarAction(view, "sqlAction");
+    sql->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    EXPECT_EQ(sql->toolTip(), suffixed(Localization::text("toolbar.sql"), QKeySequence(Qt::CTRL | Qt::Key_K)));
+}
+
+TEST_F(ContentViewTest, ShortcutsOnTheWindowReachTheirCommands) {
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);  // SQL needs a dataset
+    EXPECT_FALSE(view.sheetDialog(Sheet::sql));
+    load(citiesPath);
+    QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(view.state().showInspector);
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(view.state().isSearchFocused);
+    QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(view.sheetDialog(Sheet::sql));
+    view.sheetDialog(Sheet::sql)->reject();
 }
 
 TEST_F(ContentViewTest, InspectorButtonAndNotificationFlipThePanel) {
@@ -532,10 +589,148 @@ TEST_F(ContentViewTest, OpenFileNotificationShowsTheOpenPanelWhichLoadsTheChosen
     auto* panel = view.findChild<QFileDialog*>();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
-    emit panel->urlsSelected({fileURL(citiesPath)});
-    panel->reject();
-    ASSERT_TRUE(waitForIdle(view));
-    ASSERT_TRUE(view.state().dataset);
+    typeIntoPanel(panel, QString::fromStdString(citiesPath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().dataset && view.isIdle(); }));
     EXPECT_EQ(view.state().dataset->fileName, "cities.csv");
+}
+TEST_F(ContentViewTest, AnInvalidPatternFiltersToNothingAndSaysWhyInTheField) {
+    load(citiesPath);
+    auto* group = view.findChild<SearchGroup*>();
+    group->regexToggle()->click();
+    EXPECT_TRUE(group->regexToggle()->isChecked());
+    QTest::keyClicks(group->field(), QStringLiteral("(["));
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_TRUE(rowsOf(view).empty());  // the row result stays: no rows
+    EXPECT_TRUE(group->patternProblem().startsWith(QStringLiteral("Invalid regular expression: ")));
+    EXPECT_TRUE(group->patternProblem().contains(QStringLiteral("missing close bracket")) ||
+                group->patternProblem().contains(QStringLiteral("mismatched paren")))
+        << group->patternProblem().toStdString();
+    EXPECT_EQ(group->field()->toolTip(), group->patternProblem());
+    EXPECT_TRUE(group->field()->property("invalidPattern").toBool());
+
+    // Fixed, or read as plain text, the mark goes and the usual tooltip returns.
+    QTest::keyClick(group->field(), Qt::Key_Backspace);
+    EXPECT_FALSE(group->patternProblem().isEmpty());  // "(" alone is still open
+    QTest::keyClicks(group->field(), QStringLiteral(")"));
+    EXPECT_TRUE(group->patternProblem().isEmpty());
+    QTest::keyClicks(group->field(), QStringLiteral("["));
+    EXPECT_FALSE(group->patternProblem().isEmpty());
+    group->regexToggle()->click();
+    EXPECT_TRUE(group->patternProblem().isEmpty());
+    EXPECT_FALSE(group->field()->property("invalidPattern").toBool());
+    EXPECT_TRUE(group->field()->toolTip().startsWith(Localization::text("toolbar.search_placeholder")));
+    ASSERT_TRUE(waitForIdle(view));
+}
+
+TEST_F(ContentViewTest, EscapeInTheSearchFieldClearsItAndShowsAllRows) {
+    load(citiesPath);
+    auto* field = view.findChild<QLineEdit*>(QStringLiteral("searchField"));
+    QTest::keyClicks(field, QStringLiteral("oslo"));
+    ASSERT_TRUE(waitForIdle(view));
+    ASSERT_EQ(rowsOf(view).size(), 1u);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(view.state().searchQuery.isEmpty());
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));
+}
+
+TEST_F(ContentViewTest, HeaderClicksAndThePickerReachTheWindow) {
+    load(citiesPath);
+    auto* table = view.findChild<TableWorkspaceView*>();
+    QHeaderView* header = table->tableView()->horizontalHeader();
+    auto clickHeader = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 20, header->height() / 2));
+    };
+    clickHeader(2);  // population
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(view.state().sortColumnIndex, 1);
+    EXPECT_EQ(view.state().selectedColumnIndex, 1);
+    const RowIndices all = {0, 1, 2, 3};
+    EXPECT_EQ(rowsOf(view), sortedRowIndices(*view.state().dataset, all, 1, true));
+    clickHeader(2);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_FALSE(view.state().sortAscending);
+
+    auto* picker = view.findChild<ColumnInspectorView*>()->picker();
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);  // from the selected column 1 to column 2
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(view.state().selectedColumnIndex, 2);
+    EXPECT_EQ(view.state().columnStats->columnName, "code");
+}
+
+TEST_F(ContentViewTest, TabWalksToolbarSearchTableAndPicker) {
+    load(citiesPath);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* toolbar = view.findChild<QToolBar*>(QStringLiteral("mainToolbar"));
+    QWidget* first = toolbar->widgetForAction(toolbarAction(view, "openAction"));
+    first->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int step = 0; step < 12; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        visited << (focused ? (focused->objectName().isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
+                                                               : focused->objectName())
+                            : QStringLiteral("none"));
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    const QStringList expected = {"QToolButton", "QToolButton", "QToolButton", "QToolButton", "QToolButton",
+                                  "QToolButton", "QToolButton", "searchField", "regexToggle", "QTableView",
+                                  "QComboBox"};
+    EXPECT_EQ(visited.mid(0, expected.size()), expected);
+}
+
+TEST_F(ContentViewTest, AFailingRunShowsTheErrorAndTheWindowBecomesIdle) {
+    load(citiesPath);
+    view.setBackgroundGateForTesting([](ContentView::BackgroundRun kind, std::uint64_t) {
+        if (kind == ContentView::BackgroundRun::filter) throw std::bad_alloc();
+    });
+    view.setSearchQuery(QStringLiteral("o"));
+    ASSERT_TRUE(waitForIdle(view));
+    ASSERT_TRUE(view.state().errorMessage);
+    EXPECT_EQ(*view.state().errorMessage, QStringLiteral("Not enough memory to filter and sort the rows."));
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));  // the rows shown stay as they were
+    view.errorAlert()->buttons().front()->click();
+
+    view.setBackgroundGateForTesting([](ContentView::BackgroundRun kind, std::uint64_t) {
+        if (kind == ContentView::BackgroundRun::load) throw std::runtime_error("disk on fire");
+    });
+    load(citiesPath);
+    EXPECT_FALSE(view.state().isLoading);
+    EXPECT_EQ(*view.state().errorMessage, QStringLiteral("disk on fire"));
+    view.setBackgroundGateForTesting({});
+}
+
+TEST(ContentViewLifetime, ClosingTheWindowDuringRunsWaitsForThemAndAppliesNothing) {
+    TempDir dir;
+    const std::string path = dir.write("cities.csv", kCities);
+    RunGate gate({Run::load, Run::filter});
+    std::atomic<int> started = 0;
+    {
+        auto view = std::make_unique<ContentView>();
+        view->show();
+        view->loadFile(fileURL(path));
+        ASSERT_TRUE(waitForIdle(*view));
+        view->setBackgroundGateForTesting([&, hook = gate.hook()](ContentView::BackgroundRun kind, std::uint64_t generation) {
+            ++started;
+            hook(kind, generation);
+        });
+        view->findChild<QLineEdit*>(QStringLiteral("searchField"))->setFocus();
+        for (const char* query : {"a", "b", "c", "d", "e", "f", "g", "h"}) view->setSearchQuery(query);
+        view->loadFile(fileURL(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started >= 2; }));
+        // Let the held runs go a moment after the window starts closing.
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            gate.releaseAll();
+        });
+        view.reset();
+        release.join();
+    }
+    // Queued runs never started: only those already running when the window closed ran.
+    EXPECT_LT(started.load(), 10);
+    QTest::qWait(50);  // nothing arrives for the window that is gone
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/inspector/InspectorRangeCard.h"
 #include "ui/Localization.h"
 #include "ui/NumberFormatting.h"
+#include "ui/Palette.h"
 #include "app/inspector/TopValuesList.h"
 
 namespace {
@@ -299,4 +300,29 @@ TEST(ColumnInspector, HoverStatesClearOnColumnSwitchAndStayForNewRows) {
     EXPECT_EQ(bar->hoveredSegment(), std::nullopt);
     EXPECT_FALSE(histogram->tooltip()->isVisible());  // gone at once, no fade
     EXPECT_FALSE(bar->tooltip()->isVisible());
+}
+
+TEST(ColumnInspector, ZeroPreservedMarkIsNeverCutAndWrapsWhenThePanelIsNarrow) {
+    ColumnStats stats = fivesColumn();
+    stats.detectedType = ColumnType::idLeadingZero;
+    stats.hasLeadingZeros = true;
+    InspectorHeaderBadge badge(nullptr);
+    badge.setStats(stats);
+    const qreal markWidth = QFontMetricsF(Palette::caption2Font(QFont::Medium))
+                                .horizontalAdvance(Localization::text("inspector.zero_preserved"));
+    // At the panel's usual width (295 less the card insets) and at its widest and narrowest.
+    for (int width : {267, 322, 232}) {
+        SCOPED_TRACE(width);
+        const QRectF mark = badge.zeroPreservedRect(width);
+        EXPECT_GE(mark.width(), markWidth);      // room for the whole text
+        EXPECT_LE(mark.right(), width);          // and inside the panel
+        EXPECT_LE(mark.bottom(), badge.heightForWidth(width));
+    }
+    // Beside the capsule when there is room, below it when there is not.
+    const QRectF wide = badge.zeroPreservedRect(600);
+    const QRectF narrow = badge.zeroPreservedRect(232);
+    EXPECT_GT(wide.left(), 0);
+    EXPECT_EQ(narrow.left(), 0);
+    EXPECT_GT(narrow.top(), wide.top());
+    EXPECT_GT(badge.heightForWidth(232), badge.heightForWidth(600));
 }

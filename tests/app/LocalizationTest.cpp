@@ -5,6 +5,8 @@
 #include "QtPrinters.h"
 #include "ui/Localization.h"
 
+#include <QLocale>
+
 TEST(Localization, KnownKeyHasItsTextAndUnknownKeyShowsItself) {
     EXPECT_EQ(Localization::text("app.name"), QStringLiteral("Gridwren"));
     EXPECT_EQ(Localization::text("no.such.key"), QStringLiteral("no.such.key"));
@@ -35,20 +37,31 @@ TEST(Localization, EveryKeyInUseHasAText) {
 }
 
 TEST(Localization, StatusFormatsTakeTheirArgumentsInOrder) {
-    const QString rows = Localization::format("status.rows", {"1,234"});
+    const QString rows = Localization::countFormat("status.rows", 1234, {"1,234"});
     EXPECT_TRUE(rows.contains("1,234"));
     EXPECT_FALSE(rows.contains('%'));
 
-    const QString filtered = Localization::format("status.filtered_rows", {"7", "1,234"});
+    const QString filtered = Localization::countFormat("status.filtered_rows", 1234, {"7", "1,234"});
     EXPECT_LT(filtered.indexOf("7"), filtered.indexOf("1,234"));
     EXPECT_FALSE(filtered.contains('%'));
 
-    EXPECT_TRUE(Localization::format("status.columns", {"11"}).contains("11"));
+    EXPECT_TRUE(Localization::countFormat("status.columns", 11).contains("11"));
     EXPECT_TRUE(Localization::format("status.parse_time", {"12.5"}).contains("12.5"));
 }
 
 TEST(Localization, ArgumentsAreInsertedOnceAndNeverSubstitutedAgain) {
-    EXPECT_EQ(Localization::format("status.filtered_rows", {"%2", "9"}),
-              Localization::format("status.filtered_rows", {"X", "9"}).replace("X", "%2"));
+    EXPECT_EQ(Localization::countFormat("status.filtered_rows", 9, {"%2", "9"}),
+              Localization::countFormat("status.filtered_rows", 9, {"X", "9"}).replace("X", "%2"));
     EXPECT_EQ(Localization::format("no.such.key %1", {"a"}), QStringLiteral("no.such.key a"));
+}
+
+TEST(Localization, CountsPickTheirPluralForm) {
+    EXPECT_EQ(Localization::countFormat("status.rows", 1, {"1"}), QStringLiteral("1 row"));
+    EXPECT_EQ(Localization::countFormat("status.rows", 2, {"2"}), QStringLiteral("2 rows"));
+    EXPECT_EQ(Localization::countFormat("status.filtered_rows", 1, {"1", "1"}), QStringLiteral("1 of 1 row"));
+    EXPECT_EQ(Localization::countFormat("status.columns", 1), QStringLiteral("1 column"));
+    EXPECT_EQ(Localization::countFormat("status.columns", 1234), QLocale().toString(1234) + QStringLiteral(" columns"));
+    // Counts beyond Qt's int still pick a form and keep the text they are given.
+    EXPECT_EQ(Localization::countFormat("status.rows", 5'000'000'001, {"5,000,000,001"}),
+              QStringLiteral("5,000,000,001 rows"));
 }

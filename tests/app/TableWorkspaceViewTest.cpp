@@ -1,6 +1,10 @@
 // The table workspace on real widgets: columns, titles, the reload rule, cell looks, clicks,
 // the context menu and the clipboard.
+#include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -14,6 +18,8 @@
 #include "ui/Localization.h"
 #include "ui/Palette.h"
 #include "app/table/RowTableModel.h"
+#include "app/table/TableCellDelegate.h"
+#include "app/table/TableHeaderView.h"
 #include "app/table/TableWorkspaceView.h"
 #include "engine/formats/TabularEngine.h"
 
@@ -256,10 +262,12 @@ TEST(TableWorkspace, ClicksSelectAndSortThroughColumnIdentifiers) {
 
 TEST(TableWorkspace, ContextMenuDependsOnTheClickedRow) {
     ShownTable shown(load("id,name\n1,a\n2,b\n"));
-    const QStringList full = {Localization::text("context.copy_cell"), "-", Localization::text("context.copy_row_csv"),
-                              Localization::text("context.copy_row_markdown"), Localization::text("context.copy_row_json")};
-    EXPECT_EQ(shown.menuTexts(shown.cellPoint(1, 2)), full);
-    EXPECT_EQ(shown.menuTexts(shown.cellPoint(0, 0)), full);
+    const QStringList copies = {Localization::text("context.copy_cell"), "-", Localization::text("context.copy_row_csv"),
+                                Localization::text("context.copy_row_markdown"), Localization::text("context.copy_row_json")};
+    // A data column adds sorting by it, the keyboard's way to sort; the row-number column does not.
+    const QStringList withSort = copies + QStringList{"-", Localization::format("context.sort_ascending", {"name"})};
+    EXPECT_EQ(shown.menuTexts(shown.cellPoint(1, 2)), withSort);
+    EXPECT_EQ(shown.menuTexts(shown.cellPoint(0, 0)), copies);
     EXPECT_EQ(shown.menuTexts(QPoint(shown.cellPoint(0, 1).x(), 300)), QStringList());
 
     DatasetPtr empty = load("id,name\n");
@@ -284,4 +292,122 @@ TEST(TableWorkspace, CopyActionsPutTheTextsOnTheClipboard) {
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 1), 3), "| id | name | note |\n| --- | --- | --- |\n| 1 | a |  |");
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 1), 4),
               "{\n  \"id\" : \"1\",\n  \"name\" : \"a\",\n  \"note\" : \"\"\n}");
+}
+
+TEST(TableWorkspace, ANewDatasetStartsAtTheTopLeft) {
+    std::string csv;
+    for (int column = 0; column < 30; ++column) csv += (column ? "," : "") + std::string("column") + std::to_string(column);
+    csv += "\n";
+    for (int row = 0; row < 500; ++row) {
+        for (int column = 0; column < 30; ++column) csv += (column ? "," : "") + std::to_string(row * column);
+        csv += "\n";
+    }
+    ShownTable shown(load(csv));
+    QTableView* table = shown.view.tableView();
+    table->scrollToBottom();
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    ASSERT_GT(table->verticalScrollBar()->value(), 0);
+    ASSERT_GT(table->horizontalScrollBar()->value(), 0);
+
+    // Filtering and sorting the same dataset keep the place…
+    RowIndices fewer(400);
+    std::iota(fewer.begin(), fewer.end(), 0);
+    shown.view.setState(shown.dataset, rowsOf(fewer), 2, std::nullopt, std::nullopt, true);
+    EXPECT_GT(table->verticalScrollBar()->value(), 0);
+    EXPECT_GT(table->horizontalScrollBar()->value(), 0);
+    // …a new file starts at its first row and first column.
+    DatasetPtr next = load(csv);
+    shown.view.setState(next, allRows(next), 3, std::nullopt, std::nullopt, true);
+    QTest::qWait(20);
+    EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(table->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(table->rowAt(0), 0);
+    EXPECT_EQ(table->columnAt(0), 0);
+}
+
+TEST(TableWorkspace, NarrowHeadersShortenOnlyTheNameAndKeepBadgeAndArrow) {
+    const std::string longName(60, 'n');
+    ShownTable shown(load("id," + longName + "\n1,x\n"));
+    auto* header = qobject_cast<TableHeaderView*>(shown.view.tableView()->horizontalHeader());
+    ASSERT_TRUE(header);
+    shown.view.setState(shown.dataset, allRows(shown.dataset), 1, 1, 1, false);
+    for (int width : {260, 140, 100}) {
+        SCOPED_TRACE(width);
+        header->resizeSection(2, width);
+        const TableHeaderView::ShownTitle shownTitle = header->shownTitle(2);
+        EXPECT_EQ(shownTitle.mark, QString::fromUtf8("\u2022 "));
+        EXPECT_EQ(shownTitle.tail, QString::fromUtf8(" [Abc] \u25BC"));  // the badge and the arrow stay whole
+        EXPECT_TRUE(shownTitle.name.endsWith(QString::fromUtf8("\u2026")));
+        EXPECT_LE(QFontMetrics(header->font()).horizontalAdvance(shownTitle.text()), width);
+    }
+    // At the narrowest width the mark gives way before the badge and the arrow do.
+    header->resizeSection(2, 70);
+    EXPECT_EQ(header->shownTitle(2).tail, QString::fromUtf8(" [Abc] \u25BC"));
+    EXPECT_FALSE(header->shownTitle(2).name.isEmpty());
+    // A name that fits is shown whole, and the full title stays the header's text.
+    EXPECT_EQ(header->shownTitle(1).text(), QStringLiteral("id [123]"));
+    EXPECT_EQ(title(shown.view, 2), QString::fromUtf8("\u2022 ") + QString::fromStdString(longName) +
+                                         QString::fromUtf8(" [Abc] \u25BC"));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // Every header tells its full name and type on hover.
+    const QString tip = shown.view.model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith(QString::fromStdString(longName)));
+    EXPECT_TRUE(tip.contains(QStringLiteral("String")));
+    EXPECT_TRUE(shown.view.model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString().contains("Int"));
+}
+
+TEST(TableWorkspace, CutCellsShowTheirTextAsATooltipAndTabsAsSpaces) {
+    const std::string longText(6000, 'w');
+    ShownTable shown(load("short,long,tab\nab,\"" + longText + "\",\"a\tb\"\n"));
+    QTableView* table = shown.view.tableView();
+    auto hover = [&](int column) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        const QPoint point = shown.cellPoint(0, column);
+        QHelpEvent help(QEvent::ToolTip, point, table->viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(table->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hover(1), QString());  // fits: no tooltip
+    const QString tip = hover(2);
+    EXPECT_TRUE(tip.contains(QString(100, u'w')));
+    EXPECT_LE(tip.count(u'w'), TableCellDelegate::maxToolTipCharacters);  // capped
+    EXPECT_TRUE(tip.contains(QString::fromUtf8("\u2026")));
+    EXPECT_EQ(hover(3), QString());  // "a<tab>b" is drawn as "a b" and fits
+    QToolTip::hideText();
+}
+
+TEST(TableWorkspace, KeyboardOpensTheMenuOnTheCurrentCellAndSortsByItsColumn) {
+    ShownTable shown(load("id,name\n2,b\n1,a\n"));
+    QSignalSpy selected(&shown.view, &TableWorkspaceView::selectColumnRequested);
+    QSignalSpy sorted(&shown.view, &TableWorkspaceView::sortColumnRequested);
+    QTableView* table = shown.view.tableView();
+    shown.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.view));
+    table->setFocus();
+    table->setCurrentIndex(shown.view.model()->index(1, 2));
+
+    QStringList texts;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        // Down to the sort item, as a keyboard user would, and Return.
+        QAction* sort = menu->findChild<QAction*>(QStringLiteral("sortByColumnAction"));
+        menu->setActiveAction(sort);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sorted.size() == 1; }, 2000)) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.last(), Localization::format("context.sort_ascending", {"name"}));
+    EXPECT_EQ(sorted.takeFirst().at(0).toInt(), 1);
+    EXPECT_EQ(selected.takeFirst().at(0).toInt(), 1);
+
+    // Once sorted ascending by that column, the item offers the other direction.
+    shown.view.setState(shown.dataset, rowsOf({1, 0}), 2, 1, 1, true);
+    QMenu menu;
+    shown.view.populateContextMenu(&menu, shown.cellPoint(0, 2));
+    EXPECT_EQ(menu.actions().last()->text(), Localization::format("context.sort_descending", {"name"}));
 }

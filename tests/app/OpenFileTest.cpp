@@ -1,0 +1,155 @@
+// Every way a file reaches the window, driven as a user drives it: the open panel reached by the
+// menu shortcut, the toolbar button and the welcome button, and worked by typing a path, by the
+// Open button or by a double click; a drop; and a second launch handing its file over.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <thread>
+
+#include "ContentViewTestSupport.h"
+#include "app/shell/GridwrenApp.h"
+#include "app/shell/SingleInstance.h"
+#include "app/window/AppActions.h"
+#include "app/window/ContentView.h"
+#include "support/TempDir.h"
+
+namespace {
+constexpr const char* kCities = "city,population\nBerlin,3645000\nOslo,709000\n";
+
+// The open panel once it shows, or null after a while.
+QFileDialog* waitForOpenPanel(const ContentView& view) {
+    QFileDialog* panel = nullptr;
+    QTest::qWaitFor([&] {
+        panel = view.findChild<QFileDialog*>();
+        return panel && panel->isVisible();
+    });
+    return panel;
+}
+
+// The loaded file's name once the window is idle again with a dataset, or "" after a while.
+std::string loadedFileName(const ContentView& view) {
+    const bool loaded = QTest::qWaitFor([&] { return view.state().dataset && view.isIdle(); }, 10000);
+    return loaded ? view.state().dataset->fileName : std::string();
+}
+
+class OpenFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        citiesPath = QString::fromStdString(dir.write("cities.csv", kCities));
+        app.setStartupSteps({});
+        app.window()->resize(1100, 700);
+        app.show();
+        app.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.window()));
+    }
+    void TearDown() override { EXPECT_TRUE(waitForIdle(view())); }
+
+    ContentView& view() { return *app.window(); }
+    QToolButton* toolbarButton(AppActions::Command command) {
+        auto* toolbar = view().findChild<QToolBar*>(QStringLiteral("mainToolbar"));
+        return qobject_cast<QToolButton*>(toolbar->widgetForAction(view().actions().action(command)));
+    }
+
+    TempDir dir;
+    QString citiesPath;
+    GridwrenApp app;
+};
+
+TEST_F(OpenFileTest, CtrlOThenATypedPathAndReturnLoadsTheFile) {
+    QTest::keyClick(&view(), Qt::Key_O, Qt::ControlModifier);
+    QFileDialog* panel = waitForOpenPanel(view());
+    ASSERT_TRUE(panel);
+    typeIntoPanel(panel, citiesPath);
+    EXPECT_EQ(loadedFileName(view()), "cities.csv");
+    EXPECT_FALSE(view().findChild<QFileDialog*>());  // the panel closed and went away
+}
+
+TEST_F(OpenFileTest, ToolbarOpenThenTheOpenButtonLoadsTheFile) {
+    QToolButton* open = toolbarButton(AppActions::Command::openFile);
+    ASSERT_TRUE(open);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QFileDialog* panel = waitForOpenPanel(view());
+    ASSERT_TRUE(panel);
+    panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(citiesPath);
+    QPushButton* accept = panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(accept);
+    QTest::mouseClick(accept, Qt::LeftButton);
+    EXPECT_EQ(loadedFileName(view()), "cities.csv");
+}
+
+TEST_F(OpenFileTest, WelcomeButtonThenADoubleClickOnTheFileLoadsIt) {
+    auto* welcomeOpen = view().findChild<QPushButton*>(QStringLiteral("welcome.open_file"));
+    ASSERT_TRUE(welcomeOpen);
+    QTest::mouseClick(welcomeOpen, Qt::LeftButton);
+    QFileDialog* panel = waitForOpenPanel(view());
+    ASSERT_TRUE(panel);
+    // Typing the folder and Return goes into it; then the file is double-clicked in the list.
+    typeIntoPanel(panel, QString::fromStdString(dir.path().string()));
+    auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
+    QModelIndex file;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; model && row < model->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, list->rootIndex());
+            if (index.data().toString() == QStringLiteral("cities.csv")) file = index;
+        }
+        return file.isValid();
+    }));
+    list->scrollTo(file);
+    const QPoint centre = list->visualRect(file).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(loadedFileName(view()), "cities.csv");
+}
+
+TEST_F(OpenFileTest, CancellingThePanelLoadsNothingAndASecondRequestReusesIt) {
+    view().actions().action(AppActions::Command::openFile)->trigger();
+    QFileDialog* panel = waitForOpenPanel(view());
+    ASSERT_TRUE(panel);
+    view().actions().action(AppActions::Command::openFile)->trigger();
+    EXPECT_EQ(view().findChildren<QFileDialog*>().size(), 1);
+    QTest::keyClick(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().findChild<QFileDialog*>(); }));
+    EXPECT_EQ(view().generation(ContentView::BackgroundRun::load), 0u);
+}
+
+TEST_F(OpenFileTest, ADropLoadsTheDroppedFile) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(citiesPath)});
+    QWidget* target = view().centralWidget();
+    const QPoint point = target->rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(loadedFileName(view()), "cities.csv");
+}
+
+TEST_F(OpenFileTest, ASecondLaunchHandsItsFileToTheRunningWindow) {
+    const QString endpoint = QString::fromStdString((dir.path() / "instance").string());
+    SingleInstance running(endpoint);
+    ASSERT_TRUE(running.listen());
+    app.receiveFilesFrom(running);
+
+    std::atomic<int> forwarded = -1;
+    const QList<QUrl> urls = {QUrl::fromLocalFile(citiesPath)};
+    std::thread second([&] { forwarded = SingleInstance(endpoint).forwardToRunningInstance(urls) ? 1 : 0; });
+    const bool answered = QTest::qWaitFor([&] { return forwarded != -1; }, 5000);
+    second.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(forwarded, 1);
+    EXPECT_EQ(loadedFileName(view()), "cities.csv");
+}
+}  // namespace
