@@ -4,7 +4,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +22,7 @@
 #include "ui/Localization.h"
 #include "ui/NumberFormatting.h"
 #include "ui/Palette.h"
+#include "ui/RunManager.h"
 
 namespace {
 
@@ -63,10 +63,14 @@ ExportSplitSheetView::ExportSplitSheetView(const SheetContext& context, QWidget*
       filteredIndices_(context.displayedRowIndices) {
     setMinimumSize(520, 380);
     resize(560, 420);
-    pool_.setMaxThreadCount(1);
+    runs_ = new RunManager(this, {{QStringLiteral("export"), 1}});
+    // runExport reports its own failures; this is for anything that escapes it.
+    connect(runs_, &RunManager::failed, this, [this](const QString&, const QString& message) {
+        finishRun(ExportOutcome{.error = message});
+    });
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &ExportSplitSheetView::showProgress);
-    // Closing the sheet stops the export; the destructor then waits for the worker.
+    // Closing the sheet stops the export; the destructor then waits for it.
     connect(this, &QDialog::finished, this, &ExportSplitSheetView::cancelRun);
 
     QVBoxLayout* content = contentLayout();
@@ -79,7 +83,7 @@ ExportSplitSheetView::ExportSplitSheetView(const SheetContext& context, QWidget*
 
 ExportSplitSheetView::~ExportSplitSheetView() {
     cancelRun();
-    pool_.waitForDone();
+    runs_->shutdown();
 }
 
 QWidget* ExportSplitSheetView::buildOptionsSection() {
@@ -208,10 +212,8 @@ void ExportSplitSheetView::performExport() {
     const QString startFolder = dataset_->fileURL
                                     ? QFileInfo(QString::fromStdString(*dataset_->fileURL)).absolutePath()
                                     : QDir::homePath();
-    QPointer<ExportSplitSheetView> guard(this);
-    const DestinationChosen chosen = [guard](const QString& path) {
-        if (guard) guard->startRun(path);
-    };
+    // The dialog is the sheet's child, so its answer never arrives after the sheet is gone.
+    const DestinationChosen chosen = [this](const QString& path) { startRun(path); };
     if (split) {
         chooseExportFolder(this, startFolder, chosen);
     } else {
@@ -232,24 +234,16 @@ void ExportSplitSheetView::startRun(const QString& destination) {
         .formulaProtection = protectionToggle_->isChecked(),
     };
     progress_ = std::make_shared<ExportProgress>();
-    const std::uint64_t generation = ++generation_;
     setRunning(true);
-
-    QPointer<ExportSplitSheetView> guard(this);
-    pool_.start([guard, generation, progress = progress_, request = request_] {
-        ExportOutcome outcome = runExport(request, *progress);
-        // Back on the GUI thread; a closed sheet or a newer run drops the result.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, generation, outcome = std::move(outcome)] {
-                if (guard) guard->finishRun(generation, outcome);
-            },
-            Qt::QueuedConnection);
-    });
+    // One run at a time (the options and "Export" are disabled until it is back), so no result
+    // can be stale; a closed sheet's manager applies nothing.
+    runs_->start(
+        QStringLiteral("export"), QStringLiteral("export the rows"),
+        [progress = progress_, request = request_] { return runExport(request, *progress); },
+        [this](const ExportOutcome& outcome) { finishRun(outcome); });
 }
 
-void ExportSplitSheetView::finishRun(std::uint64_t generation, const ExportOutcome& outcome) {
-    if (generation != generation_) return;
+void ExportSplitSheetView::finishRun(const ExportOutcome& outcome) {
     progress_.reset();
     setRunning(false);
     setMessages(successMessage(request_, outcome), outcome.error);

@@ -1,14 +1,11 @@
 // ExportSplitSheetView: the sheet that writes the displayed rows, in display order, to one CSV or
 // JSON Lines file or to a folder of numbered chunk files, with formula protection on by default.
-// The export runs on the sheet's own thread pool with a progress bar and a Cancel button; closing
-// the sheet cancels it. A cancelled single file leaves its destination as it was; a cancelled
-// split keeps the chunk files it completed and reports them.
+// The export runs on the sheet's own pool, one run at a time, with a progress bar and a Cancel
+// button; closing the sheet cancels it. A cancelled single file leaves its destination as it was;
+// a cancelled split keeps the chunk files it completed and reports them.
 #pragma once
 
-#include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -22,6 +19,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class RunManager;
 
 class ExportSplitSheetView : public SheetDialog {
     Q_OBJECT
@@ -54,7 +52,7 @@ private:
     ExportFormat selectedFormat() const;
     void setMessages(const std::optional<QString>& status, const std::optional<QString>& error);
     void startRun(const QString& destination);
-    void finishRun(std::uint64_t generation, const ExportOutcome& outcome);
+    void finishRun(const ExportOutcome& outcome);
     void cancelRun();
     void showProgress();
     void setRunning(bool running);
@@ -76,9 +74,8 @@ private:
     QLabel* statusLabel_ = nullptr;            // the last success, teal
     QLabel* errorLabel_ = nullptr;             // the last failure, red
 
-    QThreadPool pool_;                         // the one thread an export runs on
+    RunManager* runs_ = nullptr;               // the one thread an export runs on; a child
     QTimer progressTimer_;                     // reads the running export's row count
     std::shared_ptr<ExportProgress> progress_; // the running export's, or null when idle
     ExportRequest request_;                    // the running or last run
-    std::uint64_t generation_ = 0;             // number of the newest run; older results are dropped
 };

@@ -442,13 +442,14 @@ TEST_F(ExportSplitSheetViewTest, CancelDuringASplitKeepsAndReportsTheCompleteChu
 TEST_F(ExportSplitSheetViewTest, ClosingTheSheetCancelsTheExport) {
     DatasetPtr large = largeDataset(1000000);
     open(large, allRows(*large));
-    const std::string destination = dir.write("out.csv", "previous\n");
+    buttonWithText(sheet, "JSONL")->click();  // slower than CSV, so the export is surely still running
+    const std::string destination = dir.write("out.jsonl", "previous\n");
     answerWith(destination);
     ASSERT_TRUE(startAndWaitForProgress());
 
     buttonWithText(sheet, Localization::text("Close"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 20000)) << "the closed sheet goes away";
     EXPECT_EQ(readFile(destination), "previous\n");
-    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"large.csv", "out.csv", "report.final.tsv"}));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"large.csv", "out.jsonl", "report.final.tsv"}));
 }
 }  // namespace
