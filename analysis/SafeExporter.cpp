@@ -3,6 +3,7 @@
 // bounded pieces, so memory stays at one buffer however many rows are exported.
 #include "analysis/SafeExporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;  // output buffered before each write
+constexpr std::size_t kRowsPerProgressBlock = 4096;        // rows between two looks at an ExportProgress
 
 // True when a spreadsheet could read `value` as a formula. The test is on the first code point
 // rather than the first grapheme: "=" followed by a combining mark, or CR LF, starts with a
@@ -117,9 +119,11 @@ private:
     std::string prefixed_;                       // the last protected value
 };
 
-// Streams the listed dataset rows through `serializer` into `file` and commits it.
-void writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::size_t last,
-                      SafeExporter::OptionalRowIndices rowIndices, RowSerializer& serializer, AtomicFileWriter& file) {
+// Streams the listed dataset rows through `serializer` into `file` and commits it. Returns false,
+// without committing, when `progress` is cancelled; the caller's writer then removes its temporary file.
+bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::size_t last,
+                      SafeExporter::OptionalRowIndices rowIndices, RowSerializer& serializer, AtomicFileWriter& file,
+                      ExportProgress* progress) {
     // Unquoted comma-separated fields cannot hold a comma, quote or line break: no escaping needed.
     const bool commaSeparated = dataset.format == TabularFormat::csv && dataset.delimiter == ',';
     RowFieldReader reader(dataset);
@@ -128,24 +132,31 @@ void writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
     std::string buffer;
     buffer.reserve(kFlushBytes + (std::size_t{64} << 10));
     serializer.appendHeader(buffer);
-    for (std::size_t position = first; position < last; ++position) {
-        const std::int64_t index = rowIndices ? (*rowIndices)[position] : static_cast<std::int64_t>(position);
-        const std::string_view stored = dataset.rawRowView(index);
-        if (passThrough && index >= 0 && index < dataset.rowCount() &&
-            CsvPassThrough::exportsUnchanged(stored, columnCount, serializer.formulaProtection())) {
-            buffer.append(stored);
-            buffer += '\n';
-        } else {
-            const bool plain = commaSeparated && stored.find('"') == std::string_view::npos;
-            serializer.appendRow(buffer, reader.read(index), plain);
+    for (std::size_t blockStart = first; blockStart < last; blockStart += kRowsPerProgressBlock) {
+        if (progress && progress->isCancelled()) return false;
+        const std::size_t blockEnd = std::min(last, blockStart + kRowsPerProgressBlock);
+        for (std::size_t position = blockStart; position < blockEnd; ++position) {
+            const std::int64_t index = rowIndices ? (*rowIndices)[position] : static_cast<std::int64_t>(position);
+            const std::string_view stored = dataset.rawRowView(index);
+            if (passThrough && index >= 0 && index < dataset.rowCount() &&
+                CsvPassThrough::exportsUnchanged(stored, columnCount, serializer.formulaProtection())) {
+                buffer.append(stored);
+                buffer += '\n';
+            } else {
+                const bool plain = commaSeparated && stored.find('"') == std::string_view::npos;
+                serializer.appendRow(buffer, reader.read(index), plain);
+            }
+            if (buffer.size() >= kFlushBytes) {
+                file.write(buffer);
+                buffer.clear();
+            }
         }
-        if (buffer.size() >= kFlushBytes) {
-            file.write(buffer);
-            buffer.clear();
-        }
+        if (progress) progress->addRowsWritten(static_cast<std::int64_t>(blockEnd - blockStart));
     }
+    if (progress && progress->isCancelled()) return false;
     file.write(buffer);
     file.commit();
+    return true;
 }
 
 std::size_t selectionSize(const TabularDataset& dataset, SafeExporter::OptionalRowIndices rowIndices) {
@@ -177,12 +188,12 @@ std::string serialize(const std::vector<std::string>& headers, const TextRows& r
     return out;
 }
 
-void exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices, const std::string& path,
-                   ExportFormat format, bool formulaProtection) {
+bool exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices, const std::string& path,
+                   ExportFormat format, bool formulaProtection, ExportProgress* progress) {
     RowSerializer serializer(dataset.headers, format, formulaProtection);
     AtomicFileWriter file(path);
     file.removeStaleTemporaries();
-    writeDatasetRows(dataset, 0, selectionSize(dataset, rowIndices), rowIndices, serializer, file);
+    return writeDatasetRows(dataset, 0, selectionSize(dataset, rowIndices), rowIndices, serializer, file, progress);
 }
 
 void exportRows(const std::vector<std::string>& headers, const TextRows& rows, const std::string& path,
@@ -195,7 +206,7 @@ void exportRows(const std::vector<std::string>& headers, const TextRows& rows, c
 
 std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowIndices rowIndices,
                                      const std::string& folder, const std::string& baseName, std::int64_t chunkSize,
-                                     ExportFormat format, bool formulaProtection) {
+                                     ExportFormat format, bool formulaProtection, ExportProgress* progress) {
     if (baseName.find('/') != std::string::npos) throw InvalidBaseName(baseName);
     const std::size_t sliceSize = static_cast<std::size_t>(std::max<std::int64_t>(chunkSize, 1));
     const std::size_t total = selectionSize(dataset, rowIndices);
@@ -211,7 +222,9 @@ std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowI
     for (std::size_t first = 0; first < total; first += sliceSize) {
         const std::string path = (std::filesystem::path(folder) / chunkFileName(baseName, ++chunkNumber, format)).string();
         AtomicFileWriter file(path);
-        writeDatasetRows(dataset, first, std::min(total, first + sliceSize), rowIndices, serializer, file);
+        if (!writeDatasetRows(dataset, first, std::min(total, first + sliceSize), rowIndices, serializer, file, progress)) {
+            break;
+        }
         written.push_back(path);
     }
     return written;

@@ -9,8 +9,16 @@
 //
 // The operation the window calls "export" is exportDataset (dataset rows) and exportRows (rows
 // that are already text, such as query results); `export` itself is a C++ keyword.
+//
+// A dataset export can report its progress to, and be cancelled from, another thread through an
+// ExportProgress:
+//
+//     ExportProgress progress;                  // shared with the thread that shows the progress
+//     bool done = SafeExporter::exportDataset(*dataset, rows, path, ExportFormat::csv, true, &progress);
+//     // elsewhere: progress.rowsWritten(), progress.cancel()
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +29,23 @@
 
 #include "analysis/ExportFormat.h"
 #include "engine/core/TabularDataset.h"
+
+// The progress of one dataset export and the request to stop it, shared between the thread that
+// writes and the one that watches. The exporter publishes its count and reads the flag once per
+// block of rows, never per row.
+class ExportProgress {
+public:
+    // Asks the export to stop at its next block; callable from any thread.
+    void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+    bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    // Rows serialized so far, over every file of the export.
+    std::int64_t rowsWritten() const { return rowsWritten_.load(std::memory_order_relaxed); }
+    void addRowsWritten(std::int64_t rows) { rowsWritten_.fetch_add(rows, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::atomic<std::int64_t> rowsWritten_{0};
+};
 
 namespace SafeExporter {
 
@@ -36,8 +61,10 @@ std::string serialize(const std::vector<std::string>& headers, const TextRows& r
                       bool formulaProtection);
 
 // Writes the rows of `dataset` listed in `rowIndices` (all when none) to `path`. Throws SystemError.
-void exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices, const std::string& path,
-                   ExportFormat format, bool formulaProtection);
+// Returns false when `progress` was cancelled first: `path` is then as it was and no temporary
+// file remains.
+bool exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices, const std::string& path,
+                   ExportFormat format, bool formulaProtection, ExportProgress* progress = nullptr);
 // Writes text rows under `headers` to `path`. Throws SystemError.
 void exportRows(const std::vector<std::string>& headers, const TextRows& rows, const std::string& path,
                 ExportFormat format, bool formulaProtection);
@@ -49,11 +76,12 @@ struct InvalidBaseName : std::invalid_argument {
 
 // Writes the listed rows in slices of `chunkSize` (at least 1) to `folder`/`baseName`_partNNN.ext,
 // creating the folder, and returns the files written in order. An empty selection writes nothing.
-// Throws InvalidBaseName when `baseName` holds a "/", and SystemError at the first failure;
-// files written before it stay.
+// Throws InvalidBaseName when `baseName` holds a "/", and SystemError at the first failure; files
+// written before it stay. A cancelled `progress` stops it after the last complete chunk, which is
+// where the returned list ends; the chunk it was writing leaves nothing behind.
 std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowIndices rowIndices,
                                      const std::string& folder, const std::string& baseName, std::int64_t chunkSize,
-                                     ExportFormat format, bool formulaProtection);
+                                     ExportFormat format, bool formulaProtection, ExportProgress* progress = nullptr);
 
 // "orders_part002.csv" for ("orders", 2, csv): at least three digits, more past 999.
 std::string chunkFileName(const std::string& baseName, std::int64_t chunkNumber, ExportFormat format);

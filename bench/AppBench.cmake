@@ -5,3 +5,6 @@ add_executable(diff_sheet_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/DiffSheetBench.c
 target_link_libraries(diff_sheet_bench PRIVATE gridwren_window)
 add_executable(sql_sheet_bench ${CMAKE_CURRENT_LIST_DIR}/app/SqlSheetBench.cpp)
 target_link_libraries(sql_sheet_bench PRIVATE gridwren_window)
+# Export sheet benchmark: the sheet's export of 1,000,000 rows against gridwren-cli export, offscreen.
+add_executable(export_sheet_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/ExportSheetBench.cpp)
+target_link_libraries(export_sheet_bench PRIVATE gridwren_window)

@@ -20,21 +20,14 @@
 #include <vector>
 
 #include "app/window/ContentView.h"
-#include "ui/Localization.h"
 #include "app/table/TableWorkspaceView.h"
 #include "engine/formats/TabularEngine.h"
+#include "BenchSupport.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using BenchSupport::Clock;
+using BenchSupport::median;
+using BenchSupport::millisecondsSince;
 
 // Spins the event loop until `done` holds.
 template <typename Predicate>
@@ -101,11 +94,7 @@ double longestStallWhile(ContentView& view, const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Gridwren"));
-    QApplication::setApplicationName(QStringLiteral("GridwrenBench"));
-    Localization::install();
+    BenchSupport::BenchApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: window_bench FILE [RUNS]\n");
         return 2;

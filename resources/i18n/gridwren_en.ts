@@ -252,6 +252,14 @@
         <source>export.run</source>
         <translation>Export</translation>
     </message>
+    <message id="export.cancel">
+        <source>export.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="export.progress">
+        <source>export.progress</source>
+        <translation>%1 of %2 rows written</translation>
+    </message>
     <message id="Min %lld characters">
         <source>Min %lld characters</source>
         <translation>Min %1 characters</translation>

@@ -1,11 +1,13 @@
 // Export files written for real: formula protection, CSV and JSON Lines bytes, streaming through
-// the temporary file, chunk splitting, and the destination left whole when a write fails.
+// the temporary file, chunk splitting, progress and cancellation, and the destination left whole
+// when a write fails or an export is cancelled.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <thread>
 
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/SafeExporter.h"
@@ -220,4 +222,87 @@ TEST(SafeExporter, SplitWritesNumberedSelfContainedChunks) {
     const std::string blocker = dir.write("blocker", "file");
     EXPECT_THROW(SafeExporter::splitExport(*dataset, std::nullopt, blocker + "/sub", "s", 10, ExportFormat::csv, true),
                  SystemError);
+}
+
+namespace {
+// A CSV file of `rowCount` rows whose values keep the protecting serializer busy.
+std::string wideCsv(int rowCount) {
+    std::string csv = "id,formula,text\n";
+    for (int i = 0; i < rowCount; ++i) csv += std::to_string(i) + ",=A" + std::to_string(i) + ",some text to write\n";
+    return csv;
+}
+
+// Cancels `progress` from another thread once at least `rows` rows are written.
+class CancelAfterRows {
+public:
+    CancelAfterRows(ExportProgress& progress, std::int64_t rows)
+        : thread_([&progress, rows] {
+              while (progress.rowsWritten() < rows) std::this_thread::yield();
+              progress.cancel();
+          }) {}
+    ~CancelAfterRows() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+}  // namespace
+
+TEST(SafeExporter, ProgressCountsEveryRowOfEveryFile) {
+    TempDir dir;
+    DatasetPtr dataset = loadFixture(dir, "t.csv", wideCsv(10000));
+    ExportProgress single;
+    EXPECT_TRUE(SafeExporter::exportDataset(*dataset, std::nullopt, dir.path() / "all.csv", ExportFormat::csv, true, &single));
+    EXPECT_EQ(single.rowsWritten(), 10000);
+    ExportProgress split;
+    const std::vector<std::int64_t> rows{3, 1, 4, 1, 5, 9, 2};
+    EXPECT_EQ(SafeExporter::splitExport(*dataset, rows, (dir.path() / "parts").string(), "t", 3, ExportFormat::jsonl,
+                                        true, &split)
+                  .size(),
+              3u);
+    EXPECT_EQ(split.rowsWritten(), 7);
+}
+
+TEST(SafeExporter, CancelledSingleFileLeavesTheDestinationAsItWas) {
+    TempDir dir;
+    DatasetPtr dataset = loadFixture(dir, "t.csv", wideCsv(300000));
+    const std::string destination = dir.write("out.jsonl", "previous\n");
+
+    ExportProgress cancelledFirst;
+    cancelledFirst.cancel();
+    EXPECT_FALSE(SafeExporter::exportDataset(*dataset, std::nullopt, destination, ExportFormat::jsonl, true, &cancelledFirst));
+
+    ExportProgress midway;
+    bool completed = true;
+    {
+        CancelAfterRows canceller(midway, 1);
+        completed = SafeExporter::exportDataset(*dataset, std::nullopt, destination, ExportFormat::jsonl, true, &midway);
+    }
+    EXPECT_FALSE(completed);
+    EXPECT_GT(midway.rowsWritten(), 0);
+    EXPECT_LT(midway.rowsWritten(), 300000);
+    EXPECT_EQ(readFile(destination), "previous\n");
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"out.jsonl", "t.csv"})) << "no temporary file remains";
+}
+
+TEST(SafeExporter, CancelledSplitKeepsTheCompleteChunksOnly) {
+    TempDir dir;
+    DatasetPtr dataset = loadFixture(dir, "t.csv", wideCsv(300000));
+    const auto folder = dir.path() / "parts";
+    ExportProgress progress;
+    std::vector<std::string> files;
+    {
+        CancelAfterRows canceller(progress, 2500);
+        files = SafeExporter::splitExport(*dataset, std::nullopt, folder.string(), "t", 1000, ExportFormat::csv, true,
+                                          &progress);
+    }
+    ASSERT_GE(files.size(), 2u);
+    ASSERT_LT(files.size(), 300u);
+    std::vector<std::string> expectedNames;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        expectedNames.push_back(SafeExporter::chunkFileName("t", static_cast<std::int64_t>(i) + 1, ExportFormat::csv));
+        EXPECT_EQ(files[i], (folder / expectedNames.back()).string());
+        const std::string content = readFile(files[i]);
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1001) << "each kept chunk is complete";
+    }
+    EXPECT_EQ(folderEntries(folder), expectedNames) << "the chunk being written when cancelled leaves nothing";
 }

@@ -26,7 +26,8 @@ TEST(Localization, EveryKeyInUseHasAText) {
         "diff.choose_right", "diff.use_current", "diff.key_column", "diff.run", "diff.added", "diff.removed",
         "diff.modified", "diff.unchanged", "sql.title", "sql.table_hint", "sql.run", "sql.export_result",
         "export.title", "export.format", "export.formula_protection", "export.formula_protection_desc",
-        "export.split_toggle", "export.chunk_size", "export.run", "privacy.title", "privacy.body_local",
+        "export.split_toggle", "export.chunk_size", "export.run", "export.cancel", "export.progress", "privacy.title",
+        "privacy.body_local",
         "privacy.body_zero_data", "privacy.close"};
     for (const char* key : keys) {
         const QString text = Localization::text(key);
