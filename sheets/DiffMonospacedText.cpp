@@ -1,27 +1,31 @@
 #include "sheets/DiffMonospacedText.h"
 
-#include <QFontInfo>
 #include <QTextLayout>
 #include <cmath>
 
 namespace {
-// Printable ASCII, Latin-1 and Latin Extended-A/B, the ellipsis and the empty-set sign.
+// Printable ASCII, Latin-1 and Latin Extended-A/B and the ellipsis.
 bool hasFontAdvance(char16_t unit) {
-    return (unit >= 0x20 && unit <= 0x7E) || (unit >= 0xA0 && unit <= 0x24F) || unit == u'…' || unit == u'∅';
+    return (unit >= 0x20 && unit <= 0x7E) || (unit >= 0xA0 && unit <= 0x24F) || unit == u'…';
 }
 }  // namespace
 
 DiffMonospacedText::DiffMonospacedText(const QFont& font)
     : font_(font), metrics_(font), advance_(metrics_.horizontalAdvance(QLatin1Char('M'))) {
-    // Check the promise rather than trust the font's name.
-    fixedPitch_ = QFontInfo(font).fixedPitch() &&
-                  metrics_.horizontalAdvance(QStringLiteral("iiii")) == metrics_.horizontalAdvance(QStringLiteral("MMMM"));
+    // Measure rather than trust the font's name or its fixed-pitch flag: some monospaced fonts
+    // (Noto Sans Mono among them) do not set the flag, and a fallback font may draw the
+    // empty-set sign wider than the letters.
+    const auto takesOneAdvance = [this](const QString& sample) {
+        return metrics_.horizontalAdvance(sample) == advance_ * static_cast<qreal>(sample.size());
+    };
+    fixedPitch_ = takesOneAdvance(QStringLiteral("iiiiWWWW……"));
+    uniformEmptySign_ = fixedPitch_ && takesOneAdvance(QStringLiteral("∅∅"));
 }
 
 bool DiffMonospacedText::isUniform(const QString& text) const {
     if (!fixedPitch_) return false;
     for (const QChar c : text) {
-        if (!hasFontAdvance(c.unicode())) return false;
+        if (!hasFontAdvance(c.unicode()) && !(c.unicode() == u'∅' && uniformEmptySign_)) return false;
     }
     return true;
 }
