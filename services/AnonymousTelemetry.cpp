@@ -25,6 +25,10 @@ AnonymousTelemetry::AnonymousTelemetry(std::shared_ptr<QSettings> settings, QObj
     enabled_ = settings_->value(QString::fromLatin1(enabledSettingKey), true).toBool();
 }
 
+AnonymousTelemetry::~AnonymousTelemetry() {
+    for (QNetworkReply* reply : session_->findChildren<QNetworkReply*>()) reply->abort();
+}
+
 void AnonymousTelemetry::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;

@@ -38,6 +38,8 @@ public:
 
     // An instance over `settings` (tests use their own).
     explicit AnonymousTelemetry(std::shared_ptr<QSettings> settings, QObject* parent = nullptr);
+    // Aborts the events still in flight, so that their requests end with the session.
+    ~AnonymousTelemetry() override;
 
     // Whether events are sent: the stored setting, true when none is stored.
     bool isEnabled() const { return enabled_; }

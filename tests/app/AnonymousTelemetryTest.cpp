@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QNetworkReply>
 #include <QTest>
 
 #include "ContentViewTestSupport.h"
@@ -129,13 +130,18 @@ TEST(AnonymousTelemetry, WindowSendsTheFormatOfEachLoadedFileAndOfTheSample) {
 }
 
 TEST(AnonymousTelemetry, LoadsFinishWhileAnEventRequestHangs) {
-    WindowWithServer shown({.neverAnswer = true});
-    ASSERT_TRUE(shown.load("first.csv", "a,b\n1,2\n"));
-    ASSERT_TRUE(shown.server.waitForRequests(1));
+    {
+        WindowWithServer shown({.neverAnswer = true});
+        ASSERT_TRUE(shown.load("first.csv", "a,b\n1,2\n"));
+        ASSERT_TRUE(shown.server.waitForRequests(1));
 
-    // The first event is still unanswered while the next file loads and its event goes out.
-    ASSERT_TRUE(shown.load("second.json", R"([{"x":1}])"));
-    EXPECT_EQ(shown.window.state().dataset->format, TabularFormat::json);
-    ASSERT_TRUE(shown.server.waitForRequests(2));
-    EXPECT_EQ(members(shown.server.requests()[1].body), expectedBody("file_opened", "json"));
+        // The first event is still unanswered while the next file loads and its event goes out.
+        ASSERT_TRUE(shown.load("second.json", R"([{"x":1}])"));
+        EXPECT_EQ(shown.window.state().dataset->format, TabularFormat::json);
+        ASSERT_TRUE(shown.server.waitForRequests(2));
+        EXPECT_EQ(members(shown.server.requests()[1].body), expectedBody("file_opened", "json"));
+    }
+    // Once the server has gone, the unanswered requests fail and are released.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return AnonymousTelemetry::shared().findChildren<QNetworkReply*>().isEmpty(); }, 10000));
 }

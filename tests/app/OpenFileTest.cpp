@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -105,6 +106,15 @@ TEST_F(OpenFileTest, WelcomeButtonThenADoubleClickOnTheFileLoadsIt) {
         }
         return file.isValid();
     }));
+    // The typed folder left the name field's completion list open; Escape closes it, as a user
+    // would, or the list would take the next click for itself.
+    if (QWidget* completion = QApplication::activePopupWidget()) QTest::keyClick(completion, Qt::Key_Escape);
+    ASSERT_FALSE(QApplication::activePopupWidget());
+    // The panel remembers whether it last showed a list or details: ask for the list.
+    auto* listMode = panel->findChild<QToolButton*>(QStringLiteral("listModeButton"));
+    ASSERT_TRUE(listMode);
+    QTest::mouseClick(listMode, Qt::LeftButton);
+    ASSERT_TRUE(list->isVisible());
     list->scrollTo(file);
     const QPoint centre = list->visualRect(file).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);

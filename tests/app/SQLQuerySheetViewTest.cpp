@@ -293,7 +293,7 @@ TEST(SQLQuerySheet, ClosingMidQueryStopsItAndReleasesTheDataset) {
         QTest::mouseClick(open.runButton(), Qt::LeftButton);
         QTest::qWait(100);
         QTest::mouseClick(open.button(Localization::text("Close")), Qt::LeftButton);
-        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());  // gone at once, or closed and going
         EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 10000));
     }
     EXPECT_TRUE(sheet.isNull());
