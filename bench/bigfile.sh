@@ -27,7 +27,7 @@ trap 'rm -f "$FILE" "$CHUNK" "$BODY" "$WORK"/bigfile.{out,err,time}' EXIT
 gib() { awk -v b="$1" 'BEGIN { printf "%.1f GiB", b / 1073741824 }'; }
 
 memory=$(awk '/^MemTotal:/ { print $2 * 1024 }' /proc/meminfo)
-wanted=$(awk -v m="$memory" -v f="$FACTOR" 'BEGIN { printf "%d", m * f }')
+wanted=$(awk -v m="$memory" -v f="$FACTOR" 'BEGIN { printf "%.0f", m * f }')
 free_bytes=$(( $(df --output=avail -k "$WORK" | tail -n 1) * 1024 ))
 margin=$(( 2 << 30 ))
 limit=""
@@ -36,7 +36,7 @@ if (( free_bytes >= wanted + margin )); then
 else
   target=$(( free_bytes - margin ))
   (( target > 0 )) || { echo "no room on $WORK for a large file ($(gib "$free_bytes") free)"; exit 1; }
-  limit=$(awk -v t="$target" 'BEGIN { printf "%d", t / 1.3 }')
+  limit=$(awk -v t="$target" 'BEGIN { printf "%.0f", t / 1.3 }')
   command -v systemd-run > /dev/null || { echo "no room for $(gib "$wanted") and no systemd-run for a memory limit"; exit 1; }
 fi
 

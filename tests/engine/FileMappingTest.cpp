@@ -151,6 +151,7 @@ TEST(FileMapping, AFileCutShortWhileMappedIsReported) {
     EXPECT_THROW(scanned->checkFileUnchanged(), ResourceError);
 }
 
+// Faults in other mappings go to the handler installed before ours.
 TEST(FileMapping, BusErrorsOutsideMappedDatasetsStillEndTheProcess) {
     TempDir dir;
     const std::string path = dir.write("plain.bin", std::string(1 << 16, 'x'));
@@ -163,7 +164,12 @@ TEST(FileMapping, BusErrorsOutsideMappedDatasetsStillEndTheProcess) {
             std::printf("%d", bytes[1 << 15]);
             _exit(0);
         },
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's handler was there before ours: it reports the fault and exits.
+        testing::ExitedWithCode(1), "AddressSanitizer: BUS");
+#else
         testing::KilledBySignal(SIGBUS), "");
+#endif
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
