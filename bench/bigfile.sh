@@ -8,7 +8,7 @@
 # generated 1,000,000-row sample, when the disk holds it with 2 GiB to spare. Without room, it
 # builds the largest file that fits and runs each command under a memory limit of file/1.3 (a
 # systemd scope with MemoryMax), so the file is still larger than the memory the process may
-# have. For `info`, `count` (no filter), `count --search` and `rows --offset N --limit 10` it
+# have. For `wc -l` (the cost of reading the file once), `info`, `count` (no filter), `count --search` and `rows --offset N --limit 10` it
 # prints wall time, peak resident memory (file pages of the mapping included) and the peak of
 # anonymous memory alone (what the process owns: row index, results).
 set -euo pipefail
@@ -61,7 +61,7 @@ measure() {
   /usr/bin/time -f '%e %M' -o "$WORK/bigfile.time" "${run[@]}" > "$WORK/bigfile.out" 2> "$WORK/bigfile.err" &
   local timer=$! pid="" anon=0 sample status=0
   while kill -0 "$timer" 2> /dev/null; do
-    [[ -z "$pid" ]] && pid=$(pgrep -f -n "^$CLI" || true)
+    [[ -z "$pid" ]] && pid=$(pgrep -f -n "^$1 " || true)
     if [[ -n "$pid" ]]; then
       sample=$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2> /dev/null || true)
       [[ -n "$sample" ]] && (( sample > anon )) && anon=$sample
@@ -77,6 +77,7 @@ measure() {
 }
 
 [[ -n "$limit" ]] && echo "Each command runs with MemoryMax=$(gib "$limit")"
+measure "wc -l (reference: one read)" wc -l "$FILE"
 measure "info" "$CLI" info "$FILE"
 measure "count (no filter)" "$CLI" count "$FILE"
 measure "count --search \"customs hold\"" "$CLI" count "$FILE" --search "customs hold"
