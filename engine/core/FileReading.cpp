@@ -214,6 +214,69 @@ std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, 
     if (indexError) std::rethrow_exception(indexError);
     return filled;
 }
+// Brings the pages of a file mapping into memory ahead of the index scan, on a thread of its own,
+// so that the disk reads and the page-table work overlap the scan instead of stopping it at every
+// fault. It stays at most kLead bytes ahead: pages fetched further ahead of a file larger than
+// memory could be dropped again before the scan gets to them. Where the kernel lacks the advice,
+// or the file was cut short, it stops and the scan faults the pages in itself.
+class MappedReadAhead {
+public:
+    static constexpr std::uint64_t kStep = 8u << 20;
+    static constexpr std::uint64_t kLead = 256u << 20;
+
+    explicit MappedReadAhead(const ByteBuffer& bytes) {
+#ifdef MADV_POPULATE_READ
+        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const std::uint64_t size = (bytes.size() + pageSize - 1) / pageSize * pageSize;
+        thread_ = std::thread([this, base, size] {
+            for (std::uint64_t at = 0; at < size; at += kStep) {
+                std::uint64_t done = scanned_.load(std::memory_order_acquire);
+                while (at >= done + kLead && done != kStopped) {
+                    scanned_.wait(done, std::memory_order_acquire);
+                    done = scanned_.load(std::memory_order_acquire);
+                }
+                if (done == kStopped) return;
+                const std::uint64_t length = std::min(kStep, size - at);
+                if (madvise(reinterpret_cast<void*>(base + at), length, MADV_POPULATE_READ) != 0) return;
+            }
+        });
+#else
+        (void)bytes;
+#endif
+    }
+    ~MappedReadAhead() {
+        scanned_.store(kStopped, std::memory_order_release);
+        scanned_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    MappedReadAhead(const MappedReadAhead&) = delete;
+    MappedReadAhead& operator=(const MappedReadAhead&) = delete;
+
+    // The scan has reached byte `position`.
+    void scannedTo(std::uint64_t position) {
+        scanned_.store(position, std::memory_order_release);
+        scanned_.notify_one();
+    }
+
+private:
+    static constexpr std::uint64_t kStopped = ~std::uint64_t{0};
+    std::atomic<std::uint64_t> scanned_{0};
+    std::thread thread_;
+};
+
+// Indexes the rows of a mapping front to back, with the pages fetched ahead of the scan.
+RowIndex indexMappedRows(RowSyntax syntax, std::uint8_t delimiter, const ByteBuffer& bytes, std::uint64_t maxRowLength) {
+    RowIndexer indexer(syntax, delimiter, bytes.size(), maxRowLength);
+    MappedReadAhead readAhead(bytes);
+    const std::string_view all = bytes.view();
+    for (std::uint64_t end = MappedReadAhead::kStep; end < all.size(); end += MappedReadAhead::kStep) {
+        indexer.scanAvailable(all.substr(0, end));
+        readAhead.scannedTo(end);
+    }
+    return indexer.finish(all);
+}
+
 // Files larger than this are mapped instead of read.
 std::uint64_t mappingThreshold() {
     const std::uint64_t forced = mappingThresholdOverride.load(std::memory_order_relaxed);
@@ -256,7 +319,7 @@ std::optional<IndexedFileRead> mapIndexingRows(const InputFile& file, const std:
     const auto start = std::chrono::steady_clock::now();
     bytes.adviseSequential(true);
     try {
-        result.index = indexRows(*syntax, result.delimiter, bytes.view(), maxRowLength);
+        result.index = indexMappedRows(*syntax, result.delimiter, bytes, maxRowLength);
     } catch (...) {
         // Zeros where the file was cut off can make an over-long row: the cut is the news.
         if (bytes.lostFileBytes()) throw ResourceError::changedWhileReading();
