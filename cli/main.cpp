@@ -13,6 +13,7 @@
 #include "analysis/AtomicFileWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "engine/core/MappingFaultGuard.h"
 #include "engine/core/TabularEngineError.h"
 
 namespace {
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
         if (command.name != name) continue;
         try {
             const int status = command.run(CommandArguments(arguments.begin() + 1, arguments.end()));
+            // A mapped file cut short under the command: some of what it read were zeros.
+            if (MappingFaultGuard::anyFileLost()) throw ResourceError::changedWhileReading();
             if (!flushOutput()) throw SystemError(errno);
             return status;
         } catch (const UsageError& error) {

@@ -1,15 +1,21 @@
-// ByteBuffer: huge-page-advised anonymous memory for big buffers, the heap for small ones.
+// ByteBuffer: huge-page-advised anonymous memory for big buffers, the heap for small ones, and
+// read-only file mappings for files larger than memory.
 #include "engine/core/ByteBuffer.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "engine/core/HugePageAllocator.h"
+#include "engine/core/MappingFaultGuard.h"
+#include "engine/core/TabularEngineError.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #define GRIDWREN_HAVE_MMAP 1
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -22,7 +28,8 @@ ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
-      mapped_(std::exchange(other.mapped_, false)) {}
+      storage_(std::exchange(other.storage_, Storage::heap)),
+      guardSlot_(std::exchange(other.guardSlot_, -1)) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
@@ -30,7 +37,8 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
-        mapped_ = std::exchange(other.mapped_, false);
+        storage_ = std::exchange(other.storage_, Storage::heap);
+        guardSlot_ = std::exchange(other.guardSlot_, -1);
     }
     return *this;
 }
@@ -42,7 +50,7 @@ ByteBuffer ByteBuffer::allocate(std::size_t size) {
 #ifdef GRIDWREN_HAVE_MMAP
     if (capacity >= kMapThreshold) {
         buffer.data_ = static_cast<char*>(HugePages::map(capacity));  // anonymous mappings arrive zero-filled
-        buffer.mapped_ = true;
+        buffer.storage_ = Storage::anonymous;
     }
 #endif
     if (!buffer.data_) {
@@ -60,10 +68,54 @@ ByteBuffer ByteBuffer::copyOf(std::string_view bytes) {
     return buffer;
 }
 
+ByteBuffer ByteBuffer::mapFile(int descriptor, std::size_t size) {
+    ByteBuffer buffer;
+    if (size == 0) return buffer;
+#ifdef GRIDWREN_HAVE_MMAP
+    // Zero pages first, over the file's size and the padding; then the file over their start.
+    // The rest of the file's last page reads as zeros too, so the padding is zero either way.
+    const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t capacity = (size + kReadablePadding + pageSize - 1) / pageSize * pageSize;
+    void* area = mmap(nullptr, capacity, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (area == MAP_FAILED) throw SystemError(errno);
+    if (mmap(area, size, PROT_READ, MAP_SHARED | MAP_FIXED, descriptor, 0) == MAP_FAILED) {
+        const int error = errno;
+        munmap(area, capacity);
+        throw SystemError(error);
+    }
+    const int slot = MappingFaultGuard::watch(area, capacity);
+    if (slot < 0) {
+        munmap(area, capacity);
+        throw SystemError(ENOMEM);
+    }
+    buffer.data_ = static_cast<char*>(area);
+    buffer.size_ = size;
+    buffer.capacity_ = capacity;
+    buffer.storage_ = Storage::fileMapping;
+    buffer.guardSlot_ = slot;
+    return buffer;
+#else
+    (void)descriptor;
+    throw SystemError(ENOSYS);
+#endif
+}
+
 void ByteBuffer::truncate(std::size_t newSize) {
-    if (newSize >= size_) return;
+    if (newSize >= size_ || storage_ == Storage::fileMapping) return;
     std::memset(data_ + newSize, 0, kReadablePadding);
     size_ = newSize;
+}
+
+bool ByteBuffer::lostFileBytes() const {
+    return storage_ == Storage::fileMapping && MappingFaultGuard::lostFile(guardSlot_);
+}
+
+void ByteBuffer::adviseSequential(bool sequential) const {
+#ifdef GRIDWREN_HAVE_MMAP
+    if (storage_ == Storage::fileMapping) madvise(data_, capacity_, sequential ? MADV_SEQUENTIAL : MADV_NORMAL);
+#else
+    (void)sequential;
+#endif
 }
 
 const char* ByteBuffer::emptyBytes() {
@@ -74,7 +126,10 @@ const char* ByteBuffer::emptyBytes() {
 void ByteBuffer::release() {
     if (!data_) return;
 #ifdef GRIDWREN_HAVE_MMAP
-    if (mapped_) {
+    if (storage_ == Storage::fileMapping) {
+        MappingFaultGuard::unwatch(guardSlot_);
+        munmap(data_, capacity_);
+    } else if (storage_ == Storage::anonymous) {
         HugePages::unmap(data_, capacity_);
     } else
 #endif
@@ -83,5 +138,6 @@ void ByteBuffer::release() {
     }
     data_ = nullptr;
     size_ = capacity_ = 0;
-    mapped_ = false;
+    storage_ = Storage::heap;
+    guardSlot_ = -1;
 }

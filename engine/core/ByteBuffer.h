@@ -1,9 +1,11 @@
 // ByteBuffer: an owned, immutable-after-fill block of bytes that a dataset keeps for its lifetime.
 //
 // Large buffers live in anonymous memory advised for transparent huge pages: with 4 KiB pages,
-// faulting in a file-sized buffer costs far more than reading the file. Every buffer keeps at
-// least `kReadablePadding` zeroed bytes readable past its end, so vectorised scanners and the
-// JSON parser may read a little beyond the last byte without copying.
+// faulting in a file-sized buffer costs far more than reading the file. A file larger than the
+// memory there is can instead be mapped read-only: the page cache then holds what is used and
+// drops the rest. Every buffer keeps at least `kReadablePadding` zeroed bytes readable past its
+// end, so vectorised scanners and the JSON parser may read a little beyond the last byte without
+// copying.
 //
 //     ByteBuffer buffer = ByteBuffer::allocate(size);   // writable until handed to a dataset
 //     std::memcpy(buffer.mutableData(), source, size);
@@ -30,23 +32,42 @@ public:
     static ByteBuffer allocate(std::size_t size);
     // A buffer holding a copy of `bytes`.
     static ByteBuffer copyOf(std::string_view bytes);
+    // The first `size` bytes of the open file `descriptor`, mapped read-only and guarded by
+    // MappingFaultGuard. Throws SystemError when the kernel refuses the mapping.
+    static ByteBuffer mapFile(int descriptor, std::size_t size);
 
     const char* data() const { return data_ ? data_ : emptyBytes(); }
-    char* mutableData() { return data_; }
+    // Null for a file mapping, which is never written.
+    char* mutableData() { return storage_ == Storage::fileMapping ? nullptr : data_; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     std::string_view view() const { return {data(), size_}; }
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(data()); }
 
     // Shortens the visible size (never grows it); the padding after the new end is zeroed.
+    // Not for file mappings.
     void truncate(std::size_t newSize);
 
+    bool isFileMapping() const { return storage_ == Storage::fileMapping; }
+    // True when the mapped file became shorter and some of its bytes read as zeros since.
+    bool lostFileBytes() const;
+    // Tells the kernel whether the mapping is about to be read front to back (read ahead far,
+    // drop behind) or at random. Does nothing for other buffers.
+    void adviseSequential(bool sequential) const;
+
 private:
+    enum class Storage : std::uint8_t {
+        heap,         // calloc
+        anonymous,    // anonymous huge-page mapping
+        fileMapping,  // read-only file mapping, zero pages after it for the padding
+    };
+
     static const char* emptyBytes();
     void release();
 
-    char* data_ = nullptr;      // start of the bytes; null for an empty buffer
-    std::size_t size_ = 0;      // visible byte count
-    std::size_t capacity_ = 0;  // bytes owned, padding included
-    bool mapped_ = false;       // true when the bytes come from mmap and go back with munmap
+    char* data_ = nullptr;             // start of the bytes; null for an empty buffer
+    std::size_t size_ = 0;             // visible byte count
+    std::size_t capacity_ = 0;         // bytes owned, padding included
+    Storage storage_ = Storage::heap;  // where the bytes live and how they go back
+    int guardSlot_ = -1;               // the MappingFaultGuard slot of a file mapping
 };

@@ -1,6 +1,12 @@
 // File reading into one anonymous, huge-page-advised buffer. On the machines we measure, that
 // costs about as much as counting the file's lines, while touching a file mapping page by page
-// costs twice as much; so the file is read, not mapped.
+// costs twice as much; so a file that fits is read, not mapped.
+//
+// A line-based file larger than half of the memory this process can still get is mapped
+// read-only instead: a copy would crowd out the row index, the operations' own memory and every
+// other program, while the page cache keeps what is used of a mapping and drops the rest. Only
+// the row index (12 bytes per row) then has to fit. JSON arrays are always read, because the
+// loader rewrites them into rows in memory of their own anyway.
 //
 // Only regular files are read: a FIFO could block forever and a device never end. A file that
 // cannot fit in the memory left is refused before its first byte is read, and one that shrinks
@@ -28,6 +34,9 @@ constexpr std::size_t kReadChunk = 2u << 20;              // one huge page per r
 constexpr std::size_t kDetectionWindow = 64u << 10;       // more than format detection looks at
 constexpr std::uint64_t kOverlapThreshold = 8u << 20;     // smaller files are read, then indexed
 constexpr std::uint64_t kReadFinished = 1ull << 63;       // flag bit in the shared progress word
+constexpr std::uint64_t kIndexBytesPerRow = sizeof(RowOffsets::value_type) + sizeof(RowLengths::value_type);
+
+std::atomic<std::uint64_t> mappingThresholdOverride{0};  // 0: half of the memory available
 
 std::function<void()>& afterFirstReadHook() {
     static std::function<void()> hook;
@@ -57,7 +66,6 @@ public:
             if (!S_ISREG(before_.st_mode)) throw ResourceError::notRegularFile(kindOfSpecialFile(before_.st_mode));
             const int flags = ::fcntl(descriptor_, F_GETFL);
             if (flags < 0 || ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) != 0) throw SystemError(errno);
-            if (size() > MemoryBudget::allocatableBytes()) throw ResourceError::fileTooLarge(size());
         } catch (...) {
             ::close(descriptor_);
             throw;
@@ -68,6 +76,10 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     int descriptor() const { return descriptor_; }
+    // Throws ResourceError::fileTooLarge when a copy of the file cannot fit in memory.
+    void requireRoomForCopy() const {
+        if (size() > MemoryBudget::allocatableBytes()) throw ResourceError::fileTooLarge(size());
+    }
     // The size the file had when opened (0 for files such as those in /proc that report none).
     std::uint64_t size() const { return before_.st_size > 0 ? static_cast<std::uint64_t>(before_.st_size) : 0; }
 
@@ -202,10 +214,129 @@ std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, 
     if (indexError) std::rethrow_exception(indexError);
     return filled;
 }
+// Brings the pages of a file mapping into memory ahead of the index scan, on a thread of its own,
+// so that the disk reads and the page-table work overlap the scan instead of stopping it at every
+// fault. It stays at most kLead bytes ahead: pages fetched further ahead of a file larger than
+// memory could be dropped again before the scan gets to them. Where the kernel lacks the advice,
+// or the file was cut short, it stops and the scan faults the pages in itself.
+class MappedReadAhead {
+public:
+    static constexpr std::uint64_t kStep = 8u << 20;
+    static constexpr std::uint64_t kLead = 256u << 20;
+
+    explicit MappedReadAhead(const ByteBuffer& bytes) {
+#ifdef MADV_POPULATE_READ
+        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const std::uint64_t size = (bytes.size() + pageSize - 1) / pageSize * pageSize;
+        thread_ = std::thread([this, base, size] {
+            for (std::uint64_t at = 0; at < size; at += kStep) {
+                std::uint64_t done = scanned_.load(std::memory_order_acquire);
+                while (at >= done + kLead && done != kStopped) {
+                    scanned_.wait(done, std::memory_order_acquire);
+                    done = scanned_.load(std::memory_order_acquire);
+                }
+                if (done == kStopped) return;
+                const std::uint64_t length = std::min(kStep, size - at);
+                if (madvise(reinterpret_cast<void*>(base + at), length, MADV_POPULATE_READ) != 0) return;
+            }
+        });
+#else
+        (void)bytes;
+#endif
+    }
+    ~MappedReadAhead() {
+        scanned_.store(kStopped, std::memory_order_release);
+        scanned_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    MappedReadAhead(const MappedReadAhead&) = delete;
+    MappedReadAhead& operator=(const MappedReadAhead&) = delete;
+
+    // The scan has reached byte `position`.
+    void scannedTo(std::uint64_t position) {
+        scanned_.store(position, std::memory_order_release);
+        scanned_.notify_one();
+    }
+
+private:
+    static constexpr std::uint64_t kStopped = ~std::uint64_t{0};
+    std::atomic<std::uint64_t> scanned_{0};
+    std::thread thread_;
+};
+
+// Indexes the rows of a mapping front to back, with the pages fetched ahead of the scan.
+RowIndex indexMappedRows(RowSyntax syntax, std::uint8_t delimiter, const ByteBuffer& bytes, std::uint64_t maxRowLength) {
+    RowIndexer indexer(syntax, delimiter, bytes.size(), maxRowLength);
+    MappedReadAhead readAhead(bytes);
+    const std::string_view all = bytes.view();
+    for (std::uint64_t end = MappedReadAhead::kStep; end < all.size(); end += MappedReadAhead::kStep) {
+        indexer.scanAvailable(all.substr(0, end));
+        readAhead.scannedTo(end);
+    }
+    return indexer.finish(all);
+}
+
+// Files larger than this are mapped instead of read.
+std::uint64_t mappingThreshold() {
+    const std::uint64_t forced = mappingThresholdOverride.load(std::memory_order_relaxed);
+    return forced > 0 ? forced : MemoryBudget::allocatableBytes() / 2;
+}
+
+// The row index of `bytes` as sampled from its first `sample` bytes: lines in the sample, scaled
+// to the whole size, at 12 bytes a row.
+std::uint64_t estimatedIndexBytes(std::string_view sample, std::uint64_t size) {
+    std::uint64_t lines = 1;
+    for (const char byte : sample) lines += byte == '\n';
+    return static_cast<std::uint64_t>(static_cast<double>(size) / static_cast<double>(sample.size()) *
+                                      static_cast<double>(lines)) * kIndexBytesPerRow;
+}
+
+// Maps a line-based file and indexes its rows through the mapping. Returns nothing for a format
+// that is not line-based, which the caller then reads whole.
+std::optional<IndexedFileRead> mapIndexingRows(const InputFile& file, const std::string& path,
+                                               std::uint64_t maxRowLength, FormatDetector detect) {
+    ByteBuffer bytes;
+    try {
+        bytes = ByteBuffer::mapFile(file.descriptor(), file.size());
+    } catch (const SystemError& error) {
+        // No address space left for the mapping (a limit on it, or every guard slot taken).
+        if (error.errorNumber() == ENOMEM) throw ResourceError::fileTooLarge(file.size());
+        throw;
+    }
+    const std::string_view firstBytes = bytes.view().substr(0, kDetectionWindow);
+    const DetectedFormat detected = detect(path, firstBytes);
+    std::optional<RowSyntax> syntax;
+    if (detected.format == TabularFormat::csv || detected.format == TabularFormat::tsv) syntax = RowSyntax::delimited;
+    if (detected.format == TabularFormat::jsonl) syntax = RowSyntax::jsonLines;
+    if (!syntax) return std::nullopt;
+    if (afterFirstReadHook()) afterFirstReadHook()();
+    if (estimatedIndexBytes(firstBytes, bytes.size()) > MemoryBudget::allocatableBytes()) {
+        throw ResourceError::fileTooLarge(bytes.size());
+    }
+
+    IndexedFileRead result{ByteBuffer(), detected.format, detected.delimiter, std::nullopt, 0};
+    const auto start = std::chrono::steady_clock::now();
+    bytes.adviseSequential(true);
+    try {
+        result.index = indexMappedRows(*syntax, result.delimiter, bytes, maxRowLength);
+    } catch (...) {
+        // Zeros where the file was cut off can make an over-long row: the cut is the news.
+        if (bytes.lostFileBytes()) throw ResourceError::changedWhileReading();
+        throw;
+    }
+    bytes.adviseSequential(false);  // from now on rows are read where the user looks
+    result.indexingSeconds = secondsSince(start);
+    if (bytes.lostFileBytes()) throw ResourceError::changedWhileReading();
+    file.checkUnchanged(bytes.size());
+    result.bytes = std::move(bytes);
+    return result;
+}
 }  // namespace
 
 ByteBuffer readWholeFile(const std::string& path) {
     InputFile file(path);
+    file.requireRoomForCopy();
     ByteBuffer buffer = ByteBuffer::allocate(file.size());
     const std::size_t filled = readFully(file.descriptor(), buffer.mutableData(), buffer.size());
     buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
@@ -215,9 +346,19 @@ ByteBuffer readWholeFile(const std::string& path) {
 
 void setAfterFirstReadForTesting(std::function<void()> hook) { afterFirstReadHook() = std::move(hook); }
 
+void setMappingThresholdForTesting(std::uint64_t bytes) {
+    mappingThresholdOverride.store(bytes, std::memory_order_relaxed);
+}
+
 IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect) {
     InputFile file(path);
     const std::uint64_t expectedSize = file.size();
+    if (expectedSize > mappingThreshold()) {
+        if (std::optional<IndexedFileRead> mapped = mapIndexingRows(file, path, maxRowLength, detect)) {
+            return std::move(*mapped);
+        }
+    }
+    file.requireRoomForCopy();
     ByteBuffer buffer = ByteBuffer::allocate(expectedSize);
     std::size_t filled = readFully(file.descriptor(), buffer.mutableData(), std::min<std::size_t>(expectedSize, kDetectionWindow));
     if (afterFirstReadHook()) afterFirstReadHook()();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/TabularEngineError.h"
+
 
 TabularDataset::TabularDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                TabularFormat format, std::uint8_t delimiter, std::vector<std::string> headers,
@@ -68,4 +70,8 @@ std::string TabularDataset::rawRowSlice(std::int64_t index) const { return std::
 std::int64_t TabularDataset::cachedRowCount() const {
     std::lock_guard<std::mutex> guard(cacheLock_);
     return static_cast<std::int64_t>(rowCache_.size());
+}
+
+void TabularDataset::checkFileUnchanged() const {
+    if (data.lostFileBytes()) throw ResourceError::changedWhileReading();
 }

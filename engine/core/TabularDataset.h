@@ -72,6 +72,10 @@ public:
     // The row's stored bytes as a view into data, clamped to the buffer; empty when out of range.
     std::string_view rawRowView(std::int64_t index) const;
 
+    // Throws ResourceError::changedWhileReading when the bytes are a file mapping and the file
+    // became shorter under it, so that some reads saw zeros. Work over the bytes calls it when done.
+    void checkFileUnchanged() const;
+
     // Number of decoded rows held right now (for tests and measurements).
     std::int64_t cachedRowCount() const;
 
