@@ -3,8 +3,10 @@
 //   window_bench FILE [RUNS]
 //
 // 1. Load: the median time of TabularEngine::loadFile(FILE) in this process (what the CLI's
-//    load costs), and the median time from ContentView::loadFile(FILE) to the end of the first
-//    frame in which the table shows the file's rows. Target: first frame <= load + 100 ms.
+//    load costs), the same load followed by the profile of column 0 (the engine work the window's
+//    load run does), and the median time from ContentView::loadFile(FILE) to the end of the first
+//    frame in which the table shows the file's rows. Target: first frame <= load + 100 ms. The
+//    window's own share is the first frame less the load and profile.
 // 2. Responsiveness: while the window filters (one search character, then two more typed at
 //    once, then a sort), a 1 ms heartbeat timer runs on the GUI thread; the longest gap between
 //    two beats is the longest stall. Target: < 16 ms.
@@ -22,6 +24,7 @@
 #include "app/window/ContentView.h"
 #include "app/table/TableWorkspaceView.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/operations/ColumnStatistics.h"
 #include "BenchSupport.h"
 
 namespace {
@@ -103,10 +106,13 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     std::vector<double> loads;
+    std::vector<double> profiledLoads;
     for (int run = 0; run < runs; ++run) {
         const Clock::time_point start = Clock::now();
         DatasetPtr dataset = TabularEngine::loadFile(path);
         loads.push_back(millisecondsSince(start));
+        if (dataset->columnCount() > 0) computeColumnStats(*dataset, 0);
+        profiledLoads.push_back(millisecondsSince(start));
     }
 
     std::vector<double> firstFrames;
@@ -139,11 +145,14 @@ int main(int argc, char** argv) {
     const double clear = longestStallWhile(view, [&] { view.setSearchQuery(QString()); });
 
     const double load = median(loads);
+    const double profiledLoad = median(profiledLoads);
     const double first = median(firstFrames);
     const double stall = std::max({oneCharacter, typing, sort, clear});
     std::printf("rows %lld\n", static_cast<long long>(view.state().dataset->rowCount()));
     std::printf("engine_load_ms %.1f\n", load);
+    std::printf("engine_load_and_profile_ms %.1f\n", profiledLoad);
     std::printf("first_frame_ms %.1f\n", first);
+    std::printf("window_share_ms %.1f\n", first - profiledLoad);
     std::printf("stall_one_character_ms %.1f\n", oneCharacter);
     std::printf("stall_typing_ms %.1f\n", typing);
     std::printf("stall_sort_ms %.1f\n", sort);
