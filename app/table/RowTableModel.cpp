@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <limits>
 
 #include "ui/Palette.h"
 
@@ -15,6 +16,11 @@ bool isTrueWord(const std::string& value) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return lower == "true" || lower == "yes";
+}
+
+// The table's row count for a selection: Qt counts rows in int.
+int clampedCount(const RowSelection& rows) {
+    return static_cast<int>(std::min<std::int64_t>(rows.size(), std::numeric_limits<int>::max()));
 }
 
 const RowCells& emptyCells() {
@@ -31,7 +37,7 @@ RowTableModel::RowTableModel(QObject* parent)
       monoMediumFont_(Palette::monospacedFontPx(12, QFont::Medium)),
       digitFont_(Palette::monospacedDigitFontPx(12)) {}
 
-void RowTableModel::resetContents(DatasetPtr dataset, std::shared_ptr<const RowIndices> rows) {
+void RowTableModel::resetContents(DatasetPtr dataset, RowSelection rows) {
     beginResetModel();
     dataset_ = std::move(dataset);
     rows_ = std::move(rows);
@@ -60,23 +66,32 @@ void RowTableModel::resetContents(DatasetPtr dataset, std::shared_ptr<const RowI
     endResetModel();
 }
 
-void RowTableModel::setRows(std::shared_ptr<const RowIndices> rows, bool reload) {
+void RowTableModel::setRows(RowSelection rows, bool reload) {
     if (!reload) {
         rows_ = std::move(rows);
         return;
     }
-    // Rows are replaced by a removal and an insertion rather than a model reset, which would also
-    // reset the columns and lose the widths and order the user gave them.
+    // Neither a model reset, which would also reset the columns and lose the widths and order the
+    // user gave them, nor a removal of every row and an insertion of the new ones: the views keep
+    // one entry per row (the vertical header too), so that work would grow with the rows twice.
+    // Only the difference in length is removed or inserted at the end, and the rest is changed data.
     const int oldCount = rowCount();
-    if (oldCount > 0) {
-        beginRemoveRows({}, 0, oldCount - 1);
-        rows_.reset();
+    const int newCount = clampedCount(rows);
+    if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        rows_ = std::move(rows);
         endRemoveRows();
+    } else if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        rows_ = std::move(rows);
+        endInsertRows();
+    } else {
+        rows_ = std::move(rows);
     }
-    const int newCount = rows ? static_cast<int>(rows->size()) : 0;
-    if (newCount > 0) beginInsertRows({}, 0, newCount - 1);
-    rows_ = std::move(rows);
-    if (newCount > 0) endInsertRows();
+    memoIndex_ = -1;
+    memoCells_.reset();
+    const int kept = std::min(oldCount, newCount);
+    if (kept > 0) emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
 }
 
 void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::optional<int> sortColumn,
@@ -94,8 +109,8 @@ void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::o
 }
 
 std::optional<std::int64_t> RowTableModel::datasetRow(int row) const {
-    if (!rows_ || row < 0 || static_cast<std::size_t>(row) >= rows_->size()) return std::nullopt;
-    return (*rows_)[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= rowCount()) return std::nullopt;
+    return rows_[row];
 }
 
 QString RowTableModel::columnIdentifier(int column) const {
@@ -135,8 +150,8 @@ const RowCells& RowTableModel::cellsOf(std::int64_t index) const {
 }
 
 int RowTableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !rows_) return 0;
-    return static_cast<int>(rows_->size());
+    if (parent.isValid()) return 0;
+    return clampedCount(rows_);
 }
 
 int RowTableModel::columnCount(const QModelIndex& parent) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 
 class RowTableModel : public QAbstractTableModel {
@@ -30,10 +31,10 @@ public:
     explicit RowTableModel(QObject* parent = nullptr);
 
     // Replaces the dataset and the rows and resets the model (columns and rows).
-    void resetContents(DatasetPtr dataset, std::shared_ptr<const RowIndices> rows);
+    void resetContents(DatasetPtr dataset, RowSelection rows);
     // Replaces the displayed rows; `reload` tells the view to fetch them again, otherwise the list
     // is swapped silently (the caller guarantees the shown rows are unchanged). Columns stay.
-    void setRows(std::shared_ptr<const RowIndices> rows, bool reload);
+    void setRows(RowSelection rows, bool reload);
     // Rewrites every data column's title from the selection and sort marks.
     void updateHeaderTitles(std::optional<int> selectedColumn, std::optional<int> sortColumn, bool sortAscending);
 
@@ -61,7 +62,7 @@ private:
     const RowCells& cellsOf(std::int64_t index) const;
 
     DatasetPtr dataset_;                          // the shown dataset; null before the first reset
-    std::shared_ptr<const RowIndices> rows_;      // displayed dataset rows in display order
+    RowSelection rows_;                           // displayed dataset rows in display order
     QStringList titles_;                          // header title per model column
     QStringList marks_;                           // selection mark per model column
     QStringList badges_;                          // " [badge]" per model column

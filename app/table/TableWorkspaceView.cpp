@@ -164,13 +164,12 @@ QTableView* TableWorkspaceView::tableView() const { return d->table; }
 RowTableModel* TableWorkspaceView::model() const { return d->model; }
 int TableWorkspaceView::reloadCount() const { return d->reloads; }
 
-void TableWorkspaceView::setState(DatasetPtr dataset, std::shared_ptr<const RowIndices> displayedRows,
-                                  std::uint64_t displayedRowsVersion, std::optional<int> selectedColumn,
-                                  std::optional<int> sortColumn, bool sortAscending) {
+void TableWorkspaceView::setState(DatasetPtr dataset, RowSelection displayedRows, std::uint64_t displayedRowsVersion,
+                                  std::optional<int> selectedColumn, std::optional<int> sortColumn,
+                                  bool sortAscending) {
     const bool sameDataset = dataset && d->currentDataset.lock() == dataset;
-    const auto count = static_cast<std::int64_t>(displayedRows ? displayedRows->size() : 0);
-    const std::optional<std::int64_t> firstRow =
-        count > 0 ? std::optional<std::int64_t>((*displayedRows)[0]) : std::nullopt;
+    const std::int64_t count = displayedRows.size();
+    const std::optional<std::int64_t> firstRow = count > 0 ? std::optional<std::int64_t>(displayedRows[0]) : std::nullopt;
     const bool rowsChanged = count != d->displayedRowCount || sortColumn != d->sortColumn ||
                              sortAscending != d->sortAscending || firstRow != d->firstRowSample ||
                              displayedRowsVersion != d->rowsVersion;
@@ -183,8 +182,10 @@ void TableWorkspaceView::setState(DatasetPtr dataset, std::shared_ptr<const RowI
         d->table->verticalScrollBar()->setValue(0);
         d->table->horizontalScrollBar()->setValue(0);
     } else if (rowsChanged) {
-        // Keep the scroll offset across the reload, as far as the new list reaches.
+        // Keep the scroll offset across the reload, as far as the new list reaches. The rows under
+        // the selection and the current cell are others now: both go, as with a new file.
         const int offset = d->table->verticalScrollBar()->value();
+        d->table->selectionModel()->clear();
         d->model->setRows(std::move(displayedRows), true);
         d->table->verticalScrollBar()->setValue(offset);
     } else {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 
 class QMenu;
@@ -21,7 +22,7 @@ public:
 
     // The window's state for the table. `displayedRowsVersion` changes whenever the window
     // installs a new list of displayed rows, so that a different list of equal length reloads.
-    void setState(DatasetPtr dataset, std::shared_ptr<const RowIndices> displayedRows,
+    void setState(DatasetPtr dataset, RowSelection displayedRows,
                   std::uint64_t displayedRowsVersion, std::optional<int> selectedColumn,
                   std::optional<int> sortColumn, bool sortAscending);
 

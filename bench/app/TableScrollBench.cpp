@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     const DatasetPtr dataset = argc > 1 ? TabularEngine::loadFile(argv[1])
                                         : SampleDatasetGenerator::generateLogisticsDataset(1000000);
     const std::int64_t rows = dataset->rowCount();
-    auto displayed = std::make_shared<RowIndices>(static_cast<std::size_t>(rows));
-    std::iota(displayed->begin(), displayed->end(), 0);
+    // Every row in file order, as the window shows a file without a search.
+    const RowSelection displayed = RowSelection::allRows(rows);
 
     TableWorkspaceView view;
     view.resize(1400, 900);
@@ -97,23 +97,29 @@ int main(int argc, char** argv) {
     std::printf("main-thread CPU per step: p50 %.3f ms, p99 %.3f ms\n", percentile(cpuMs, 0.5), percentile(cpuMs, 0.99));
 
     // The reloads, each timed from the new list's arrival to the end of the repaint.
-    auto reload = [&](std::shared_ptr<const RowIndices> list) {
+    // The window frees a replaced list on a pool thread; here the lists stay until the end.
+    std::vector<RowSelection> shown{displayed};
+    auto reload = [&](RowSelection list) {
+        shown.push_back(list);
         const auto start = Clock::now();
         view.setState(dataset, std::move(list), ++version, 0, std::nullopt, true);
         table->viewport()->repaint();
         return millisecondsSince(start);
     };
-    const double sameLengthMs = reload(std::make_shared<const RowIndices>(displayed->rbegin(), displayed->rend()));
-    auto hits = std::make_shared<RowIndices>();
-    for (std::int64_t row = 0; row < rows; row += 1000) hits->push_back(row);
-    const double searchMs = reload(hits);
+    RowIndices reversed(static_cast<std::size_t>(rows));
+    std::iota(reversed.rbegin(), reversed.rend(), std::int64_t{0});
+    const double sameLengthMs = reload(RowSelection(std::move(reversed)));
+    RowIndices hits;
+    for (std::int64_t row = 0; row < rows; row += 1000) hits.push_back(row);
+    const std::size_t hitCount = hits.size();
+    const double searchMs = reload(RowSelection(std::move(hits)));
     const double clearMs = reload(displayed);
     std::printf("reload_same_length_ms %.2f\n", sameLengthMs);
     std::printf("reload_search_ms %.2f\n", searchMs);
     std::printf("reload_clear_ms %.2f\n", clearMs);
     std::printf("reload of a new %lld-row list %.2f ms, to %zu rows %.2f ms, back to all rows %.2f ms "
                 "(target < 16 ms)\n",
-                static_cast<long long>(rows), sameLengthMs, hits->size(), searchMs, clearMs);
+                static_cast<long long>(rows), sameLengthMs, hitCount, searchMs, clearMs);
     std::printf("resident memory: start %.1f MiB, middle %.1f MiB, end %.1f MiB\n", startMiB, middleMiB, endMiB);
     return 0;
 }

@@ -46,7 +46,7 @@ constexpr const char* kCities =
 
 QUrl fileURL(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
 
-RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRowIndices; }
+RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRows.materialized(); }
 
 QString labelText(const ContentView& view, const char* name) {
     auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
@@ -80,7 +80,7 @@ protected:
 TEST_F(ContentViewTest, StartsOnTheWelcomeScreenWithTheAppNameAsTitle) {
     const ContentViewState& state = view.state();
     EXPECT_FALSE(state.dataset);
-    EXPECT_TRUE(state.displayedRowIndices->empty());
+    EXPECT_TRUE(state.displayedRows.empty());
     EXPECT_TRUE(state.showInspector);
     EXPECT_TRUE(state.sortAscending);
     EXPECT_FALSE(state.isLoading);
@@ -119,8 +119,8 @@ TEST_F(ContentViewTest, SampleLoadsFiftyThousandRows) {
     ASSERT_TRUE(waitForIdle(view, 30000));
     ASSERT_TRUE(view.state().dataset);
     EXPECT_EQ(view.state().dataset->rowCount(), 50000);
-    EXPECT_EQ(view.state().displayedRowIndices->size(), 50000u);
-    EXPECT_EQ(view.state().displayedRowIndices->back(), 49999);
+    EXPECT_EQ(view.state().displayedRows.size(), 50000);
+    EXPECT_EQ(view.state().displayedRows[49999], 49999);
     EXPECT_EQ(view.state().selectedColumnIndex, 0);
     EXPECT_EQ(view.windowTitle(), QString::fromStdString(view.state().dataset->fileName));
 }
@@ -295,7 +295,7 @@ TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAft
     gate.releaseAll();
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().selectedColumnIndex, 1);
-    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 1, std::span(*view.state().displayedRowIndices)));
+    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 1, view.state().displayedRows.indices()));
 }
 
 TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatistics) {
@@ -308,7 +308,7 @@ TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatis
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.generation(Run::filter) > 0 && view.state().columnStats->columnName == "code"; }));
     gate.release(Run::stats, select);
     ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 2, std::span(*view.state().displayedRowIndices)));
+    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 2, view.state().displayedRows.indices()));
 }
 
 TEST_F(ContentViewTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {
@@ -580,7 +580,7 @@ TEST_F(ContentViewTest, ExportSheetReceivesTheDisplayedRowsInDisplayOrder) {
     NotificationCenter::defaultCenter().post(NotificationCenter::openExport);
     auto* sheet = qobject_cast<ExportSplitSheetView*>(view.sheetDialog(Sheet::exportRows));
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->filteredIndices(), view.state().displayedRowIndices);
+    EXPECT_TRUE(sheet->filteredIndices().isSameAs(view.state().displayedRows));
     sheet->reject();
 }
 

@@ -163,7 +163,7 @@ protected:
     ExportSplitSheetView* open(DatasetPtr dataset, RowIndices rows) {
         delete sheet.data();
         sheet = new ExportSplitSheetView(
-            SheetContext{std::move(dataset), std::make_shared<const RowIndices>(std::move(rows))}, &window);
+            SheetContext{std::move(dataset), RowSelection(std::move(rows))}, &window);
         sheet->open();
         return sheet;
     }

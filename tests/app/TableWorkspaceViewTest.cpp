@@ -28,13 +28,10 @@ DatasetPtr load(const std::string& csv) {
     return TabularEngine::loadData(ByteBuffer::copyOf(csv), std::nullopt, "t.csv", TabularFormat::csv);
 }
 
-std::shared_ptr<const RowIndices> allRows(const DatasetPtr& dataset) {
-    auto rows = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
-    std::iota(rows->begin(), rows->end(), 0);
-    return rows;
-}
+// Every row in file order, as the window hands it over without a search: a range, no list.
+RowSelection allRows(const DatasetPtr& dataset) { return RowSelection::allRows(dataset->rowCount()); }
 
-std::shared_ptr<const RowIndices> rowsOf(RowIndices rows) { return std::make_shared<const RowIndices>(std::move(rows)); }
+RowSelection rowsOf(RowIndices rows) { return RowSelection(std::move(rows)); }
 
 QString title(const TableWorkspaceView& view, int column) {
     return view.model()->headerData(column, Qt::Horizontal).toString();
