@@ -18,10 +18,8 @@ bool isTrueWord(const std::string& value) {
     return lower == "true" || lower == "yes";
 }
 
-// The table's row count for a selection: Qt counts rows in int.
-int clampedCount(const RowSelection& rows) {
-    return static_cast<int>(std::min<std::int64_t>(rows.size(), std::numeric_limits<int>::max()));
-}
+// The number of table rows for a selection: at most the window's limit.
+int windowCount(const RowSelection& rows, int limit) { return static_cast<int>(std::min<std::int64_t>(rows.size(), limit)); }
 
 const RowCells& emptyCells() {
     static const RowCells none;
@@ -41,6 +39,7 @@ void RowTableModel::resetContents(DatasetPtr dataset, RowSelection rows) {
     beginResetModel();
     dataset_ = std::move(dataset);
     rows_ = std::move(rows);
+    windowStart_ = 0;
     memoIndex_ = -1;
     memoCells_.reset();
     titles_ = {QStringLiteral("#")};
@@ -76,7 +75,9 @@ void RowTableModel::setRows(RowSelection rows, bool reload) {
     // one entry per row (the vertical header too), so that work would grow with the rows twice.
     // Only the difference in length is removed or inserted at the end, and the rest is changed data.
     const int oldCount = rowCount();
-    const int newCount = clampedCount(rows);
+    const int newCount = windowCount(rows, windowLimit_);
+    // The window keeps its start as far as the new list reaches.
+    windowStart_ = std::clamp<std::int64_t>(windowStart_, 0, rows.size() - newCount);
     if (newCount < oldCount) {
         beginRemoveRows({}, newCount, oldCount - 1);
         rows_ = std::move(rows);
@@ -92,6 +93,20 @@ void RowTableModel::setRows(RowSelection rows, bool reload) {
     memoCells_.reset();
     const int kept = std::min(oldCount, newCount);
     if (kept > 0) emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+}
+
+void RowTableModel::setWindowLimit(int limit) {
+    beginResetModel();
+    windowLimit_ = std::max(limit, 1);
+    windowStart_ = 0;
+    endResetModel();
+}
+
+void RowTableModel::setWindowStart(std::int64_t start) {
+    const std::int64_t clamped = std::clamp<std::int64_t>(start, 0, rows_.size() - rowCount());
+    if (clamped == windowStart_) return;
+    windowStart_ = clamped;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::optional<int> sortColumn,
@@ -110,7 +125,7 @@ void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::o
 
 std::optional<std::int64_t> RowTableModel::datasetRow(int row) const {
     if (row < 0 || row >= rowCount()) return std::nullopt;
-    return rows_[row];
+    return rows_[windowStart_ + row];
 }
 
 QString RowTableModel::columnIdentifier(int column) const {
@@ -151,7 +166,7 @@ const RowCells& RowTableModel::cellsOf(std::int64_t index) const {
 
 int RowTableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return clampedCount(rows_);
+    return windowCount(rows_, windowLimit_);
 }
 
 int RowTableModel::columnCount(const QModelIndex& parent) const {

@@ -11,6 +11,7 @@
 #include "engine/core/TabularDataset.h"
 
 class QMenu;
+class QScrollBar;
 class QTableView;
 class RowTableModel;
 
@@ -35,6 +36,11 @@ public:
 
     QTableView* tableView() const;     // the table, for tests and the window's focus handling
     RowTableModel* model() const;      // the model behind the table
+    // The vertical bar a user drags: the table's own, or, for a list longer than the model's
+    // window, the bar over all rows beside it.
+    QScrollBar* rowScrollBar() const;
+    // Shows lists longer than `rows` through a window of that many rows (for tests).
+    void setWindowLimitForTesting(int rows);
     int reloadCount() const;           // how often rows were reloaded (for tests)
 
 protected:

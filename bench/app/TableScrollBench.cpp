@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     view.show();
     QApplication::processEvents();
     QTableView* table = view.tableView();
-    QScrollBar* scroll = table->verticalScrollBar();
+    QScrollBar* scroll = view.rowScrollBar();  // the bar over all rows, whether or not the model shows a window
     table->viewport()->repaint();
 
     const double startMiB = residentMiB();
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     }
     const double endMiB = residentMiB();
 
-    std::printf("table scroll: %lld rows, %zu page steps of %d px, %lld cached rows at the end\n",
+    std::printf("table scroll: %lld rows, %zu page steps of %d (px, or rows when windowed), %lld cached rows at the end\n",
                 static_cast<long long>(rows), stepMs.size(), scroll->pageStep(),
                 static_cast<long long>(dataset->cachedRowCount()));
     std::printf("step time: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 8 ms)\n", percentile(stepMs, 0.5),
