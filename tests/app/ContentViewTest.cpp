@@ -22,6 +22,8 @@
 #include "ContentViewTestSupport.h"
 #include "app/window/ContentView.h"
 #include "app/inspector/ColumnInspectorView.h"
+#include "app/inspector/InspectorMetricTile.h"
+#include "app/table/RowTableModel.h"
 #include "app/table/TableWorkspaceView.h"
 #include "ui/Localization.h"
 #include "ui/NotificationCenter.h"
@@ -659,6 +661,45 @@ TEST_F(ContentViewTest, HeaderClicksAndThePickerReachTheWindow) {
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().selectedColumnIndex, 2);
     EXPECT_EQ(view.state().columnStats->columnName, "code");
+}
+
+TEST_F(ContentViewTest, SearchClearAndSortThroughTheControlsShowTheirRowsInTableAndInspector) {
+    load(citiesPath);
+    auto* field = view.findChild<QLineEdit*>(QStringLiteral("searchField"));
+    auto* table = view.findChild<TableWorkspaceView*>();
+    const DatasetPtr dataset = view.state().dataset;
+    auto tableColumn = [&](int column) {
+        QStringList texts;
+        for (int row = 0; row < table->model()->rowCount(); ++row) texts << table->model()->cellText(row, column);
+        return texts;
+    };
+    // Every row in file order, and the inspector's profile over all of them.
+    auto expectAllRows = [&] {
+        EXPECT_TRUE(view.state().displayedRows.isAllRows()) << "no list for every row in file order";
+        EXPECT_EQ(tableColumn(1), (QStringList{"Berlin", "Oslo", "Bern", "Lisbon"}));
+        ASSERT_TRUE(view.state().columnStats);
+        EXPECT_EQ(*view.state().columnStats, computeColumnStats(*dataset, *view.state().selectedColumnIndex));
+        EXPECT_EQ(view.findChild<ColumnInspectorView*>()->metricTiles().at(3)->value(), QStringLiteral("4"));
+    };
+    expectAllRows();
+
+    QTest::keyClicks(field, QStringLiteral("ber"));
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(tableColumn(1), (QStringList{"Berlin", "Bern"}));
+    EXPECT_EQ(view.state().columnStats->totalRows, 2);
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_TRUE(waitForIdle(view));
+    expectAllRows();
+
+    QHeaderView* header = table->tableView()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 20, header->height() / 2));  // population
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_FALSE(view.state().displayedRows.isAllRows());
+    EXPECT_EQ(tableColumn(1), (QStringList{"Bern", "Lisbon", "Oslo", "Berlin"}));
+    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*dataset, 1));
 }
 
 TEST_F(ContentViewTest, TabWalksToolbarSearchTableAndPicker) {
