@@ -6,7 +6,8 @@
 //    load costs), the same load followed by the profile of column 0 (the engine work the window's
 //    load run does), and the median time from ContentView::loadFile(FILE) to the end of the first
 //    frame in which the table shows the file's rows. Target: first frame <= load + 100 ms. The
-//    window's own share is the first frame less the load and profile.
+//    window's own share is the first frame less the load and profile; frame_after_install_ms is
+//    the part from the moment the load run's result reaches the window to the frame's end.
 // 2. Responsiveness: while the window filters (one search character, then two more typed at
 //    once, then a sort), a 1 ms heartbeat timer runs on the GUI thread; the longest gap between
 //    two beats is the longest stall. Target: < 16 ms.
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/window/ContentView.h"
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> firstFrames;
+    std::vector<double> framesAfterInstall;  // from the dataset's installation to the frame's end
     for (int run = 0; run < runs; ++run) {
         ContentView view;
         view.resize(1280, 800);
@@ -124,10 +127,15 @@ int main(int argc, char** argv) {
         const Clock::time_point settle = Clock::now();
         spinUntil([&] { return millisecondsSince(settle) > 50; });
         FirstTableFrame frame(view, view.findChild<TableWorkspaceView*>());
+        std::optional<Clock::time_point> installedAt;  // the load run's result reached the window
+        QObject::connect(&view, &ContentView::stateChanged, [&] {
+            if (!installedAt && view.state().dataset) installedAt = Clock::now();
+        });
         const Clock::time_point start = Clock::now();
         view.loadFile(QUrl::fromLocalFile(QString::fromStdString(path)));
         spinUntil([&] { return frame.finished(); });
         firstFrames.push_back(std::chrono::duration<double, std::milli>(frame.finishedAt() - start).count());
+        framesAfterInstall.push_back(std::chrono::duration<double, std::milli>(frame.finishedAt() - *installedAt).count());
         spinUntil([&] { return view.isIdle(); });
     }
 
@@ -153,6 +161,7 @@ int main(int argc, char** argv) {
     std::printf("engine_load_and_profile_ms %.1f\n", profiledLoad);
     std::printf("first_frame_ms %.1f\n", first);
     std::printf("window_share_ms %.1f\n", first - profiledLoad);
+    std::printf("frame_after_install_ms %.1f\n", median(framesAfterInstall));
     std::printf("stall_one_character_ms %.1f\n", oneCharacter);
     std::printf("stall_typing_ms %.1f\n", typing);
     std::printf("stall_sort_ms %.1f\n", sort);
