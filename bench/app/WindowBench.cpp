@@ -28,6 +28,7 @@
 #include "engine/formats/TabularEngine.h"
 #include "engine/operations/ColumnStatistics.h"
 #include "BenchSupport.h"
+#include "BenchTiming.h"
 
 namespace {
 using BenchSupport::Clock;
@@ -75,21 +76,33 @@ private:
 
 // The longest gap between beats of a 1 ms timer on the GUI thread while `work` runs and the
 // window has not yet applied its results.
-double longestStallWhile(ContentView& view, const std::function<void()>& work) {
+// The longest gap between beats of a 1 ms timer on the GUI thread while `work` runs and the
+// window has not yet applied its results: on the wall clock, and in the GUI thread's own CPU time
+// (which leaves out the time a busy machine keeps the thread waiting).
+struct Stall {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+Stall longestStallWhile(ContentView& view, const std::function<void()>& work) {
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(1);
     Clock::time_point last = Clock::now();
-    double longest = 0;
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longest = std::max(longest, millisecondsSince(last));
+    double lastCpu = threadCpuMs();
+    Stall longest;
+    auto beat = [&] {
+        longest.wallMs = std::max(longest.wallMs, millisecondsSince(last));
+        longest.cpuMs = std::max(longest.cpuMs, threadCpuMs() - lastCpu);
         last = Clock::now();
-    });
+        lastCpu = threadCpuMs();
+    };
+    QObject::connect(&heartbeat, &QTimer::timeout, beat);
     heartbeat.start();
     last = Clock::now();
+    lastCpu = threadCpuMs();
     work();
-    longest = std::max(longest, millisecondsSince(last));  // the call itself counts as a stall
-    last = Clock::now();
+    beat();  // the call itself counts as a stall
     spinUntil([&] { return view.isIdle(); });
     // Let a few more beats run so that the stall applying the last result is seen.
     const Clock::time_point settle = Clock::now();
@@ -144,29 +157,34 @@ int main(int argc, char** argv) {
     view.show();
     view.loadFile(QUrl::fromLocalFile(QString::fromStdString(path)));
     spinUntil([&] { return view.state().dataset != nullptr && view.isIdle(); });
-    const double oneCharacter = longestStallWhile(view, [&] { view.setSearchQuery(QStringLiteral("b")); });
-    const double typing = longestStallWhile(view, [&] {
+    const Stall oneCharacter = longestStallWhile(view, [&] { view.setSearchQuery(QStringLiteral("b")); });
+    const Stall typing = longestStallWhile(view, [&] {
         view.setSearchQuery(QStringLiteral("be"));
         view.setSearchQuery(QStringLiteral("ber"));
     });
-    const double sort = longestStallWhile(view, [&] { view.toggleSort(1); });
-    const double clear = longestStallWhile(view, [&] { view.setSearchQuery(QString()); });
+    const Stall sort = longestStallWhile(view, [&] { view.toggleSort(1); });
+    const Stall clear = longestStallWhile(view, [&] { view.setSearchQuery(QString()); });
 
     const double load = median(loads);
     const double profiledLoad = median(profiledLoads);
     const double first = median(firstFrames);
-    const double stall = std::max({oneCharacter, typing, sort, clear});
+    const double stall = std::max({oneCharacter.wallMs, typing.wallMs, sort.wallMs, clear.wallMs});
+    const double stallCpu = std::max({oneCharacter.cpuMs, typing.cpuMs, sort.cpuMs, clear.cpuMs});
     std::printf("rows %lld\n", static_cast<long long>(view.state().dataset->rowCount()));
     std::printf("engine_load_ms %.1f\n", load);
     std::printf("engine_load_and_profile_ms %.1f\n", profiledLoad);
     std::printf("first_frame_ms %.1f\n", first);
     std::printf("window_share_ms %.1f\n", first - profiledLoad);
     std::printf("frame_after_install_ms %.1f\n", median(framesAfterInstall));
-    std::printf("stall_one_character_ms %.1f\n", oneCharacter);
-    std::printf("stall_typing_ms %.1f\n", typing);
-    std::printf("stall_sort_ms %.1f\n", sort);
-    std::printf("stall_clear_ms %.1f\n", clear);
+    const auto printStall = [](const char* name, const Stall& value) {
+        std::printf("stall_%s_ms %.1f (GUI-thread CPU %.1f)\n", name, value.wallMs, value.cpuMs);
+    };
+    printStall("one_character", oneCharacter);
+    printStall("typing", typing);
+    printStall("sort", sort);
+    printStall("clear", clear);
     std::printf("stall_max_ms %.1f\n", stall);
+    std::printf("stall_max_cpu_ms %.1f\n", stallCpu);
     std::printf("first frame %.1f ms vs load %.1f ms + 100 ms: %s\n", first, load,
                 first <= load + 100 ? "ok" : "OVER");
     std::printf("longest GUI stall %.1f ms (target < 16 ms): %s\n", stall, stall < 16 ? "ok" : "OVER");
