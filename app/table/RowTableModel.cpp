@@ -18,8 +18,18 @@ bool isTrueWord(const std::string& value) {
     return lower == "true" || lower == "yes";
 }
 
-// The number of table rows for a selection: at most the window's limit.
-int windowCount(const RowSelection& rows, int limit) { return static_cast<int>(std::min<std::int64_t>(rows.size(), limit)); }
+// The number of table rows for a selection: every row, or, for a longer list, the window's limit
+// less one where that makes the rows beyond the window an even count.
+int windowCount(const RowSelection& rows, int limit) {
+    if (rows.size() <= limit) return static_cast<int>(rows.size());
+    return (rows.size() - limit) % 2 == 0 ? limit : limit - 1;
+}
+
+// A window start within the rows, and even, so that the alternating row colours stay with their
+// rows when the window moves; windowCount() makes the last start even too.
+std::int64_t validWindowStart(std::int64_t start, const RowSelection& rows, int count) {
+    return std::clamp<std::int64_t>(start, 0, rows.size() - count) & ~std::int64_t{1};
+}
 
 const RowCells& emptyCells() {
     static const RowCells none;
@@ -77,7 +87,7 @@ void RowTableModel::setRows(RowSelection rows, bool reload) {
     const int oldCount = rowCount();
     const int newCount = windowCount(rows, windowLimit_);
     // The window keeps its start as far as the new list reaches.
-    windowStart_ = std::clamp<std::int64_t>(windowStart_, 0, rows.size() - newCount);
+    windowStart_ = validWindowStart(windowStart_, rows, newCount);
     if (newCount < oldCount) {
         beginRemoveRows({}, newCount, oldCount - 1);
         rows_ = std::move(rows);
@@ -97,13 +107,13 @@ void RowTableModel::setRows(RowSelection rows, bool reload) {
 
 void RowTableModel::setWindowLimit(int limit) {
     beginResetModel();
-    windowLimit_ = std::max(limit, 1);
+    windowLimit_ = std::max(limit, 2);
     windowStart_ = 0;
     endResetModel();
 }
 
 void RowTableModel::setWindowStart(std::int64_t start) {
-    const std::int64_t clamped = std::clamp<std::int64_t>(start, 0, rows_.size() - rowCount());
+    const std::int64_t clamped = validWindowStart(start, rows_, rowCount());
     if (clamped == windowStart_) return;
     windowStart_ = clamped;
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));

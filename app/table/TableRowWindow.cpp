@@ -29,6 +29,8 @@ void TableRowWindow::rowsChanged() {
     const bool windowed = isWindowed();
     table_->setVerticalScrollBarPolicy(windowed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     rowBar_->setVisible(windowed);
+    // The table lays its rows out later by default; the bars are set from its scroll range now.
+    table_->doItemsLayout();
     updateRowBar();
 }
 
@@ -64,8 +66,11 @@ void TableRowWindow::followRowBar(int topRow) {
     if (syncing_ || !isWindowed()) return;
     const std::int64_t start = model_->windowStart();
     if (topRow < start || topRow + visibleRows() > start + model_->rowCount()) centreWindowOn(topRow);
+    // The bar's last value shows the last row at the bottom, below a partly shown row.
+    QScrollBar* tableBar = table_->verticalScrollBar();
     syncing_ = true;
-    table_->verticalScrollBar()->setValue(static_cast<int>((topRow - model_->windowStart()) * rowHeight_));
+    tableBar->setValue(topRow == rowBar_->maximum() ? tableBar->maximum()
+                                                     : static_cast<int>((topRow - model_->windowStart()) * rowHeight_));
     syncing_ = false;
 }
 

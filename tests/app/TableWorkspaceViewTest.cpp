@@ -355,8 +355,17 @@ TEST(TableWorkspace, ListsLongerThanTheWindowScrollThroughEveryRowWithTheRowBar)
     EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(bar->value(), model->windowStart() + table->verticalScrollBar()->value() / table->rowHeight(0));
 
+    // A list of odd length still reaches its last row, and the window starts on an even row, so
+    // the alternating colours stay with their rows.
+    RowIndices odd(999);
+    std::iota(odd.begin(), odd.end(), 0);
+    view.setState(shown.dataset, rowsOf(odd), 2, std::nullopt, std::nullopt, true);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(lastVisibleRow(), 998);
+    EXPECT_EQ(model->windowStart() % 2, 0);
+
     // A list that fits scrolls with the table's own bar again.
-    view.setState(shown.dataset, rowsOf({5, 4}), 2, std::nullopt, std::nullopt, true);
+    view.setState(shown.dataset, rowsOf({5, 4}), 3, std::nullopt, std::nullopt, true);
     EXPECT_EQ(view.rowScrollBar(), table->verticalScrollBar());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(model->rowCount(), 2);
