@@ -11,12 +11,17 @@
 #include "app/table/RowTableModel.h"
 
 TableRowWindow::TableRowWindow(QTableView* table, RowTableModel* model, QScrollBar* rowBar, int rowHeight)
-    : QObject(table), table_(table), model_(model), rowBar_(rowBar), rowHeight_(std::max(rowHeight, 1)) {
+    : QObject(table),
+      table_(table),
+      viewport_(table->viewport()),
+      model_(model),
+      rowBar_(rowBar),
+      rowHeight_(std::max(rowHeight, 1)) {
     rowBar_->setSingleStep(1);
     rowBar_->hide();
     connect(rowBar_, &QScrollBar::valueChanged, this, &TableRowWindow::followRowBar);
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TableRowWindow::followTable);
-    table_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool TableRowWindow::isWindowed() const { return model_->rows().size() > model_->rowCount(); }
@@ -114,6 +119,7 @@ void TableRowWindow::centreWindowOn(std::int64_t topRow) {
 }
 
 bool TableRowWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_->viewport() && event->type() == QEvent::Resize) updateRowBar();
+    // Compared by address only: the viewport also sends events while the table is destroyed.
+    if (watched == viewport_ && event->type() == QEvent::Resize) updateRowBar();
     return QObject::eventFilter(watched, event);
 }

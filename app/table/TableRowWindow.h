@@ -41,6 +41,7 @@ private:
     void centreWindowOn(std::int64_t topRow);
 
     QTableView* table_;
+    QWidget* viewport_;  // the table's viewport, whose resizes change the rows on screen
     RowTableModel* model_;
     QScrollBar* rowBar_;
     int rowHeight_;
