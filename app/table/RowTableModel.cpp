@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <algorithm>
-#include <limits>
 
 #include "ui/Palette.h"
 
@@ -87,17 +86,21 @@ void RowTableModel::setRows(RowSelection rows, bool reload) {
     const int oldCount = rowCount();
     const int newCount = windowCount(rows, windowLimit_);
     // The window keeps its start as far as the new list reaches.
-    windowStart_ = validWindowStart(windowStart_, rows, newCount);
+    const std::int64_t newStart = validWindowStart(windowStart_, rows, newCount);
+    auto install = [&] {
+        rows_ = std::move(rows);
+        windowStart_ = newStart;
+    };
     if (newCount < oldCount) {
         beginRemoveRows({}, newCount, oldCount - 1);
-        rows_ = std::move(rows);
+        install();
         endRemoveRows();
     } else if (newCount > oldCount) {
         beginInsertRows({}, oldCount, newCount - 1);
-        rows_ = std::move(rows);
+        install();
         endInsertRows();
     } else {
-        rows_ = std::move(rows);
+        install();
     }
     memoIndex_ = -1;
     memoCells_.reset();
