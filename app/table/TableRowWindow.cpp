@@ -1,6 +1,7 @@
 #include "app/table/TableRowWindow.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
@@ -22,6 +23,7 @@ TableRowWindow::TableRowWindow(QTableView* table, RowTableModel* model, QScrollB
     connect(rowBar_, &QScrollBar::valueChanged, this, &TableRowWindow::followRowBar);
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TableRowWindow::followTable);
     viewport_->installEventFilter(this);
+    table_->installEventFilter(this);
 }
 
 bool TableRowWindow::isWindowed() const { return model_->rows().size() > model_->rowCount(); }
@@ -118,8 +120,25 @@ void TableRowWindow::centreWindowOn(std::int64_t topRow) {
     syncing_ = wasSyncing;
 }
 
+void TableRowWindow::moveCurrentToEnd(bool last) {
+    rowBar_->setValue(last ? rowBar_->maximum() : rowBar_->minimum());
+    const QModelIndex current = table_->currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    const QModelIndex target = model_->index(last ? model_->rowCount() - 1 : 0, column);
+    table_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 bool TableRowWindow::eventFilter(QObject* watched, QEvent* event) {
     // Compared by address only: the viewport also sends events while the table is destroyed.
     if (watched == viewport_ && event->type() == QEvent::Resize) updateRowBar();
+    // Ctrl+Home and Ctrl+End go to the first and last of all rows, not of the window.
+    if (watched == table_ && event->type() == QEvent::KeyPress && isWindowed()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool toStart = key->key() == Qt::Key_Home, toEnd = key->key() == Qt::Key_End;
+        if ((key->modifiers() & Qt::ControlModifier) && (toStart || toEnd)) {
+            moveCurrentToEnd(toEnd);
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }

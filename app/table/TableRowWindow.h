@@ -2,8 +2,9 @@
 // of them (see RowTableModel). A scroll bar of its own, in rows, stands for the whole list and
 // replaces the table's own bar while the list is longer than the window; moving either bar moves
 // the other, and the model's window follows so that the rows on screen always lie well inside
-// it. The current row keeps its dataset row when the window moves. Lists that fit the window
-// scroll with the table's own bar alone, as any table does.
+// it. The current row keeps its dataset row when the window moves; Ctrl+Home and Ctrl+End reach
+// the first and last of all rows. Lists that fit the window scroll with the table's own bar
+// alone, as any table does.
 #pragma once
 
 #include <QObject>
@@ -37,6 +38,8 @@ private:
     void updateRowBar();
     void followRowBar(int topRow);
     void followTable(int pixels);
+    // Makes the first or last of all rows current and shows it.
+    void moveCurrentToEnd(bool last);
     // Moves the model's window so that `topRow` lies in its middle, keeping the current row.
     void centreWindowOn(std::int64_t topRow);
 

@@ -354,6 +354,12 @@ TEST(TableWorkspace, ListsLongerThanTheWindowScrollThroughEveryRowWithTheRowBar)
     EXPECT_EQ(model->datasetRow(table->currentIndex().row()), 101);
     EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(bar->value(), model->windowStart() + table->verticalScrollBar()->value() / table->rowHeight(0));
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(model->datasetRow(table->currentIndex().row()), 999);
+    EXPECT_EQ(lastVisibleRow(), 999);
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(model->datasetRow(table->currentIndex().row()), 0);
+    EXPECT_EQ(bar->value(), 0);
 
     // A list of odd length still reaches its last row, and the window starts on an even row, so
     // the alternating colours stay with their rows.
