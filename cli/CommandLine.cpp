@@ -86,6 +86,12 @@ RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine&
     return rows;
 }
 
+RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine) {
+    const bool sorted = commandLine.integerValue("--sort").has_value();
+    if (commandLine.value("--search").value_or("").empty() && !sorted) return RowSelection::allRows(dataset.rowCount());
+    return RowSelection(selectDisplayedRows(dataset, commandLine));
+}
+
 DatasetPtr loadDatasetArgument(const std::string& path) { return TabularEngine::loadFile(path); }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 
 // Thrown for bad usage; main prints the usage and exits with status 2.
@@ -51,6 +52,9 @@ extern const std::set<std::string> kSelectionValueOptions;  // --search, --sort
 extern const std::set<std::string> kSelectionFlagOptions;   // --regex, --case-sensitive, --descending
 // The displayed rows as the window computes them: filter, then sort when --sort is given.
 RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine);
+// The same rows as a selection: without --search and --sort, every row in file order as a range,
+// with no list built.
+RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine);
 
 // Loads FILE exactly as the window does; errors propagate with their user-facing text.
 DatasetPtr loadDatasetArgument(const std::string& path);

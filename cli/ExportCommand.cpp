@@ -37,19 +37,19 @@ int runExportCommand(const CommandArguments& arguments) {
 
     const std::string& file = commandLine.positional()[0];
     DatasetPtr dataset = loadDatasetArgument(file);
-    const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
+    const RowSelection rows = displayedRowSelection(*dataset, commandLine);
     std::vector<std::string> files;
     reportingMemoryShortage("export the rows", [&] {
         if (chunkSize) {
             const std::string baseName =
                 commandLine.value("--base-name").value_or(std::filesystem::path(file).stem().string());
-            files = SafeExporter::splitExport(*dataset, rows, *output, baseName, *chunkSize, format, protection);
+            files = SafeExporter::splitExport(*dataset, rows.indices(), *output, baseName, *chunkSize, format, protection);
         } else {
-            SafeExporter::exportDataset(*dataset, rows, *output, format, protection);
+            SafeExporter::exportDataset(*dataset, rows.indices(), *output, format, protection);
             files.push_back(*output);
         }
     });
-    printLine("{\"files\":" + jsonStringArray(files) + ",\"rows\":" + jsonInteger(static_cast<std::int64_t>(rows.size())) +
+    printLine("{\"files\":" + jsonStringArray(files) + ",\"rows\":" + jsonInteger(rows.size()) +
               "}");
     return 0;
 }

@@ -15,15 +15,15 @@ int runRowsCommand(const CommandArguments& arguments) {
     const std::optional<std::int64_t> limit = commandLine.integerValue("--limit");
 
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
-    const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
-    const auto total = static_cast<std::int64_t>(rows.size());
+    const RowSelection rows = displayedRowSelection(*dataset, commandLine);
+    const std::int64_t total = rows.size();
     const std::int64_t first = std::min(offset, total);
     // total - first rows remain; comparing the limit with that cannot overflow, adding could.
     const std::int64_t last = limit ? first + std::clamp<std::int64_t>(*limit, 0, total - first) : total;
 
     std::string line;
     for (std::int64_t position = first; position < last; ++position) {
-        const std::int64_t index = rows[static_cast<std::size_t>(position)];
+        const std::int64_t index = rows[position];
         line = "{\"row\":" + jsonInteger(index) + ",\"cells\":" + jsonStringArray(*dataset->row(index)) + "}";
         printLine(line);
     }

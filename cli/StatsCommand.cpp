@@ -56,9 +56,9 @@ int runStatsCommand(const CommandArguments& arguments) {
     if (!column) throw UsageError("missing --column N");
 
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
-    const RowIndices rows = selectDisplayedRows(*dataset, commandLine);
-    const ColumnStats stats =
-        reportingMemoryShortage("compute the column statistics", [&] { return computeColumnStats(*dataset, *column, rows); });
+    const RowSelection rows = displayedRowSelection(*dataset, commandLine);
+    const ColumnStats stats = reportingMemoryShortage(
+        "compute the column statistics", [&] { return computeColumnStats(*dataset, *column, rows.indices()); });
 
     std::string out = "{\"columnIndex\":" + jsonInteger(stats.columnIndex);
     out += ",\"columnName\":" + jsonString(stats.columnName);

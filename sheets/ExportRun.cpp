@@ -19,7 +19,7 @@ QString lastPathComponent(const std::string& path) {
 
 ExportOutcome runExport(const ExportRequest& request, ExportProgress& progress) {
     ExportOutcome outcome;
-    const RowIndices& rows = *request.rows;
+    const SafeExporter::OptionalRowIndices rows = request.rows.indices();
     try {
         if (request.split) {
             const std::vector<std::string> files =
@@ -45,7 +45,7 @@ std::optional<QString> successMessage(const ExportRequest& request, const Export
                lastPathComponent(request.destination) + QStringLiteral(".");
     }
     if (!outcome.completed) return std::nullopt;
-    return QStringLiteral("Saved ") + NumberFormatting::formatCount(static_cast<std::int64_t>(request.rows->size())) +
+    return QStringLiteral("Saved ") + NumberFormatting::formatCount(static_cast<std::int64_t>(request.rows.size())) +
            QStringLiteral(" rows to ") + lastPathComponent(request.destination) + QStringLiteral(".");
 }
 

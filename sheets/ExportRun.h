@@ -15,11 +15,12 @@
 
 #include "analysis/ExportFormat.h"
 #include "analysis/SafeExporter.h"
+#include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 
 struct ExportRequest {
     DatasetPtr dataset;                            // the rows' dataset
-    std::shared_ptr<const RowIndices> rows;        // the rows to write, in order
+    RowSelection rows;                             // the rows to write, in order
     std::string destination;                       // the file, or the folder for chunk files
     bool split = false;                            // chunk files into a folder instead of one file
     std::string baseName;                          // chunk files are baseName_partNNN.ext

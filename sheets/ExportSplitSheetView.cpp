@@ -60,7 +60,7 @@ QString formatText(ExportFormat format) {
 ExportSplitSheetView::ExportSplitSheetView(const SheetContext& context, QWidget* parent)
     : SheetDialog(Localization::text("export.title"), "square.and.arrow.up", parent),
       dataset_(context.dataset),
-      filteredIndices_(context.displayedRowIndices) {
+      filteredIndices_(context.displayedRows) {
     setMinimumSize(520, 380);
     resize(560, 420);
     runs_ = new RunManager(this, {{QStringLiteral("export"), 1}});
@@ -151,7 +151,7 @@ QWidget* ExportSplitSheetView::buildActionSection() {
     QFrame* section = formSection(this, rows);
 
     auto* runRow = new QHBoxLayout();
-    const auto rowCount = static_cast<std::int64_t>(filteredIndices_->size());
+    const auto rowCount = static_cast<std::int64_t>(filteredIndices_.size());
     auto* count = new QLabel(QStringLiteral("Rows to export: ") + NumberFormatting::formatCount(rowCount), section);
     count->setFont(Palette::captionFont());
     count->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::cssColor(Palette::secondaryText())));
@@ -258,7 +258,7 @@ void ExportSplitSheetView::cancelRun() {
 
 void ExportSplitSheetView::showProgress() {
     if (!progress_) return;
-    const auto total = static_cast<std::int64_t>(request_.rows->size());
+    const auto total = static_cast<std::int64_t>(request_.rows.size());
     const std::int64_t written = std::min(progress_->rowsWritten(), total);
     // The bar counts rows; a count past its int range is scaled down.
     const int maximum = progressBar_->maximum();
@@ -270,7 +270,7 @@ void ExportSplitSheetView::showProgress() {
 void ExportSplitSheetView::setRunning(bool running) {
     if (running) {
         // Set while the bar is hidden: it then paints once with the layout instead of at once.
-        const auto total = static_cast<std::int64_t>(request_.rows->size());
+        const auto total = static_cast<std::int64_t>(request_.rows.size());
         progressBar_->setRange(0, static_cast<int>(std::clamp<std::int64_t>(total, 1, INT_MAX)));
         showProgress();
         progressTimer_.start();

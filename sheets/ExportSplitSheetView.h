@@ -34,7 +34,7 @@ public:
     // Cancels a running export and waits for it.
     ~ExportSplitSheetView() override;
 
-    const std::shared_ptr<const RowIndices>& filteredIndices() const { return filteredIndices_; }
+    const RowSelection& filteredIndices() const { return filteredIndices_; }
     void setDestinationChooser(DestinationChooser chooser) { chooser_ = std::move(chooser); }
     bool isExporting() const { return progress_ != nullptr; }
 
@@ -58,7 +58,7 @@ private:
     void setRunning(bool running);
 
     DatasetPtr dataset_;                                   // the rows' dataset
-    std::shared_ptr<const RowIndices> filteredIndices_;    // the rows to write, in order
+    RowSelection filteredIndices_;                         // the rows to write, in order
     DestinationChooser chooser_;                           // replaces the dialogs when set
 
     QWidget* optionsSection_ = nullptr;        // disabled while a run writes

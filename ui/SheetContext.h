@@ -6,10 +6,10 @@
 
 #include <memory>
 
+#include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 
 struct SheetContext {
     DatasetPtr dataset;                                      // the window's dataset, or null
-    std::shared_ptr<const RowIndices> displayedRowIndices =
-        std::make_shared<const RowIndices>();                // the rows the table shows, in display order; never null
+    RowSelection displayedRows = RowSelection();             // the rows the table shows, in display order
 };

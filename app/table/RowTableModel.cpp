@@ -17,6 +17,19 @@ bool isTrueWord(const std::string& value) {
     return lower == "true" || lower == "yes";
 }
 
+// The number of table rows for a selection: every row, or, for a longer list, the window's limit
+// less one where that makes the rows beyond the window an even count.
+int windowCount(const RowSelection& rows, int limit) {
+    if (rows.size() <= limit) return static_cast<int>(rows.size());
+    return (rows.size() - limit) % 2 == 0 ? limit : limit - 1;
+}
+
+// A window start within the rows, and even, so that the alternating row colours stay with their
+// rows when the window moves; windowCount() makes the last start even too.
+std::int64_t validWindowStart(std::int64_t start, const RowSelection& rows, int count) {
+    return std::clamp<std::int64_t>(start, 0, rows.size() - count) & ~std::int64_t{1};
+}
+
 const RowCells& emptyCells() {
     static const RowCells none;
     return none;
@@ -31,10 +44,11 @@ RowTableModel::RowTableModel(QObject* parent)
       monoMediumFont_(Palette::monospacedFontPx(12, QFont::Medium)),
       digitFont_(Palette::monospacedDigitFontPx(12)) {}
 
-void RowTableModel::resetContents(DatasetPtr dataset, std::shared_ptr<const RowIndices> rows) {
+void RowTableModel::resetContents(DatasetPtr dataset, RowSelection rows) {
     beginResetModel();
     dataset_ = std::move(dataset);
     rows_ = std::move(rows);
+    windowStart_ = 0;
     memoIndex_ = -1;
     memoCells_.reset();
     titles_ = {QStringLiteral("#")};
@@ -60,23 +74,52 @@ void RowTableModel::resetContents(DatasetPtr dataset, std::shared_ptr<const RowI
     endResetModel();
 }
 
-void RowTableModel::setRows(std::shared_ptr<const RowIndices> rows, bool reload) {
+void RowTableModel::setRows(RowSelection rows, bool reload) {
     if (!reload) {
         rows_ = std::move(rows);
         return;
     }
-    // Rows are replaced by a removal and an insertion rather than a model reset, which would also
-    // reset the columns and lose the widths and order the user gave them.
+    // Neither a model reset, which would also reset the columns and lose the widths and order the
+    // user gave them, nor a removal of every row and an insertion of the new ones: the views keep
+    // one entry per row (the vertical header too), so that work would grow with the rows twice.
+    // Only the difference in length is removed or inserted at the end, and the rest is changed data.
     const int oldCount = rowCount();
-    if (oldCount > 0) {
-        beginRemoveRows({}, 0, oldCount - 1);
-        rows_.reset();
+    const int newCount = windowCount(rows, windowLimit_);
+    // The window keeps its start as far as the new list reaches.
+    const std::int64_t newStart = validWindowStart(windowStart_, rows, newCount);
+    auto install = [&] {
+        rows_ = std::move(rows);
+        windowStart_ = newStart;
+    };
+    if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        install();
         endRemoveRows();
+    } else if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        install();
+        endInsertRows();
+    } else {
+        install();
     }
-    const int newCount = rows ? static_cast<int>(rows->size()) : 0;
-    if (newCount > 0) beginInsertRows({}, 0, newCount - 1);
-    rows_ = std::move(rows);
-    if (newCount > 0) endInsertRows();
+    memoIndex_ = -1;
+    memoCells_.reset();
+    const int kept = std::min(oldCount, newCount);
+    if (kept > 0) emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+}
+
+void RowTableModel::setWindowLimit(int limit) {
+    beginResetModel();
+    windowLimit_ = std::max(limit, 2);
+    windowStart_ = 0;
+    endResetModel();
+}
+
+void RowTableModel::setWindowStart(std::int64_t start) {
+    const std::int64_t clamped = validWindowStart(start, rows_, rowCount());
+    if (clamped == windowStart_) return;
+    windowStart_ = clamped;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::optional<int> sortColumn,
@@ -94,8 +137,8 @@ void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::o
 }
 
 std::optional<std::int64_t> RowTableModel::datasetRow(int row) const {
-    if (!rows_ || row < 0 || static_cast<std::size_t>(row) >= rows_->size()) return std::nullopt;
-    return (*rows_)[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= rowCount()) return std::nullopt;
+    return rows_[windowStart_ + row];
 }
 
 QString RowTableModel::columnIdentifier(int column) const {
@@ -135,8 +178,8 @@ const RowCells& RowTableModel::cellsOf(std::int64_t index) const {
 }
 
 int RowTableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !rows_) return 0;
-    return static_cast<int>(rows_->size());
+    if (parent.isValid()) return 0;
+    return windowCount(rows_, windowLimit_);
 }
 
 int RowTableModel::columnCount(const QModelIndex& parent) const {

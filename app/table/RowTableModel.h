@@ -4,6 +4,11 @@
 //
 // Only the cells the view asks for are decoded, through TabularDataset::row() and its cache;
 // nothing here walks the rows. Presentation (font, colour, alignment) travels as roles.
+//
+// A view keeps an entry per model row (QHeaderView's sections, hidden or not), so a model of
+// millions of rows would cost the view work in proportion at every reload. The model therefore
+// shows a window of at most windowLimit() consecutive displayed rows, starting at windowStart();
+// table row r is displayed row windowStart() + r. Lists that fit are shown whole, from 0.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -13,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 
 class RowTableModel : public QAbstractTableModel {
@@ -30,14 +36,23 @@ public:
     explicit RowTableModel(QObject* parent = nullptr);
 
     // Replaces the dataset and the rows and resets the model (columns and rows).
-    void resetContents(DatasetPtr dataset, std::shared_ptr<const RowIndices> rows);
+    void resetContents(DatasetPtr dataset, RowSelection rows);
     // Replaces the displayed rows; `reload` tells the view to fetch them again, otherwise the list
     // is swapped silently (the caller guarantees the shown rows are unchanged). Columns stay.
-    void setRows(std::shared_ptr<const RowIndices> rows, bool reload);
+    void setRows(RowSelection rows, bool reload);
     // Rewrites every data column's title from the selection and sort marks.
     void updateHeaderTitles(std::optional<int> selectedColumn, std::optional<int> sortColumn, bool sortAscending);
 
     const DatasetPtr& dataset() const { return dataset_; }
+    // All displayed rows, of which the model shows the window.
+    const RowSelection& rows() const { return rows_; }
+    // The number of displayed rows the window holds at most (262,144 unless set otherwise).
+    int windowLimit() const { return windowLimit_; }
+    void setWindowLimit(int limit);
+    // The displayed row shown at table row 0.
+    std::int64_t windowStart() const { return windowStart_; }
+    // Moves the window (clamped to the rows); the shown rows change their data, their count stays.
+    void setWindowStart(std::int64_t start);
     // The dataset row shown at table row `row`, or nothing outside the list.
     std::optional<std::int64_t> datasetRow(int row) const;
     // The identifier of model column `column`: "__row_number__" or "col_N".
@@ -61,7 +76,9 @@ private:
     const RowCells& cellsOf(std::int64_t index) const;
 
     DatasetPtr dataset_;                          // the shown dataset; null before the first reset
-    std::shared_ptr<const RowIndices> rows_;      // displayed dataset rows in display order
+    RowSelection rows_;                           // displayed dataset rows in display order
+    int windowLimit_ = 1 << 18;                   // most rows the window holds
+    std::int64_t windowStart_ = 0;                // displayed row at table row 0
     QStringList titles_;                          // header title per model column
     QStringList marks_;                           // selection mark per model column
     QStringList badges_;                          // " [badge]" per model column

@@ -11,12 +11,13 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 #include "ui/Localization.h"
 #include "app/table/RowTableModel.h"
 #include "app/table/TableCellDelegate.h"
 #include "app/table/TableHeaderView.h"
+#include "app/table/TableRowWindow.h"
 #include "engine/operations/RowFormatting.h"
 
 namespace {
@@ -37,6 +38,7 @@ void copyToClipboard(const QString& text) {
 struct TableWorkspaceView::Private {
     QTableView* table = nullptr;                     // the view; owned by the widget
     RowTableModel* model = nullptr;                  // the rows; owned by the widget
+    TableRowWindow* rowWindow = nullptr;             // scrolling over lists longer than the model's window
     std::weak_ptr<const TabularDataset> currentDataset;  // dataset the columns were built for
     std::int64_t displayedRowCount = -1;             // rows at the last reload; -1 forces the first
     std::optional<int> sortColumn;                   // sort column at the last reload
@@ -94,14 +96,19 @@ struct TableWorkspaceView::Private {
 };
 
 TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>()) {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     d->model = new RowTableModel(this);
     d->table = new QTableView(this);
     d->table->setHorizontalHeader(new TableHeaderView(d->table));
     d->table->setModel(d->model);
     d->table->setItemDelegate(new TableCellDelegate(d->table));
+    auto* rowBar = new QScrollBar(Qt::Vertical, this);
+    rowBar->setObjectName(QStringLiteral("tableRowScrollBar"));
     layout->addWidget(d->table);
+    layout->addWidget(rowBar);
+    d->rowWindow = new TableRowWindow(d->table, d->model, rowBar, rowHeight);
 
     QTableView* table = d->table;
     table->setFrameShape(QFrame::NoFrame);
@@ -163,14 +170,19 @@ TableWorkspaceView::~TableWorkspaceView() = default;
 QTableView* TableWorkspaceView::tableView() const { return d->table; }
 RowTableModel* TableWorkspaceView::model() const { return d->model; }
 int TableWorkspaceView::reloadCount() const { return d->reloads; }
+QScrollBar* TableWorkspaceView::rowScrollBar() const { return d->rowWindow->activeBar(); }
 
-void TableWorkspaceView::setState(DatasetPtr dataset, std::shared_ptr<const RowIndices> displayedRows,
-                                  std::uint64_t displayedRowsVersion, std::optional<int> selectedColumn,
-                                  std::optional<int> sortColumn, bool sortAscending) {
+void TableWorkspaceView::setWindowLimitForTesting(int rows) {
+    d->model->setWindowLimit(rows);
+    d->rowWindow->rowsChanged();
+}
+
+void TableWorkspaceView::setState(DatasetPtr dataset, RowSelection displayedRows, std::uint64_t displayedRowsVersion,
+                                  std::optional<int> selectedColumn, std::optional<int> sortColumn,
+                                  bool sortAscending) {
     const bool sameDataset = dataset && d->currentDataset.lock() == dataset;
-    const auto count = static_cast<std::int64_t>(displayedRows ? displayedRows->size() : 0);
-    const std::optional<std::int64_t> firstRow =
-        count > 0 ? std::optional<std::int64_t>((*displayedRows)[0]) : std::nullopt;
+    const std::int64_t count = displayedRows.size();
+    const std::optional<std::int64_t> firstRow = count > 0 ? std::optional<std::int64_t>(displayedRows[0]) : std::nullopt;
     const bool rowsChanged = count != d->displayedRowCount || sortColumn != d->sortColumn ||
                              sortAscending != d->sortAscending || firstRow != d->firstRowSample ||
                              displayedRowsVersion != d->rowsVersion;
@@ -179,14 +191,19 @@ void TableWorkspaceView::setState(DatasetPtr dataset, std::shared_ptr<const RowI
         d->currentDataset = dataset;
         d->model->resetContents(std::move(dataset), std::move(displayedRows));
         d->configureColumns();
+        d->rowWindow->rowsChanged();
         // A new file starts at its first row and first column, whatever was shown before.
+        d->rowWindow->setScrollPosition(0);
         d->table->verticalScrollBar()->setValue(0);
         d->table->horizontalScrollBar()->setValue(0);
     } else if (rowsChanged) {
-        // Keep the scroll offset across the reload, as far as the new list reaches.
-        const int offset = d->table->verticalScrollBar()->value();
+        // Keep the scroll offset across the reload, as far as the new list reaches. The rows under
+        // the selection and the current cell are others now: both go, as with a new file.
+        const std::int64_t offset = d->rowWindow->scrollPosition();
+        d->table->selectionModel()->clear();
         d->model->setRows(std::move(displayedRows), true);
-        d->table->verticalScrollBar()->setValue(offset);
+        d->rowWindow->rowsChanged();
+        d->rowWindow->setScrollPosition(offset);
     } else {
         d->model->setRows(std::move(displayedRows), false);
     }

@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 
 class QMenu;
+class QScrollBar;
 class QTableView;
 class RowTableModel;
 
@@ -21,7 +23,7 @@ public:
 
     // The window's state for the table. `displayedRowsVersion` changes whenever the window
     // installs a new list of displayed rows, so that a different list of equal length reloads.
-    void setState(DatasetPtr dataset, std::shared_ptr<const RowIndices> displayedRows,
+    void setState(DatasetPtr dataset, RowSelection displayedRows,
                   std::uint64_t displayedRowsVersion, std::optional<int> selectedColumn,
                   std::optional<int> sortColumn, bool sortAscending);
 
@@ -34,6 +36,11 @@ public:
 
     QTableView* tableView() const;     // the table, for tests and the window's focus handling
     RowTableModel* model() const;      // the model behind the table
+    // The vertical bar a user drags: the table's own, or, for a list longer than the model's
+    // window, the bar over all rows beside it.
+    QScrollBar* rowScrollBar() const;
+    // Shows lists longer than `rows` through a window of that many rows (for tests).
+    void setWindowLimitForTesting(int rows);
     int reloadCount() const;           // how often rows were reloaded (for tests)
 
 protected:

@@ -15,7 +15,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <numeric>
+#include <utility>
 
 #include "app/inspector/ColumnInspectorView.h"
 #include "app/window/AppActions.h"
@@ -45,15 +45,16 @@
 // What a load hands back: a dataset with all its rows, or an error.
 struct ContentView::LoadResult {
     DatasetPtr dataset;                          // null on failure
-    std::shared_ptr<const RowIndices> allRows;   // 0 … rowCount − 1
+    RowSelection allRows;                        // 0 … rowCount − 1, as a range
     std::optional<ColumnStats> stats;            // column 0 over all rows, when there is a column
     QString error;                               // the failure's text
 };
 
 // What a filter run hands back: the displayed rows and, when a column was selected, its statistics.
 struct ContentView::FilterResult {
-    std::shared_ptr<const RowIndices> rows;  // filtered, then sorted when a sort column was set
+    RowSelection rows;                       // filtered, then sorted when a sort column was set
     std::optional<ColumnStats> stats;        // the snapshot's selected column over rows
+    bool complete = false;                   // false when a newer request made the run stop early
 };
 
 namespace {
@@ -86,6 +87,9 @@ QString taskName(ContentView::BackgroundRun kind) {
     return QStringLiteral("finish the operation");
 }
 
+// The lane that frees replaced row lists.
+const QString releaseLane = QStringLiteral("release");
+
 // The path the loader receives for `url`, in the file system's encoding.
 std::string loaderPath(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
@@ -96,7 +100,8 @@ std::string loaderPath(const QUrl& url) {
 ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
     runs_ = new RunManager(this, {{laneName(BackgroundRun::load), 2},
                                   {laneName(BackgroundRun::filter), 4},
-                                  {laneName(BackgroundRun::stats), 2}});
+                                  {laneName(BackgroundRun::stats), 2},
+                                  {releaseLane, 1}});
     connect(runs_, &RunManager::idle, this, &ContentView::idle);
     connect(runs_, &RunManager::failed, this, &ContentView::showRunFailure);
     // The sheets and the alert have no layer built ahead of time: presentSheet() and showError()
@@ -288,12 +293,10 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
             try {
                 DatasetPtr dataset = produce();
                 if (!dataset) throw std::runtime_error("Unable to load the file.");
-                auto allRows = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
-                std::iota(allRows->begin(), allRows->end(), std::int64_t{0});
                 // Column 0 is profiled in the same run, so the inspector is filled when the
                 // table first shows the new file.
-                if (dataset->columnCount() > 0) result.stats = computeColumnStats(*dataset, 0, std::span(*allRows));
-                result.allRows = std::move(allRows);
+                if (dataset->columnCount() > 0) result.stats = computeColumnStats(*dataset, 0);
+                result.allRows = RowSelection::allRows(dataset->rowCount());
                 result.dataset = std::move(dataset);
             } catch (...) {
                 result.error = RunManager::failureText(std::current_exception(), taskName(BackgroundRun::load));
@@ -315,7 +318,7 @@ void ContentView::finishLoad(LoadResult result) {
     }
     const bool hadQuery = !state_.searchQuery.isEmpty();
     state_.dataset = std::move(result.dataset);
-    state_.displayedRowIndices = std::move(result.allRows);
+    RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.allRows));
     ++state_.displayedRowsVersion;
     state_.searchQuery.clear();
     searchGroup_->showQuery(QString());
@@ -333,6 +336,7 @@ void ContentView::finishLoad(LoadResult result) {
     updateChrome();
     updatePanes();
     updateOverlays();
+    releaseInBackground(std::move(previousRows));
     emit stateChanged();
     // Emptying the search field is an edit of it, which runs the filter once more.
     if (hadQuery) applyFilterAndSort();
@@ -357,13 +361,17 @@ void ContentView::applyFilterAndSort() {
             // typing does not leave a queue of filters, sorts and profiles nobody will see.
             FilterResult result;
             if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
-            RowIndices rows = filterRowIndices(*dataset, query, useRegex, false);
+            // Without a search every row shows in file order: a range, no list, until a sort
+            // needs one.
+            RowSelection rows = query.empty() ? RowSelection::allRows(dataset->rowCount())
+                                              : RowSelection(filterRowIndices(*dataset, query, useRegex, false));
             if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
-            if (sortColumn) rows = sortedRowIndices(*dataset, rows, *sortColumn, ascending);
+            if (sortColumn) rows = RowSelection(sortedRowIndices(*dataset, *rows.materialized(), *sortColumn, ascending));
             if (selectedColumn && RunGenerations::isCurrent(generations->stats, statsGeneration)) {
-                result.stats = computeColumnStats(*dataset, *selectedColumn, std::span(rows));
+                result.stats = computeColumnStats(*dataset, *selectedColumn, rows.indices());
             }
-            result.rows = std::make_shared<const RowIndices>(std::move(rows));
+            result.rows = std::move(rows);
+            result.complete = true;
             return result;
         },
         [this, generation, statsGeneration](FilterResult result) {
@@ -374,10 +382,11 @@ void ContentView::applyFilterAndSort() {
 }
 
 void ContentView::finishFilter(FilterResult result, std::uint64_t statsGeneration) {
-    Q_ASSERT(result.rows);  // only a run overtaken by a newer one returns without rows
-    state_.displayedRowIndices = std::move(result.rows);
+    Q_ASSERT(result.complete);  // only a run overtaken by a newer one returns without rows
+    RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.rows));
     ++state_.displayedRowsVersion;
     updateTable();
+    releaseInBackground(std::move(previousRows));
     if (RunGenerations::isCurrent(generations_->stats, statsGeneration)) {
         if (result.stats) {
             state_.columnStats = std::move(result.stats);
@@ -416,13 +425,13 @@ void ContentView::selectColumn(int column) {
 
 void ContentView::startStatsRun(int column) {
     const DatasetPtr dataset = state_.dataset;
-    const std::shared_ptr<const RowIndices> rows = state_.displayedRowIndices;
+    const RowSelection rows = state_.displayedRows;
     const std::uint64_t generation = ++generations_->stats;
     runInBackground(
         BackgroundRun::stats, generation,
         [generations = generations_, generation, dataset, rows, column] {
             if (!RunGenerations::isCurrent(generations->stats, generation)) return ColumnStats();
-            return computeColumnStats(*dataset, column, std::span(*rows));
+            return computeColumnStats(*dataset, column, rows.indices());
         },
         [this, generation](ColumnStats stats) {
             // A newer select, filter run or dataset.
@@ -430,6 +439,19 @@ void ContentView::startStatsRun(int column) {
             state_.columnStats = std::move(stats);
             updateInspector();
         });
+}
+
+void ContentView::releaseInBackground(RowSelection rows) {
+    // The list may be the last reference to tens of megabytes, whose return to the system would
+    // stall the GUI thread for milliseconds; a range owns nothing.
+    if (rows.isAllRows() || rows.empty()) return;
+    runs_->start(
+        releaseLane, QStringLiteral("release the previous rows"),
+        [rows = std::move(rows)]() mutable {
+            rows = RowSelection();
+            return true;
+        },
+        [](bool) {});
 }
 
 std::uint64_t ContentView::generation(BackgroundRun kind) const {
@@ -500,7 +522,7 @@ void ContentView::presentSheet(Sheet sheet) {
     dialog->open();
 }
 
-SheetContext ContentView::sheetContext() const { return SheetContext{state_.dataset, state_.displayedRowIndices}; }
+SheetContext ContentView::sheetContext() const { return SheetContext{state_.dataset, state_.displayedRows}; }
 
 QDialog* ContentView::sheetDialog(Sheet sheet) const { return sheets_[static_cast<std::size_t>(sheet)]; }
 
@@ -606,9 +628,9 @@ void ContentView::updatePanes() {
 
 void ContentView::updateTable() {
     if (!state_.dataset) return;
-    table_->setState(state_.dataset, state_.displayedRowIndices, state_.displayedRowsVersion,
-                     state_.selectedColumnIndex, state_.sortColumnIndex, state_.sortAscending);
-    statusBar_->setState(*state_.dataset, static_cast<std::int64_t>(state_.displayedRowIndices->size()));
+    table_->setState(state_.dataset, state_.displayedRows, state_.displayedRowsVersion, state_.selectedColumnIndex,
+                     state_.sortColumnIndex, state_.sortAscending);
+    statusBar_->setState(*state_.dataset, state_.displayedRows.size());
 }
 
 void ContentView::updateInspector() {

@@ -120,6 +120,8 @@ private:
     void startLoad(std::function<DatasetPtr()> produce);
     void finishLoad(LoadResult result);
     void finishFilter(FilterResult result, std::uint64_t statsGeneration);
+    // Drops the window's hold on replaced rows on a pool thread, so a long list is freed there.
+    void releaseInBackground(RowSelection rows);
     // Computes the statistics of `column` over the displayed rows in the background.
     void startStatsRun(int column);
     // Runs `work` on the thread pool and `apply` with its result on the GUI thread.

@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "engine/operations/ColumnStats.h"
+#include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 
 struct ContentViewState {
     DatasetPtr dataset;                                 // the loaded file or sample; null on the welcome screen
-    std::shared_ptr<const RowIndices> displayedRowIndices =
-        std::make_shared<const RowIndices>();           // rows the table shows, in display order; never null
+    RowSelection displayedRows;                         // rows the table shows, in display order
     std::uint64_t displayedRowsVersion = 0;             // bumped each time a new displayed list is installed
     QString searchQuery;                                // the search field's text
     bool useRegex = false;                              // the search text is a regular expression
@@ -35,5 +35,5 @@ struct ContentViewState {
     // The dataset's number of data rows, 0 without a dataset.
     std::int64_t rowCount() const { return dataset ? dataset->rowCount() : 0; }
     // Whether the displayed rows are fewer (or other) than all rows.
-    bool isFiltered() const { return static_cast<std::int64_t>(displayedRowIndices->size()) != rowCount(); }
+    bool isFiltered() const { return displayedRows.size() != rowCount(); }
 };

@@ -91,9 +91,8 @@ SheetRun exportThroughTheSheet(const DatasetPtr& dataset, const QString& destina
     QWidget window;
     window.resize(900, 600);
     window.show();
-    auto rows = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
-    std::iota(rows->begin(), rows->end(), 0);
-    auto* sheet = new ExportSplitSheetView(SheetContext{dataset, rows}, &window);
+    // Every row in file order, as the window hands them over without a search.
+    auto* sheet = new ExportSplitSheetView(SheetContext{dataset, RowSelection::allRows(dataset->rowCount())}, &window);
     sheet->setDestinationChooser([destination](const QString&) { return destination; });
     sheet->open();
     QPushButton* run = nullptr;

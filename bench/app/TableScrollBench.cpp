@@ -1,11 +1,14 @@
-// TableScrollBench: scrolls the table workspace over a 1,000,000-row dataset from the top to the
-// bottom, one page per step, on the offscreen platform. Each step moves the scroll bar and paints
-// the viewport synchronously; the bench prints the 50th/99th percentile and the worst step time
+// TableScrollBench: scrolls the table workspace over a file's rows from the top to the bottom,
+// one page per step (at most 30,000 steps: longer tables in three blocks, at the top, the middle
+// and the bottom), on the offscreen platform. Each step moves the scroll bar and paints the
+// viewport synchronously; the bench prints the 50th/99th percentile and the worst step time
 // (target: 99th percentile under 8 ms) and the resident memory at the start, middle and end
-// (target: flat, since only the dataset's bounded row cache grows), and the time to reload a new
-// row list of the same length.
+// (target: flat, since only the dataset's bounded row cache grows). Then it times the reloads a
+// window causes, each with the repaint that follows (target: under 16 ms): a new list of every
+// row, a search's short list, and back to every row in file order (the search cleared).
 //
-//     build/table_scroll_bench [ROWS]        (QT_QPA_PLATFORM=offscreen is set when unset)
+//     build/bench/table_scroll_bench [FILE]   (no FILE: a generated 1,000,000-row sample;
+//                                              QT_QPA_PLATFORM=offscreen is set when unset)
 #include <QApplication>
 #include <QScrollBar>
 #include <QTableView>
@@ -20,8 +23,11 @@
 #include "app/table/TableWorkspaceView.h"
 #include "BenchTiming.h"
 #include "engine/formats/SampleDatasetGenerator.h"
+#include "engine/formats/TabularEngine.h"
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
 // Resident set size of this process in MiB.
 double residentMiB() {
     long pages = 0, resident = 0;
@@ -31,57 +37,89 @@ double residentMiB() {
     }
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const std::int64_t rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
-
-    const DatasetPtr dataset = SampleDatasetGenerator::generateLogisticsDataset(rows);
-    auto displayed = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
-    std::iota(displayed->begin(), displayed->end(), 0);
+    const DatasetPtr dataset = argc > 1 ? TabularEngine::loadFile(argv[1])
+                                        : SampleDatasetGenerator::generateLogisticsDataset(1000000);
+    const std::int64_t rows = dataset->rowCount();
+    // Every row in file order, as the window shows a file without a search.
+    const RowSelection displayed = RowSelection::allRows(rows);
 
     TableWorkspaceView view;
     view.resize(1400, 900);
-    view.setState(dataset, displayed, 1, 0, std::nullopt, true);
+    std::uint64_t version = 1;
+    view.setState(dataset, displayed, version, 0, std::nullopt, true);
     view.show();
     QApplication::processEvents();
     QTableView* table = view.tableView();
-    QScrollBar* scroll = table->verticalScrollBar();
+    QScrollBar* scroll = view.rowScrollBar();  // the bar over all rows, whether or not the model shows a window
     table->viewport()->repaint();
 
     const double startMiB = residentMiB();
     double middleMiB = 0;
     std::vector<double> stepMs;
     std::vector<double> cpuMs;
-    cpuMs.reserve(static_cast<std::size_t>(scroll->maximum() / std::max(scroll->pageStep(), 1) + 2));
-    stepMs.reserve(static_cast<std::size_t>(scroll->maximum() / std::max(scroll->pageStep(), 1) + 2));
-    using Clock = std::chrono::steady_clock;
-    while (scroll->value() < scroll->maximum()) {
-        const auto start = Clock::now();
-        const double cpuStart = threadCpuMs();
-        scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    // Up to 30,000 page steps: the whole table when it is that short, else 10,000 steps from the
+    // top, from the middle and up to the bottom, so a 10,000,000-row file takes minutes, not hours.
+    constexpr int blockSteps = 10000;
+    const int page = std::max(scroll->pageStep(), 1);
+    const bool whole = scroll->maximum() / page <= 3 * blockSteps;
+    const std::vector<int> blockStarts =
+        whole ? std::vector<int>{0}
+              : std::vector<int>{0, scroll->maximum() / 2, std::max(0, scroll->maximum() - blockSteps * page)};
+    for (const int blockStart : blockStarts) {
+        scroll->setValue(blockStart);
         table->viewport()->repaint();
-        stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        cpuMs.push_back(threadCpuMs() - cpuStart);
-        if (middleMiB == 0 && scroll->value() >= scroll->maximum() / 2) middleMiB = residentMiB();
+        for (int step = 0; scroll->value() < scroll->maximum() && (whole || step < blockSteps); ++step) {
+            const auto start = Clock::now();
+            const double cpuStart = threadCpuMs();
+            scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            table->viewport()->repaint();
+            stepMs.push_back(millisecondsSince(start));
+            cpuMs.push_back(threadCpuMs() - cpuStart);
+            if (middleMiB == 0 && scroll->value() >= scroll->maximum() / 2) middleMiB = residentMiB();
+        }
     }
     const double endMiB = residentMiB();
 
-    std::printf("table scroll: %lld rows, %zu page steps of %d px, %lld cached rows at the end\n",
+    std::printf("table scroll: %lld rows, %zu page steps of %d (px, or rows when windowed), %lld cached rows at the end\n",
                 static_cast<long long>(rows), stepMs.size(), scroll->pageStep(),
                 static_cast<long long>(dataset->cachedRowCount()));
     std::printf("step time: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 8 ms)\n", percentile(stepMs, 0.5),
                 percentile(stepMs, 0.99), *std::max_element(stepMs.begin(), stepMs.end()));
     std::printf("main-thread CPU per step: p50 %.3f ms, p99 %.3f ms\n", percentile(cpuMs, 0.5), percentile(cpuMs, 0.99));
-    // A new row list of the same length (a new filter result, say): the reload the window causes.
-    auto reversed = std::make_shared<RowIndices>(displayed->rbegin(), displayed->rend());
-    const auto reloadStart = Clock::now();
-    view.setState(dataset, reversed, 2, 0, std::nullopt, true);
-    table->viewport()->repaint();
-    const double reloadMs = std::chrono::duration<double, std::milli>(Clock::now() - reloadStart).count();
-    std::printf("reload of a new %lld-row list and repaint: %.2f ms\n", static_cast<long long>(rows), reloadMs);
+
+    // The reloads, each timed from the new list's arrival to the end of the repaint.
+    // The window frees a replaced list on a pool thread; here the lists stay until the end.
+    std::vector<RowSelection> shown{displayed};
+    auto reload = [&](RowSelection list) {
+        shown.push_back(list);
+        const auto start = Clock::now();
+        view.setState(dataset, std::move(list), ++version, 0, std::nullopt, true);
+        table->viewport()->repaint();
+        return millisecondsSince(start);
+    };
+    RowIndices reversed(static_cast<std::size_t>(rows));
+    std::iota(reversed.rbegin(), reversed.rend(), std::int64_t{0});
+    const double sameLengthMs = reload(RowSelection(std::move(reversed)));
+    RowIndices hits;
+    for (std::int64_t row = 0; row < rows; row += 1000) hits.push_back(row);
+    const std::size_t hitCount = hits.size();
+    const double searchMs = reload(RowSelection(std::move(hits)));
+    const double clearMs = reload(displayed);
+    std::printf("reload_same_length_ms %.2f\n", sameLengthMs);
+    std::printf("reload_search_ms %.2f\n", searchMs);
+    std::printf("reload_clear_ms %.2f\n", clearMs);
+    std::printf("reload of a new %lld-row list %.2f ms, to %zu rows %.2f ms, back to all rows %.2f ms "
+                "(target < 16 ms)\n",
+                static_cast<long long>(rows), sameLengthMs, hitCount, searchMs, clearMs);
     std::printf("resident memory: start %.1f MiB, middle %.1f MiB, end %.1f MiB\n", startMiB, middleMiB, endMiB);
     return 0;
 }

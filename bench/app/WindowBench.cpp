@@ -3,8 +3,11 @@
 //   window_bench FILE [RUNS]
 //
 // 1. Load: the median time of TabularEngine::loadFile(FILE) in this process (what the CLI's
-//    load costs), and the median time from ContentView::loadFile(FILE) to the end of the first
-//    frame in which the table shows the file's rows. Target: first frame <= load + 100 ms.
+//    load costs), the same load followed by the profile of column 0 (the engine work the window's
+//    load run does), and the median time from ContentView::loadFile(FILE) to the end of the first
+//    frame in which the table shows the file's rows. Target: first frame <= load + 100 ms. The
+//    window's own share is the first frame less the load and profile; frame_after_install_ms is
+//    the part from the moment the load run's result reaches the window to the frame's end.
 // 2. Responsiveness: while the window filters (one search character, then two more typed at
 //    once, then a sort), a 1 ms heartbeat timer runs on the GUI thread; the longest gap between
 //    two beats is the longest stall. Target: < 16 ms.
@@ -17,12 +20,15 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/window/ContentView.h"
 #include "app/table/TableWorkspaceView.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/operations/ColumnStatistics.h"
 #include "BenchSupport.h"
+#include "BenchTiming.h"
 
 namespace {
 using BenchSupport::Clock;
@@ -70,21 +76,33 @@ private:
 
 // The longest gap between beats of a 1 ms timer on the GUI thread while `work` runs and the
 // window has not yet applied its results.
-double longestStallWhile(ContentView& view, const std::function<void()>& work) {
+// The longest gap between beats of a 1 ms timer on the GUI thread while `work` runs and the
+// window has not yet applied its results: on the wall clock, and in the GUI thread's own CPU time
+// (which leaves out the time a busy machine keeps the thread waiting).
+struct Stall {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+Stall longestStallWhile(ContentView& view, const std::function<void()>& work) {
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(1);
     Clock::time_point last = Clock::now();
-    double longest = 0;
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longest = std::max(longest, millisecondsSince(last));
+    double lastCpu = threadCpuMs();
+    Stall longest;
+    auto beat = [&] {
+        longest.wallMs = std::max(longest.wallMs, millisecondsSince(last));
+        longest.cpuMs = std::max(longest.cpuMs, threadCpuMs() - lastCpu);
         last = Clock::now();
-    });
+        lastCpu = threadCpuMs();
+    };
+    QObject::connect(&heartbeat, &QTimer::timeout, beat);
     heartbeat.start();
     last = Clock::now();
+    lastCpu = threadCpuMs();
     work();
-    longest = std::max(longest, millisecondsSince(last));  // the call itself counts as a stall
-    last = Clock::now();
+    beat();  // the call itself counts as a stall
     spinUntil([&] { return view.isIdle(); });
     // Let a few more beats run so that the stall applying the last result is seen.
     const Clock::time_point settle = Clock::now();
@@ -103,13 +121,17 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     std::vector<double> loads;
+    std::vector<double> profiledLoads;
     for (int run = 0; run < runs; ++run) {
         const Clock::time_point start = Clock::now();
         DatasetPtr dataset = TabularEngine::loadFile(path);
         loads.push_back(millisecondsSince(start));
+        if (dataset->columnCount() > 0) computeColumnStats(*dataset, 0);
+        profiledLoads.push_back(millisecondsSince(start));
     }
 
     std::vector<double> firstFrames;
+    std::vector<double> framesAfterInstall;  // from the dataset's installation to the frame's end
     for (int run = 0; run < runs; ++run) {
         ContentView view;
         view.resize(1280, 800);
@@ -118,10 +140,15 @@ int main(int argc, char** argv) {
         const Clock::time_point settle = Clock::now();
         spinUntil([&] { return millisecondsSince(settle) > 50; });
         FirstTableFrame frame(view, view.findChild<TableWorkspaceView*>());
+        std::optional<Clock::time_point> installedAt;  // the load run's result reached the window
+        QObject::connect(&view, &ContentView::stateChanged, [&] {
+            if (!installedAt && view.state().dataset) installedAt = Clock::now();
+        });
         const Clock::time_point start = Clock::now();
         view.loadFile(QUrl::fromLocalFile(QString::fromStdString(path)));
         spinUntil([&] { return frame.finished(); });
         firstFrames.push_back(std::chrono::duration<double, std::milli>(frame.finishedAt() - start).count());
+        framesAfterInstall.push_back(std::chrono::duration<double, std::milli>(frame.finishedAt() - *installedAt).count());
         spinUntil([&] { return view.isIdle(); });
     }
 
@@ -130,25 +157,34 @@ int main(int argc, char** argv) {
     view.show();
     view.loadFile(QUrl::fromLocalFile(QString::fromStdString(path)));
     spinUntil([&] { return view.state().dataset != nullptr && view.isIdle(); });
-    const double oneCharacter = longestStallWhile(view, [&] { view.setSearchQuery(QStringLiteral("b")); });
-    const double typing = longestStallWhile(view, [&] {
+    const Stall oneCharacter = longestStallWhile(view, [&] { view.setSearchQuery(QStringLiteral("b")); });
+    const Stall typing = longestStallWhile(view, [&] {
         view.setSearchQuery(QStringLiteral("be"));
         view.setSearchQuery(QStringLiteral("ber"));
     });
-    const double sort = longestStallWhile(view, [&] { view.toggleSort(1); });
-    const double clear = longestStallWhile(view, [&] { view.setSearchQuery(QString()); });
+    const Stall sort = longestStallWhile(view, [&] { view.toggleSort(1); });
+    const Stall clear = longestStallWhile(view, [&] { view.setSearchQuery(QString()); });
 
     const double load = median(loads);
+    const double profiledLoad = median(profiledLoads);
     const double first = median(firstFrames);
-    const double stall = std::max({oneCharacter, typing, sort, clear});
+    const double stall = std::max({oneCharacter.wallMs, typing.wallMs, sort.wallMs, clear.wallMs});
+    const double stallCpu = std::max({oneCharacter.cpuMs, typing.cpuMs, sort.cpuMs, clear.cpuMs});
     std::printf("rows %lld\n", static_cast<long long>(view.state().dataset->rowCount()));
     std::printf("engine_load_ms %.1f\n", load);
+    std::printf("engine_load_and_profile_ms %.1f\n", profiledLoad);
     std::printf("first_frame_ms %.1f\n", first);
-    std::printf("stall_one_character_ms %.1f\n", oneCharacter);
-    std::printf("stall_typing_ms %.1f\n", typing);
-    std::printf("stall_sort_ms %.1f\n", sort);
-    std::printf("stall_clear_ms %.1f\n", clear);
+    std::printf("window_share_ms %.1f\n", first - profiledLoad);
+    std::printf("frame_after_install_ms %.1f\n", median(framesAfterInstall));
+    const auto printStall = [](const char* name, const Stall& value) {
+        std::printf("stall_%s_ms %.1f (GUI-thread CPU %.1f)\n", name, value.wallMs, value.cpuMs);
+    };
+    printStall("one_character", oneCharacter);
+    printStall("typing", typing);
+    printStall("sort", sort);
+    printStall("clear", clear);
     std::printf("stall_max_ms %.1f\n", stall);
+    std::printf("stall_max_cpu_ms %.1f\n", stallCpu);
     std::printf("first frame %.1f ms vs load %.1f ms + 100 ms: %s\n", first, load,
                 first <= load + 100 ? "ok" : "OVER");
     std::printf("longest GUI stall %.1f ms (target < 16 ms): %s\n", stall, stall < 16 ? "ok" : "OVER");

@@ -9,9 +9,14 @@ printf '%-34s reference %8.4f s   gridwren %8.4f s   (target <= reference + 0.1 
   "window first frame (load)" "$window_load" "$window_first" \
   "$(awk -v f="$window_first" -v l="$window_load" 'BEGIN { print (f <= l + 0.1) ? "ok" : "OVER" }')"
 printf '%-34s longest GUI-thread stall %.1f ms (target < 16 ms)\n' "window filter/sort" "$window_stall"
+grep -E '^frame_after_install_ms|^stall_max_cpu_ms' <<< "$window_out" | sed 's/^/window: /'
 # The window profiles column 0 in the load run before it shows the rows, so the engine work the
 # first frame waits for is what `stats --column 0` does.
 window_engine=$(median_seconds "$CLI" stats "$FILE" --column 0)
 printf '%-34s reference %8.4f s   gridwren %8.4f s   (window overhead %.1f ms)\n' \
   "window first frame (load+stats 0)" "$window_engine" "$window_first" \
   "$(awk -v f="$window_first" -v e="$window_engine" 'BEGIN { print (f - e) * 1000 }')"
+# Table (offscreen): page steps over the same file (target p99 < 8 ms) and the reloads of a new
+# row list, a search's short list and every row again (target < 16 ms each).
+table_out=$("$BUILD_DIR/bench/table_scroll_bench" "$FILE" 2>/dev/null)
+grep -E '^step time|^reload of' <<< "$table_out" | sed 's/^/table: /'

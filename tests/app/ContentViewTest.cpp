@@ -22,6 +22,8 @@
 #include "ContentViewTestSupport.h"
 #include "app/window/ContentView.h"
 #include "app/inspector/ColumnInspectorView.h"
+#include "app/inspector/InspectorMetricTile.h"
+#include "app/table/RowTableModel.h"
 #include "app/table/TableWorkspaceView.h"
 #include "ui/Localization.h"
 #include "ui/NotificationCenter.h"
@@ -46,7 +48,7 @@ constexpr const char* kCities =
 
 QUrl fileURL(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
 
-RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRowIndices; }
+RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRows.materialized(); }
 
 QString labelText(const ContentView& view, const char* name) {
     auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
@@ -80,7 +82,7 @@ protected:
 TEST_F(ContentViewTest, StartsOnTheWelcomeScreenWithTheAppNameAsTitle) {
     const ContentViewState& state = view.state();
     EXPECT_FALSE(state.dataset);
-    EXPECT_TRUE(state.displayedRowIndices->empty());
+    EXPECT_TRUE(state.displayedRows.empty());
     EXPECT_TRUE(state.showInspector);
     EXPECT_TRUE(state.sortAscending);
     EXPECT_FALSE(state.isLoading);
@@ -119,8 +121,8 @@ TEST_F(ContentViewTest, SampleLoadsFiftyThousandRows) {
     ASSERT_TRUE(waitForIdle(view, 30000));
     ASSERT_TRUE(view.state().dataset);
     EXPECT_EQ(view.state().dataset->rowCount(), 50000);
-    EXPECT_EQ(view.state().displayedRowIndices->size(), 50000u);
-    EXPECT_EQ(view.state().displayedRowIndices->back(), 49999);
+    EXPECT_EQ(view.state().displayedRows.size(), 50000);
+    EXPECT_EQ(view.state().displayedRows[49999], 49999);
     EXPECT_EQ(view.state().selectedColumnIndex, 0);
     EXPECT_EQ(view.windowTitle(), QString::fromStdString(view.state().dataset->fileName));
 }
@@ -295,7 +297,7 @@ TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAft
     gate.releaseAll();
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().selectedColumnIndex, 1);
-    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 1, std::span(*view.state().displayedRowIndices)));
+    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 1, view.state().displayedRows.indices()));
 }
 
 TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatistics) {
@@ -308,7 +310,7 @@ TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatis
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.generation(Run::filter) > 0 && view.state().columnStats->columnName == "code"; }));
     gate.release(Run::stats, select);
     ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 2, std::span(*view.state().displayedRowIndices)));
+    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 2, view.state().displayedRows.indices()));
 }
 
 TEST_F(ContentViewTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {
@@ -580,7 +582,7 @@ TEST_F(ContentViewTest, ExportSheetReceivesTheDisplayedRowsInDisplayOrder) {
     NotificationCenter::defaultCenter().post(NotificationCenter::openExport);
     auto* sheet = qobject_cast<ExportSplitSheetView*>(view.sheetDialog(Sheet::exportRows));
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->filteredIndices(), view.state().displayedRowIndices);
+    EXPECT_TRUE(sheet->filteredIndices().isSameAs(view.state().displayedRows));
     sheet->reject();
 }
 
@@ -659,6 +661,45 @@ TEST_F(ContentViewTest, HeaderClicksAndThePickerReachTheWindow) {
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().selectedColumnIndex, 2);
     EXPECT_EQ(view.state().columnStats->columnName, "code");
+}
+
+TEST_F(ContentViewTest, SearchClearAndSortThroughTheControlsShowTheirRowsInTableAndInspector) {
+    load(citiesPath);
+    auto* field = view.findChild<QLineEdit*>(QStringLiteral("searchField"));
+    auto* table = view.findChild<TableWorkspaceView*>();
+    const DatasetPtr dataset = view.state().dataset;
+    auto tableColumn = [&](int column) {
+        QStringList texts;
+        for (int row = 0; row < table->model()->rowCount(); ++row) texts << table->model()->cellText(row, column);
+        return texts;
+    };
+    // Every row in file order, and the inspector's profile over all of them.
+    auto expectAllRows = [&] {
+        EXPECT_TRUE(view.state().displayedRows.isAllRows()) << "no list for every row in file order";
+        EXPECT_EQ(tableColumn(1), (QStringList{"Berlin", "Oslo", "Bern", "Lisbon"}));
+        ASSERT_TRUE(view.state().columnStats);
+        EXPECT_EQ(*view.state().columnStats, computeColumnStats(*dataset, *view.state().selectedColumnIndex));
+        EXPECT_EQ(view.findChild<ColumnInspectorView*>()->metricTiles().at(3)->value(), QStringLiteral("4"));
+    };
+    expectAllRows();
+
+    QTest::keyClicks(field, QStringLiteral("ber"));
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(tableColumn(1), (QStringList{"Berlin", "Bern"}));
+    EXPECT_EQ(view.state().columnStats->totalRows, 2);
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_TRUE(waitForIdle(view));
+    expectAllRows();
+
+    QHeaderView* header = table->tableView()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 20, header->height() / 2));  // population
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_FALSE(view.state().displayedRows.isAllRows());
+    EXPECT_EQ(tableColumn(1), (QStringList{"Bern", "Lisbon", "Oslo", "Berlin"}));
+    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*dataset, 1));
 }
 
 TEST_F(ContentViewTest, TabWalksToolbarSearchTableAndPicker) {

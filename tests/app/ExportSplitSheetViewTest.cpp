@@ -57,11 +57,8 @@ std::vector<std::string> folderEntries(const fs::path& folder) {
     return names;
 }
 
-RowIndices allRows(const TabularDataset& dataset) {
-    RowIndices rows(static_cast<std::size_t>(dataset.rowCount()));
-    std::iota(rows.begin(), rows.end(), 0);
-    return rows;
-}
+// Every row in file order, handed over as the window does without a search: a range, no list.
+RowSelection allRows(const TabularDataset& dataset) { return RowSelection::allRows(dataset.rowCount()); }
 
 template <typename Button = QAbstractButton>
 Button* buttonWithText(const QWidget* root, const QString& text) {
@@ -160,10 +157,9 @@ protected:
     }
 
     // Opens the sheet over `dataset` showing `rows`, as the window does.
-    ExportSplitSheetView* open(DatasetPtr dataset, RowIndices rows) {
+    ExportSplitSheetView* open(DatasetPtr dataset, RowSelection rows) {
         delete sheet.data();
-        sheet = new ExportSplitSheetView(
-            SheetContext{std::move(dataset), std::make_shared<const RowIndices>(std::move(rows))}, &window);
+        sheet = new ExportSplitSheetView(SheetContext{std::move(dataset), std::move(rows)}, &window);
         sheet->open();
         return sheet;
     }
@@ -213,7 +209,7 @@ protected:
 };
 
 TEST_F(ExportSplitSheetViewTest, OpensWithCsvProtectionOnAndNoSplitting) {
-    open(report, RowIndices(1234, 0));
+    open(report, RowSelection(RowIndices(1234, 0)));
     EXPECT_TRUE(visibleTexts(sheet).contains(Localization::text("export.title")));
     EXPECT_GE(sheet->minimumWidth(), 520);
     EXPECT_GE(sheet->minimumHeight(), 380);
@@ -334,7 +330,7 @@ TEST_F(ExportSplitSheetViewTest, ProtectionOnAndOffInDisplayOrder) {
          "{\"link\":\"=HYPERLINK(\\\"https:\\/\\/example.invalid\\\",\\\"x\\\")\",\"name\":\"Ada\"}\n"},
     };
     for (const auto& c : cases) {
-        open(report, {2, 0});
+        open(report, RowSelection(RowIndices{2, 0}));
         if (!c.protection) toggle("export.formula_protection")->click();
         buttonWithText(sheet, QString::fromLatin1(rawValue(c.format).data()))->click();
         const fs::path destination = dir.path() / ("out." + std::string(fileExtension(c.format)));
@@ -346,7 +342,7 @@ TEST_F(ExportSplitSheetViewTest, ProtectionOnAndOffInDisplayOrder) {
 }
 
 TEST_F(ExportSplitSheetViewTest, ZeroDisplayedRows) {
-    open(report, {});
+    open(report, RowSelection());
     EXPECT_TRUE(visibleTexts(sheet).contains("Rows to export: 0"));
     answerWith(dir.path() / "empty.csv");
     runExport();

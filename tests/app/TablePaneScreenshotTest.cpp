@@ -90,9 +90,7 @@ struct Panes {
         window.show();
     }
     void show(const DatasetPtr& dataset, int column, std::optional<int> sort = std::nullopt) {
-        auto rows = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
-        std::iota(rows->begin(), rows->end(), 0);
-        table.setState(dataset, rows, 1, column, sort, false);
+        table.setState(dataset, RowSelection::allRows(dataset->rowCount()), 1, column, sort, false);
         inspector.setState(profile(*dataset, column), dataset->headers, column);
         QTest::qWait(50);
     }
@@ -148,7 +146,7 @@ TEST(TablePaneScreenshots, SampleAndWideDatasets) {
     DatasetPtr wide = TabularEngine::loadData(ByteBuffer::copyOf(csv), std::nullopt, "wide.csv", TabularFormat::csv);
     panes.show(wide, 1);
     panes.save("wide.png");
-    panes.table.setState(wide, nullptr, 2, std::nullopt, std::nullopt, true);
+    panes.table.setState(wide, RowSelection(), 2, std::nullopt, std::nullopt, true);
     panes.inspector.setState(std::nullopt, wide->headers, std::nullopt);
     panes.save("empty_state.png");
 }

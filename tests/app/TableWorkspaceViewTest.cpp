@@ -28,13 +28,10 @@ DatasetPtr load(const std::string& csv) {
     return TabularEngine::loadData(ByteBuffer::copyOf(csv), std::nullopt, "t.csv", TabularFormat::csv);
 }
 
-std::shared_ptr<const RowIndices> allRows(const DatasetPtr& dataset) {
-    auto rows = std::make_shared<RowIndices>(static_cast<std::size_t>(dataset->rowCount()));
-    std::iota(rows->begin(), rows->end(), 0);
-    return rows;
-}
+// Every row in file order, as the window hands it over without a search: a range, no list.
+RowSelection allRows(const DatasetPtr& dataset) { return RowSelection::allRows(dataset->rowCount()); }
 
-std::shared_ptr<const RowIndices> rowsOf(RowIndices rows) { return std::make_shared<const RowIndices>(std::move(rows)); }
+RowSelection rowsOf(RowIndices rows) { return RowSelection(std::move(rows)); }
 
 QString title(const TableWorkspaceView& view, int column) {
     return view.model()->headerData(column, Qt::Horizontal).toString();
@@ -323,6 +320,62 @@ TEST(TableWorkspace, ANewDatasetStartsAtTheTopLeft) {
     EXPECT_EQ(table->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(table->rowAt(0), 0);
     EXPECT_EQ(table->columnAt(0), 0);
+}
+
+TEST(TableWorkspace, ListsLongerThanTheWindowScrollThroughEveryRowWithTheRowBar) {
+    std::string csv = "n,s\n";
+    for (int i = 0; i < 1000; ++i) csv += std::to_string(i) + ",v" + std::to_string(i) + "\n";
+    ShownTable shown(load(csv));
+    TableWorkspaceView& view = shown.view;
+    view.setWindowLimitForTesting(100);
+    QTableView* table = view.tableView();
+    RowTableModel* model = view.model();
+    QScrollBar* bar = view.rowScrollBar();
+    EXPECT_EQ(model->rowCount(), 100);
+    ASSERT_NE(bar, table->verticalScrollBar());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(table->verticalScrollBar()->isVisible());
+    // The dataset row in the table's last visible line.
+    auto lastVisibleRow = [&] { return model->datasetRow(table->rowAt(table->viewport()->height() - 1)); };
+
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(lastVisibleRow(), 999);
+    EXPECT_EQ(cell(view, table->rowAt(table->viewport()->height() - 1), 0).toString(), "1000");
+    EXPECT_EQ(cell(view, table->rowAt(table->viewport()->height() - 1), 2).toString(), "v999");
+
+    // The keyboard walks past the window's end; the window follows and the current row keeps
+    // its dataset row.
+    bar->setValue(60);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, shown.cellPoint(table->rowAt(0) + 1, 2));
+    ASSERT_EQ(model->datasetRow(table->currentIndex().row()), 61);
+    const std::int64_t windowBefore = model->windowStart();
+    for (int step = 0; step < 40; ++step) QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_GT(model->windowStart(), windowBefore);
+    EXPECT_EQ(model->datasetRow(table->currentIndex().row()), 101);
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(bar->value(), model->windowStart() + table->verticalScrollBar()->value() / table->rowHeight(0));
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(model->datasetRow(table->currentIndex().row()), 999);
+    EXPECT_EQ(lastVisibleRow(), 999);
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(model->datasetRow(table->currentIndex().row()), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    // A list of odd length still reaches its last row, and the window starts on an even row, so
+    // the alternating colours stay with their rows.
+    RowIndices odd(999);
+    std::iota(odd.begin(), odd.end(), 0);
+    view.setState(shown.dataset, rowsOf(odd), 2, std::nullopt, std::nullopt, true);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(lastVisibleRow(), 998);
+    EXPECT_EQ(model->windowStart() % 2, 0);
+
+    // A list that fits scrolls with the table's own bar again.
+    view.setState(shown.dataset, rowsOf({5, 4}), 3, std::nullopt, std::nullopt, true);
+    EXPECT_EQ(view.rowScrollBar(), table->verticalScrollBar());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(cell(view, 0, 2).toString(), "v5");
 }
 
 TEST(TableWorkspace, NarrowHeadersShortenOnlyTheNameAndKeepBadgeAndArrow) {
