@@ -296,6 +296,7 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
                 // Column 0 is profiled in the same run, so the inspector is filled when the
                 // table first shows the new file.
                 if (dataset->columnCount() > 0) result.stats = computeColumnStats(*dataset, 0);
+                dataset->checkFileUnchanged();  // a mapped file cut short under the profile
                 result.allRows = RowSelection::allRows(dataset->rowCount());
                 result.dataset = std::move(dataset);
             } catch (...) {
@@ -370,6 +371,8 @@ void ContentView::applyFilterAndSort() {
             if (selectedColumn && RunGenerations::isCurrent(generations->stats, statsGeneration)) {
                 result.stats = computeColumnStats(*dataset, *selectedColumn, rows.indices());
             }
+            // A mapped file cut short under this run read zeros: report it instead of showing them.
+            dataset->checkFileUnchanged();
             result.rows = std::move(rows);
             result.complete = true;
             return result;
@@ -431,7 +434,9 @@ void ContentView::startStatsRun(int column) {
         BackgroundRun::stats, generation,
         [generations = generations_, generation, dataset, rows, column] {
             if (!RunGenerations::isCurrent(generations->stats, generation)) return ColumnStats();
-            return computeColumnStats(*dataset, column, rows.indices());
+            ColumnStats stats = computeColumnStats(*dataset, column, rows.indices());
+            dataset->checkFileUnchanged();
+            return stats;
         },
         [this, generation](ColumnStats stats) {
             // A newer select, filter run or dataset.

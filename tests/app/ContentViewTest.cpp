@@ -31,6 +31,8 @@
 #include "app/window/StatusBarView.h"
 #include "sheets/ExportSplitSheetView.h"
 #include "support/TempDir.h"
+#include "engine/core/FileReading.h"
+#include <unistd.h>
 #include "engine/operations/ColumnStatistics.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
@@ -635,6 +637,28 @@ TEST_F(ContentViewTest, EscapeInTheSearchFieldClearsItAndShowsAllRows) {
     EXPECT_TRUE(view.state().searchQuery.isEmpty());
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));
+}
+
+TEST_F(ContentViewTest, AMappedFileCutShortUnderASearchIsReportedNotShown) {
+    // Files past the threshold are mapped, not copied; here every file is.
+    struct MapEveryFile {
+        MapEveryFile() { setMappingThresholdForTesting(1); }
+        ~MapEveryFile() { setMappingThresholdForTesting(0); }
+    } mapped;
+    std::string text = "city,code\n";
+    for (int row = 0; row < 20000; ++row) text += "town" + std::to_string(row) + ",x\n";
+    const std::string path = dir.write("towns.csv", text);
+    load(path);
+    ASSERT_EQ(view.state().dataset->rowCount(), 20000);
+
+    // Another program cuts the file short; the search then reads pages that are gone.
+    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+    QTest::keyClicks(view.findChild<QLineEdit*>(QStringLiteral("searchField")), QStringLiteral("town1999"));
+    ASSERT_TRUE(waitForIdle(view));
+    QMessageBox* alert = view.errorAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("The file changed while it was being read."));
+    alert->buttons().front()->click();
 }
 
 TEST_F(ContentViewTest, HeaderClicksAndThePickerReachTheWindow) {
