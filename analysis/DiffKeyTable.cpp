@@ -1,18 +1,29 @@
-// Building the key table: the key field is cut from the row with the shared field reader, so
-// no row is decoded into owned strings while keys are collected. Keys are resolved and hashed a
-// few rows ahead of their insertion and their slots prefetched: with a table far larger than the
-// caches, waiting on memory is what insertion costs.
+// Building the key table. The key field is cut from the row with the shared field reader, so
+// no row is decoded into owned strings while keys are collected. Large inputs go through three
+// steps, each on all cores: the rows' keys are hashed by row range and the rows dealt into
+// partitions by hash; each partition resolves its rows' keys again and files them in row order
+// in its own slot array (keys resolved a few rows ahead and their slots prefetched: with tables
+// far larger than the caches, waiting on memory is what insertion costs); finally the entries of
+// all partitions are put in order of first appearance and the slots renumbered to match.
 #include "analysis/DiffKeyTable.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <functional>
 
-#include "engine/core/TextOrder.h"
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
+
 #include "analysis/RowFieldReader.h"
+#include "engine/core/TextOrder.h"
+#include "engine/operations/ParallelRanges.h"
 
 namespace {
-constexpr std::size_t kLookahead = 16;  // rows resolved ahead of their insertion
+constexpr std::size_t kLookahead = 16;       // rows resolved ahead of their insertion
+constexpr std::size_t kPartitionCount = 64;  // hash partitions of a table over more than one range
+constexpr int kPartitionShift = 32;          // partition bits: above those that pick a slot, below the tag
 
 std::uint64_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
 }  // namespace
@@ -28,21 +39,17 @@ struct DiffKeyTable::PendingKey {
     std::string shownText;      // storage for shownKey, likewise
 };
 
-DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition) {
-    const std::int64_t rowCount = dataset.rowCount();
-    entries_.reserve(static_cast<std::size_t>(rowCount));
-    // At most half full, so probe runs stay short.
-    slots_.assign(std::bit_ceil(static_cast<std::size_t>(rowCount) * 2 + 2), Slot{0});
-    slotMask_ = slots_.size() - 1;
+// Resolves rows' keys; one per thread.
+class DiffKeyTable::KeyResolver {
+public:
+    KeyResolver(const TabularDataset& dataset, std::ptrdiff_t keyPosition)
+        : bytes_(dataset.data.view()), reader_(dataset), keyPosition_(keyPosition) {}
 
-    const std::string_view bytes = dataset.data.view();
-    RowFieldReader reader(dataset);
-    std::array<PendingKey, kLookahead> pending;
-    const auto resolve = [&](std::int64_t row, PendingKey& next) {
+    void resolve(std::int64_t row, PendingKey& next) {
         std::string_view key;
-        if (keyPosition >= 0) {
-            const auto fields = reader.read(row, static_cast<std::size_t>(keyPosition) + 1);
-            if (static_cast<std::size_t>(keyPosition) < fields.size()) key = fields[static_cast<std::size_t>(keyPosition)];
+        if (keyPosition_ >= 0) {
+            const auto fields = reader_.read(row, static_cast<std::size_t>(keyPosition_) + 1);
+            if (static_cast<std::size_t>(keyPosition_) < fields.size()) key = fields[static_cast<std::size_t>(keyPosition_)];
         }
         next.row = row;
         if (key.empty()) {
@@ -51,7 +58,7 @@ DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosi
             next.stable = false;
         } else if (TextOrder::isAscii(key) || (next.keyText = TextOrder::canonicalForm(key)) == key) {
             // A view into the dataset's bytes lives as long as the dataset; other texts are copied.
-            next.stable = key.data() >= bytes.data() && key.data() + key.size() <= bytes.data() + bytes.size();
+            next.stable = key.data() >= bytes_.data() && key.data() + key.size() <= bytes_.data() + bytes_.size();
             if (!next.stable) key = next.keyText.assign(key);
             next.key = next.shownKey = key;
         } else {
@@ -61,21 +68,161 @@ DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosi
             next.stable = false;
         }
         next.hash = hashOf(next.key);
-        __builtin_prefetch(&slots_[next.hash & slotMask_]);
-    };
-
-    for (std::int64_t row = 0; row < rowCount + static_cast<std::int64_t>(kLookahead); ++row) {
-        PendingKey& next = pending[static_cast<std::size_t>(row) % kLookahead];
-        if (row >= static_cast<std::int64_t>(kLookahead)) insert(next);
-        if (row < rowCount) resolve(row, next);
     }
+
+private:
+    std::string_view bytes_;
+    RowFieldReader reader_;
+    std::ptrdiff_t keyPosition_;
+};
+
+// The keys of one partition, filed in row order; entry indices are local until the end.
+struct DiffKeyTable::Partition {
+    struct Filed {
+        Entry entry;
+        std::int64_t firstRow;
+    };
+    HugeVector<Filed> filed;                                        // first appearance first
+    HugeVector<Slot> slots;                                         // local entry index + 1 and tag
+    std::size_t slotMask = 0;
+    std::deque<std::string> owned;                                  // keys that are not views into the dataset
+    std::vector<std::pair<std::size_t, std::string_view>> shown;    // (local entry, key as read) where NFC changed it
+    std::vector<std::vector<std::uint32_t>> rowsByRange;            // the partition's rows: offsets within each range
+
+    void reserve(std::size_t expected) {
+        filed.reserve(expected);
+        slots.assign(std::bit_ceil(expected * 2 + 2), Slot{0});
+        slotMask = slots.size() - 1;
+    }
+
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots[hash & slotMask]); }
+
+    void insert(const PendingKey& pending) {
+        const Slot tag = pending.hash & ~kIndexMask;
+        std::size_t at = pending.hash & slotMask;
+        for (;; at = (at + 1) & slotMask) {
+            const Slot slot = slots[at];
+            if (slot == 0) break;
+            if ((slot & ~kIndexMask) == tag && filed[(slot & kIndexMask) - 1].entry.key == pending.key) {
+                filed[(slot & kIndexMask) - 1].entry.lastRow = pending.row;  // the last row with a key wins; its place stays
+                return;
+            }
+        }
+        const std::string_view key = pending.stable ? pending.key : std::string_view(owned.emplace_back(pending.key));
+        if (pending.shownKey != pending.key) shown.emplace_back(filed.size(), owned.emplace_back(pending.shownKey));
+        filed.push_back({{key, pending.row}, pending.row});
+        slots[at] = tag | static_cast<Slot>(filed.size());
+    }
+};
+
+void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition,
+                            std::vector<Partition>& partitions) const {
+    const auto rowCount = static_cast<std::size_t>(dataset.rowCount());
+    const std::vector<std::size_t> starts = ParallelRanges::boundaries(rowCount);
+    const std::size_t rangeCount = starts.size() - 1;
+    const std::size_t partitionCount = partitions.size();
+    for (Partition& partition : partitions) partition.rowsByRange.resize(rangeCount);
+    if (partitionCount > 1) {
+        // Deal rows into partitions by their key's hash.
+        ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
+            KeyResolver resolver(dataset, keyPosition);
+            PendingKey key;
+            for (std::size_t row = starts[r]; row < starts[r + 1]; ++row) {
+                resolver.resolve(static_cast<std::int64_t>(row), key);
+                const std::size_t p = (key.hash >> kPartitionShift) & partitionMask_;
+                partitions[p].rowsByRange[r].push_back(static_cast<std::uint32_t>(row - starts[r]));
+            }
+        });
+    }
+    ParallelRanges::forEachIndex(partitionCount, [&](std::size_t p) {
+        Partition& partition = partitions[p];
+        std::size_t expected = 0;
+        for (const auto& rows : partition.rowsByRange) expected += rows.size();
+        partition.reserve(partitionCount == 1 ? rowCount : expected);
+        KeyResolver resolver(dataset, keyPosition);
+        std::array<PendingKey, kLookahead> pending;
+        std::size_t queued = 0;
+        const auto file = [&](std::int64_t row) {
+            PendingKey& next = pending[queued % kLookahead];
+            if (queued >= kLookahead) partition.insert(next);
+            resolver.resolve(row, next);
+            partition.prefetch(next.hash);
+            ++queued;
+        };
+        if (partitionCount == 1) {
+            for (std::size_t row = 0; row < rowCount; ++row) file(static_cast<std::int64_t>(row));
+        } else {
+            for (std::size_t r = 0; r < rangeCount; ++r) {
+                for (std::uint32_t offset : partition.rowsByRange[r]) file(static_cast<std::int64_t>(starts[r] + offset));
+                std::vector<std::uint32_t>().swap(partition.rowsByRange[r]);
+            }
+        }
+        for (std::size_t i = queued > kLookahead ? queued - kLookahead : 0; i < queued; ++i) {
+            partition.insert(pending[i % kLookahead]);
+        }
+    });
+}
+
+DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition) {
+    const bool split = ParallelRanges::boundaries(static_cast<std::size_t>(dataset.rowCount())).size() > 2;
+    std::vector<Partition> partitions(split ? kPartitionCount : 1);
+    partitionMask_ = partitions.size() - 1;
+    fileRows(dataset, keyPosition, partitions);
+
+    // Entries of all partitions in order of first appearance: (first row, partition, local index).
+    struct Place {
+        std::int64_t firstRow;
+        std::uint32_t partition;
+        std::uint32_t local;
+    };
+    std::size_t total = 0;
+    for (const Partition& partition : partitions) total += partition.filed.size();
+    HugeVector<Place> places;
+    places.reserve(total);
+    for (std::size_t p = 0; p < partitions.size(); ++p) {
+        for (std::size_t i = 0; i < partitions[p].filed.size(); ++i) {
+            places.push_back({partitions[p].filed[i].firstRow, static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)});
+        }
+    }
+    if (split) {
+        tbb::parallel_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.firstRow < b.firstRow; });
+    }
+    entries_.resize(total);
+    std::vector<HugeVector<std::uint64_t>> globalIndex(partitions.size());
+    for (std::size_t p = 0; p < partitions.size(); ++p) globalIndex[p].resize(partitions[p].filed.size());
+    // Every (partition, local) pair occurs once, so the writes never meet.
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, total, ParallelRanges::kDefaultGrain), [&](const auto& block) {
+        for (std::size_t g = block.begin(); g < block.end(); ++g) {
+            const Place& place = places[g];
+            entries_[g] = partitions[place.partition].filed[place.local].entry;
+            globalIndex[place.partition][place.local] = g;
+        }
+    });
+    ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {
+        for (Slot& slot : partitions[p].slots) {
+            if (slot != 0) slot = (slot & ~kIndexMask) | static_cast<Slot>(globalIndex[p][(slot & kIndexMask) - 1] + 1);
+        }
+    });
+    slots_.resize(partitions.size());
+    ownedKeys_.resize(partitions.size());
+    for (std::size_t p = 0; p < partitions.size(); ++p) {
+        for (const auto& [local, shown] : partitions[p].shown) shownKeys_.emplace(globalIndex[p][local], shown);
+        slots_[p].swap(partitions[p].slots);
+        ownedKeys_[p].swap(partitions[p].owned);
+    }
+}
+
+const HugeVector<DiffKeyTable::Slot>& DiffKeyTable::slotsFor(std::uint64_t hash) const {
+    return slots_[(hash >> kPartitionShift) & partitionMask_];
 }
 
 const DiffKeyTable::Entry* DiffKeyTable::find(std::string_view key) const {
     const std::uint64_t hash = hashOf(key);
     const Slot tag = hash & ~kIndexMask;
-    for (std::size_t at = hash & slotMask_;; at = (at + 1) & slotMask_) {
-        const Slot slot = slots_[at];
+    const HugeVector<Slot>& slots = slotsFor(hash);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot slot = slots[at];
         if (slot == 0) return nullptr;
         if ((slot & ~kIndexMask) == tag && entries_[(slot & kIndexMask) - 1].key == key) {
             return &entries_[(slot & kIndexMask) - 1];
@@ -83,29 +230,14 @@ const DiffKeyTable::Entry* DiffKeyTable::find(std::string_view key) const {
     }
 }
 
-void DiffKeyTable::prefetch(std::string_view key) const { __builtin_prefetch(&slots_[hashOf(key) & slotMask_]); }
+void DiffKeyTable::prefetch(std::string_view key) const {
+    const std::uint64_t hash = hashOf(key);
+    const HugeVector<Slot>& slots = slotsFor(hash);
+    __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
+}
 
 std::string_view DiffKeyTable::shownKey(const Entry& entry) const {
     if (shownKeys_.empty()) return entry.key;
     auto found = shownKeys_.find(static_cast<std::size_t>(&entry - entries_.data()));
     return found == shownKeys_.end() ? entry.key : found->second;
 }
-
-void DiffKeyTable::insert(const PendingKey& pending) {
-    const Slot tag = pending.hash & ~kIndexMask;
-    std::size_t at = pending.hash & slotMask_;
-    for (;; at = (at + 1) & slotMask_) {
-        const Slot slot = slots_[at];
-        if (slot == 0) break;
-        if ((slot & ~kIndexMask) == tag && entries_[(slot & kIndexMask) - 1].key == pending.key) {
-            entries_[(slot & kIndexMask) - 1].lastRow = pending.row;  // the last row with a key wins; its place stays
-            return;
-        }
-    }
-    const std::string_view key = pending.stable ? pending.key : keep(pending.key);
-    if (pending.shownKey != pending.key) shownKeys_.emplace(entries_.size(), keep(pending.shownKey));
-    entries_.push_back({key, pending.row});
-    slots_[at] = tag | static_cast<Slot>(entries_.size());
-}
-
-std::string_view DiffKeyTable::keep(std::string_view text) { return ownedKeys_.emplace_back(text); }

@@ -6,16 +6,23 @@
 // first text as written, which is what the minimum, maximum and top values report (a later,
 // canonically equal spelling never replaces an earlier one). The median is selected rather than
 // fully sorted, which gives the same value.
+//
+// A list longer than one range (ParallelRanges) is tallied range by range on all cores and the
+// tallies joined (joinedTallyFigures), which gives the figures of a single tally.
 #include "engine/operations/ColumnStatistics.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <memory>
+
 #include "engine/operations/ColumnTally.h"
+#include "engine/operations/ColumnTallyMerge.h"
+#include "engine/operations/ParallelRanges.h"
 #include "engine/operations/ColumnTextScanner.h"
 
 namespace {
-// The row indices 0 … count - 1 as a sized range, without building a list. Written out rather
+// The row indices first … first + count - 1 as a sized range, without building a list. Written out rather
 // than std::views::iota, which clang 14 cannot compile against GCC 12's standard library.
 struct AllRowIndices {
     struct Iterator {
@@ -27,9 +34,10 @@ struct AllRowIndices {
         }
         bool operator!=(const Iterator& other) const { return value != other.value; }
     };
+    std::int64_t first;
     std::int64_t count;
-    Iterator begin() const { return {0}; }
-    Iterator end() const { return {count}; }
+    Iterator begin() const { return {first}; }
+    Iterator end() const { return {first + count}; }
     std::size_t size() const { return static_cast<std::size_t>(count); }
 };
 
@@ -101,14 +109,30 @@ void summarizeNumbers(HugeVector<double>& numbers, double sum, ColumnStats& stat
     }
 }
 
-std::vector<ValueFrequency> topValues(const ColumnTally& tally, std::int64_t totalRows) {
+std::vector<ValueFrequency> topValues(const TallyFigures& figures, std::int64_t totalRows) {
     std::vector<ValueFrequency> top;
-    for (std::uint32_t group : tally.mostFrequentGroups(kTopValueCount)) {
-        const std::string value(tally.spelling(group));
-        const std::int64_t count = tally.count(group);
-        top.push_back({value, value, count, percentage(count, tally.nonNullCount()), percentage(count, totalRows)});
+    for (const auto& [value, count] : figures.top) {
+        top.push_back({value, value, count, percentage(count, figures.nonNullCount), percentage(count, totalRows)});
     }
     return top;
+}
+
+// The tally figures of `column` over `count` texts: the rows of `rowIndices`, or all rows.
+TallyFigures tallyColumn(const TabularDataset& dataset, std::int64_t column, ColumnType type,
+                         std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
+    auto ranges = ParallelRanges::map<std::unique_ptr<ColumnTally>>(count, [&](std::size_t begin, std::size_t end) {
+        auto tally = std::make_unique<ColumnTally>(type, end - begin);
+        const auto add = [&](std::string_view text, bool inData) { tally->add(text, inData); };
+        if (rowIndices) {
+            forEachColumnText(dataset, column, rowIndices->subspan(begin, end - begin), add);
+        } else {
+            forEachColumnText(dataset, column,
+                              AllRowIndices{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)}, add);
+        }
+        tally->finish();
+        return tally;
+    });
+    return joinedTallyFigures(ranges, kTopValueCount);
 }
 }  // namespace
 
@@ -126,32 +150,23 @@ ColumnStats computeColumnStats(const TabularDataset& dataset, std::int64_t colum
     }
 
     // Without a list every row is examined, counted off rather than listed.
-    ColumnTally tally(stats.detectedType, rowIndices ? rowIndices->size() : static_cast<std::size_t>(rowCount));
-    const auto add = [&](std::string_view text, bool inData) { tally.add(text, inData); };
-    if (rowIndices) {
-        stats.totalRows = static_cast<std::int64_t>(rowIndices->size());
-        forEachColumnText(dataset, column, *rowIndices, add);
-    } else {
-        stats.totalRows = rowCount;
-        forEachColumnText(dataset, column, AllRowIndices{rowCount}, add);
-    }
-    tally.finish();
+    stats.totalRows = rowIndices ? static_cast<std::int64_t>(rowIndices->size()) : rowCount;
+    TallyFigures tally =
+        tallyColumn(dataset, column, stats.detectedType, rowIndices, static_cast<std::size_t>(stats.totalRows));
 
-    stats.nonNullCount = tally.nonNullCount();
+    stats.nonNullCount = tally.nonNullCount;
     stats.nullCount = stats.totalRows - stats.nonNullCount;
     stats.nullPercentage = percentage(stats.nullCount, stats.totalRows);
-    stats.uniqueCount = static_cast<std::int64_t>(tally.groupCount());
-    if (tally.groupCount() != 0) {
-        stats.minString = std::string(tally.spelling(tally.smallestGroup()));
-        stats.maxString = std::string(tally.spelling(tally.largestGroup()));
-    }
-    HugeVector<double>& numbers = tally.numbers();
+    stats.uniqueCount = tally.groupCount;
+    stats.minString = tally.smallest;
+    stats.maxString = tally.largest;
+    HugeVector<double>& numbers = tally.numbers;
     if (!numbers.empty()) {
-        summarizeNumbers(numbers, tally.numberSum(), stats);
+        summarizeNumbers(numbers, tally.numberSum, stats);
         stats.histogramBins =
             histogram(numbers, *stats.minNumeric, *stats.maxNumeric, stats.nonNullCount, stats.totalRows);
     }
     stats.topValues = topValues(tally, stats.totalRows);
-    stats.hasLeadingZeros = tally.hasLeadingZeros();
+    stats.hasLeadingZeros = tally.hasLeadingZeros;
     return stats;
 }

@@ -48,6 +48,8 @@ public:
     std::int64_t nonNullCount() const { return nonNullCount_; }
     std::size_t groupCount() const { return groups_.size(); }
     std::int64_t count(std::uint32_t group) const { return groups_[group].count; }
+    // The NFC form `group` is keyed by.
+    std::string_view key(std::uint32_t group) const;
     // The first text of `group` as written: later, canonically equal spellings never replace it.
     std::string_view spelling(std::uint32_t group) const;
     // The groups with the smallest and the largest NFC form; groupCount() must not be 0.
@@ -92,7 +94,6 @@ private:
     std::uint32_t addGroup(const Pending& pending);
     // Sizes the storage for one group per remaining text when the sample says values rarely repeat.
     void reserveWhenMostlyDistinct();
-    std::string_view key(std::uint32_t group) const;
 
     const bool numeric_;                         // integer or double: numbers are collected
     const std::size_t textCount_;                // texts to come at most

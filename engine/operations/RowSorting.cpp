@@ -10,6 +10,11 @@
 // The records are then radix-sorted, which is stable: ties keep the input order. Where ties must
 // follow row indices instead (equal numbers, equal texts of a text column) and the input is not
 // in ascending row order, a comparison sort on (key, row) runs instead.
+//
+// A list longer than one range (ParallelRanges) is read on all cores, each range with its own
+// ranker; the ranges' distinct texts are then ranked together, and the records sorted with
+// oneTBB's parallel sort on (key, row or position, position): every record differs in position,
+// so that order is total and gives exactly the stable order.
 #include "engine/operations/RowSorting.h"
 
 #include <algorithm>
@@ -18,7 +23,12 @@
 #include <cmath>
 #include <numeric>
 
+#include <memory>
+
+#include <tbb/parallel_sort.h>
+
 #include "engine/operations/ColumnTextScanner.h"
+#include "engine/operations/ParallelRanges.h"
 #include "engine/core/NumberRule.h"
 #include "engine/operations/RadixSort.h"
 #include "engine/operations/TextArena.h"
@@ -74,6 +84,9 @@ public:
         return rank;
     }
 
+    // NFC form of each distinct number.
+    const std::vector<std::string_view>& keys() const { return keys_; }
+
 private:
     TextIndexTable table_;                // NFC form → distinct number
     std::vector<std::string_view> keys_;  // NFC form of each distinct number, in the arena
@@ -115,6 +128,99 @@ void sortTexts(HugeVector<SortRecord>& records, const TextRanker& ranker, std::s
     const std::vector<std::uint32_t> rank = ranker.finish(ascending);
     for (SortRecord& record : records) record.key = rank[static_cast<std::size_t>(record.key)];
     sortRecords(records, from, tieByRow);
+}
+
+// What one range of the input list read: its records (positions counted in the whole list) and
+// the distinct texts their text keys number.
+struct RangeRecords {
+    HugeVector<SortRecord> numbers;  // numeric columns: the cells that are numbers
+    HugeVector<SortRecord> texts;    // keys: distinct numbers of `ranker`
+    std::unique_ptr<TextRanker> ranker;
+};
+
+// Reads the list's cells in ranges on all cores: numbers become number keys when `numeric`,
+// everything else distinct-text numbers of its range's ranker.
+std::vector<RangeRecords> readRanges(const TabularDataset& dataset, std::span<const std::int64_t> from,
+                                     std::int64_t column, bool ascending, bool numeric) {
+    return ParallelRanges::map<RangeRecords>(from.size(), [&](std::size_t begin, std::size_t end) {
+        RangeRecords range;
+        range.ranker = std::make_unique<TextRanker>(numeric ? 0 : end - begin);
+        (numeric ? range.numbers : range.texts).reserve(end - begin);
+        auto position = static_cast<std::uint32_t>(begin);
+        forEachColumnText(dataset, column, from.subspan(begin, end - begin), [&](std::string_view text, bool) {
+            if (numeric) {
+                if (const std::optional<double> number = NumberRule::parse(text)) {
+                    range.numbers.push_back({numberKey(*number, ascending), position++});
+                    return;
+                }
+            }
+            range.texts.push_back({range.ranker->add(text), position++});
+        });
+        return range;
+    });
+}
+
+// Turns every range's distinct-text numbers into ranks among all ranges' distinct texts.
+void rankTextsTogether(std::vector<RangeRecords>& ranges, bool ascending) {
+    struct Distinct {
+        std::string_view key;
+        std::uint32_t range;
+        std::uint32_t local;
+    };
+    std::vector<Distinct> all;
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        const auto& keys = ranges[r].ranker->keys();
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            all.push_back({keys[i], static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i)});
+        }
+    }
+    tbb::parallel_sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.key < y.key; });
+    std::vector<std::vector<std::uint32_t>> rank(ranges.size());
+    for (std::size_t r = 0; r < ranges.size(); ++r) rank[r].resize(ranges[r].ranker->keys().size());
+    std::uint32_t current = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0 && all[i].key != all[i - 1].key) ++current;
+        rank[all[i].range][all[i].local] = current;
+    }
+    const std::uint32_t top = current;
+    ParallelRanges::forEachIndex(ranges.size(), [&](std::size_t r) {
+        for (SortRecord& record : ranges[r].texts) {
+            const std::uint32_t ascendingRank = rank[r][static_cast<std::size_t>(record.key)];
+            record.key = ascending ? ascendingRank : top - ascendingRank;
+        }
+    });
+}
+
+// The records of one kind from all ranges, in list order, sorted on all cores.
+HugeVector<SortRecord> sortTogether(std::vector<RangeRecords>& ranges, HugeVector<SortRecord> RangeRecords::*kind,
+                                    std::span<const std::int64_t> from, bool tieByRow) {
+    std::vector<std::size_t> offsets(ranges.size() + 1, 0);
+    for (std::size_t r = 0; r < ranges.size(); ++r) offsets[r + 1] = offsets[r] + (ranges[r].*kind).size();
+    HugeVector<SortRecord> records(offsets.back());
+    ParallelRanges::forEachIndex(ranges.size(), [&](std::size_t r) {
+        std::copy((ranges[r].*kind).begin(), (ranges[r].*kind).end(), records.begin() + static_cast<std::ptrdiff_t>(offsets[r]));
+        HugeVector<SortRecord>().swap(ranges[r].*kind);
+    });
+    tbb::parallel_sort(records.begin(), records.end(), [&](const SortRecord& x, const SortRecord& y) {
+        if (x.key != y.key) return x.key < y.key;
+        if (tieByRow && from[x.position] != from[y.position]) return from[x.position] < from[y.position];
+        return x.position < y.position;
+    });
+    return records;
+}
+
+RowIndices sortInRanges(const TabularDataset& dataset, std::span<const std::int64_t> from, std::int64_t column,
+                        bool ascending, bool numeric) {
+    std::vector<RangeRecords> ranges = readRanges(dataset, from, column, ascending, numeric);
+    rankTextsTogether(ranges, ascending);
+    const HugeVector<SortRecord> numbers = sortTogether(ranges, &RangeRecords::numbers, from, /*tieByRow=*/true);
+    // Equal texts: input order after numbers, row order in a text column.
+    const HugeVector<SortRecord> texts = sortTogether(ranges, &RangeRecords::texts, from, /*tieByRow=*/!numeric);
+    RowIndices result;
+    result.reserve(from.size());
+    appendRows(result, numbers, from);
+    appendRows(result, texts, from);
+    return result;
 }
 
 RowIndices sortNumeric(const TabularDataset& dataset, std::span<const std::int64_t> from, std::int64_t column,
@@ -167,5 +273,6 @@ RowIndices sortedRowIndices(const TabularDataset& dataset, std::span<const std::
     if (column < 0 || column >= dataset.columnCount() || from.size() > UINT32_MAX) return RowIndices(from.begin(), from.end());
     const auto position = static_cast<std::size_t>(column);
     const ColumnType type = position < columnTypes.size() ? columnTypes[position] : ColumnType::string;
+    if (ParallelRanges::boundaries(from.size()).size() > 2) return sortInRanges(dataset, from, column, ascending, isNumeric(type));
     return isNumeric(type) ? sortNumeric(dataset, from, column, ascending) : sortText(dataset, from, column, ascending);
 }
