@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
-CellRegexMatcher::CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data)
-    : data_(data) {
+CellRegexMatcher::CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data,
+                                   std::int64_t windowBytes)
+    : data_(data), windowBytes_(std::clamp<std::int64_t>(windowBytes, 1, kWindowBytes)) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
     UText patternText = UTEXT_INITIALIZER;
@@ -48,7 +49,7 @@ bool CellRegexMatcher::coverWithWindow(std::string_view cell) {
     const char* dataEnd = data_.data() + data_.size();
     if (!regionMatcher_ || cell.data() < data_.data() || cell.data() + cell.size() > dataEnd) return false;
     if (cell.data() >= window_.data() && cell.data() + cell.size() <= window_.data() + window_.size()) return true;
-    const auto length = std::min<std::int64_t>(kWindowBytes, dataEnd - cell.data());
+    const auto length = std::min<std::int64_t>(windowBytes_, dataEnd - cell.data());
     if (static_cast<std::int64_t>(cell.size()) > length) return false;  // a cell longer than any window
     UErrorCode status = U_ZERO_ERROR;
     utext_openUTF8(&whole_, cell.data(), length, &status);

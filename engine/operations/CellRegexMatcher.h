@@ -35,7 +35,9 @@ public:
 
     // Compiles `pattern` (valid UTF-8), case-insensitive unless `caseSensitive`. `data` is the
     // buffer whose sub-ranges may be passed to matches() as views; it must outlive the matcher.
-    CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data);
+    // `windowBytes` bounds the part of it one region input covers.
+    CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data,
+                     std::int64_t windowBytes = kWindowBytes);
     ~CellRegexMatcher();
     CellRegexMatcher(const CellRegexMatcher&) = delete;
     CellRegexMatcher& operator=(const CellRegexMatcher&) = delete;
@@ -51,6 +53,7 @@ private:
     bool coverWithWindow(std::string_view cell);
 
     std::string_view data_;                        // the buffer matched by region
+    std::int64_t windowBytes_;                     // the most of it one region input covers
     std::string_view window_;                      // the part of data_ the region matcher reads now
     URegularExpression* regionMatcher_ = nullptr;  // input: window_, bounded per cell
     URegularExpression* cellMatcher_ = nullptr;    // input: one cell outside data_
