@@ -94,46 +94,68 @@ bool holdsNonAscii(std::string_view row) {
     return false;
 }
 
-// The rows that may hold a match of a pattern whose every match contains `literal`: those whose
-// bytes may hold it in a cell. Case-insensitive matching folds some non-ASCII characters onto
-// ASCII letters (the Kelvin sign onto 'k', 'ſ' onto 's', 'ß' onto "ss"), so when the literal
-// holds a letter a row with any non-ASCII byte stays in.
-class RegexRowPrefilter {
+std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return text;
+}
+
+// Where a pattern's every match contains `literal`, the rows and cells that cannot hold one:
+// rows whose bytes cannot hold the literal in a cell, and cells without it. Case-insensitive
+// matching folds some non-ASCII characters onto ASCII letters (the Kelvin sign onto 'k', 'ſ'
+// onto 's', 'ß' onto "ss"), so when the literal holds a letter, rows and cells with a non-ASCII
+// byte are left to the matcher.
+class RegexLiteralFilter {
 public:
-    RegexRowPrefilter(const TabularDataset& dataset, const std::string& literal, bool caseSensitive)
+    RegexLiteralFilter(const TabularDataset& dataset, const std::string& literal, bool caseSensitive)
         : dataset_(dataset),
-          plain_(dataset, caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
+          rows_(dataset, caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
+          cells_(caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
           foldedLetters_(!caseSensitive && std::any_of(literal.begin(), literal.end(), [](char c) {
                              return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
                          })) {}
 
-    Verdict check(std::int64_t index) const {
-        if (plain_.check(index) != Verdict::noMatch) return Verdict::cellsDecide;
+    Verdict checkRow(std::int64_t index) const {
+        if (rows_.check(index) != Verdict::noMatch) return Verdict::cellsDecide;
         return foldedLetters_ && holdsNonAscii(dataset_.rawRowView(index)) ? Verdict::cellsDecide : Verdict::noMatch;
     }
 
-private:
-    static std::string lowerAscii(std::string text) {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-        }
-        return text;
+    // False when `cell` cannot hold a match.
+    bool cellMayMatch(std::string_view cell) const {
+        return cells_.occursInText(cell) || (foldedLetters_ && holdsNonAscii(cell));
     }
 
+private:
     const TabularDataset& dataset_;
-    PlainSearchPrefilter plain_;  // the literal in a cell, as the plain search finds it
-    bool foldedLetters_;          // case-insensitive with a letter in the literal
+    PlainSearchPrefilter rows_;  // the literal in a cell, as the plain search finds it
+    AsciiNeedleMatcher cells_;   // the literal in one cell's text
+    bool foldedLetters_;         // case-insensitive with a letter in the literal
 };
 
+// True when case-insensitive matching cannot change what `pattern` matches: it holds no letter,
+// no non-ASCII character and no set (a range such as [0-z] takes in letters), so every
+// character it names is one that no case folding reaches. ICU's case-insensitive matching is
+// several times slower, so such patterns are compiled case-sensitive.
+bool isCaseless(std::string_view pattern) {
+    return std::none_of(pattern.begin(), pattern.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || c == '[' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
 RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern, bool caseSensitive) {
+    caseSensitive = caseSensitive || isCaseless(pattern);
     if (!CellRegexMatcher(pattern, caseSensitive, {}).valid()) return {};  // an invalid pattern selects nothing
     const std::string literal = requiredRegexLiteral(pattern);
-    std::optional<RegexRowPrefilter> prefilter;
-    if (!literal.empty()) prefilter.emplace(dataset, literal, caseSensitive);
+    std::optional<RegexLiteralFilter> filter;
+    if (!literal.empty()) filter.emplace(dataset, literal, caseSensitive);
     return filterRows(dataset, kRegexReserve, [&] {
         auto matcher = std::make_shared<CellRegexMatcher>(pattern, caseSensitive, dataset.data.view());
-        return std::pair([&](std::int64_t index) { return prefilter ? prefilter->check(index) : Verdict::cellsDecide; },
-                         [matcher](std::string_view cell) { return matcher->matches(cell); });
+        return std::pair([&](std::int64_t index) { return filter ? filter->checkRow(index) : Verdict::cellsDecide; },
+                         [&, matcher](std::string_view cell) {
+                             return (!filter || filter->cellMayMatch(cell)) && matcher->matches(cell);
+                         });
     });
 }
 
