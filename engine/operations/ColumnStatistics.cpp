@@ -8,7 +8,9 @@
 // fully sorted, which gives the same value.
 //
 // A list longer than one range (ParallelRanges) is tallied range by range on all cores and the
-// tallies joined (joinedTallyFigures), which gives the figures of a single tally.
+// tallies joined (joinedTallyFigures), which gives the figures of a single tally. A column whose
+// values rarely repeat is instead dealt into value partitions that are tallied apart
+// (partitionedTallyFigures), which spares the join a second pass over nearly every value.
 #include "engine/operations/ColumnStatistics.h"
 
 #include <algorithm>
@@ -117,18 +119,53 @@ std::vector<ValueFrequency> topValues(const TallyFigures& figures, std::int64_t 
     return top;
 }
 
+// Calls visit(text, inData) for the texts of `column` at list positions [begin, end): the rows of
+// `rowIndices`, or the rows begin … end − 1.
+template <typename Visit>
+void forEachTextIn(const TabularDataset& dataset, std::int64_t column, std::optional<std::span<const std::int64_t>> rowIndices,
+                   std::size_t begin, std::size_t end, Visit&& visit) {
+    if (rowIndices) {
+        forEachColumnText(dataset, column, rowIndices->subspan(begin, end - begin), visit);
+    } else {
+        forEachColumnText(dataset, column, AllRowIndices{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)},
+                          visit);
+    }
+}
+
+constexpr std::size_t kDistinctSample = 8192;  // texts looked at to tell a column of mostly distinct values
+
+// True when at least nine in ten of the first texts are distinct values: then range tallies
+// would hold nearly every value once each and joining them would cost a second full pass.
+bool looksMostlyDistinct(const TabularDataset& dataset, std::int64_t column,
+                         std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
+    ColumnTally sample(ColumnType::string, std::min(count, kDistinctSample));
+    forEachTextIn(dataset, column, rowIndices, 0, std::min(count, kDistinctSample),
+                  [&](std::string_view text, bool inData) { sample.add(text, inData); });
+    sample.finish();
+    return sample.nonNullCount() > 0 && sample.groupCount() * 10 >= static_cast<std::size_t>(sample.nonNullCount()) * 9;
+}
+
+// Tallies by value partition: each range's texts are dealt into partitions by their NFC form's
+// hash (its numbers kept in cell order), then each partition is tallied on its own.
+TallyFigures tallyByPartition(const TabularDataset& dataset, std::int64_t column, ColumnType type,
+                              std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
+    auto ranges = ParallelRanges::map<std::unique_ptr<DealtTexts>>(count, [&](std::size_t begin, std::size_t end) {
+        auto dealt = std::make_unique<DealtTexts>(isNumeric(type));
+        forEachTextIn(dataset, column, rowIndices, begin, end, [&](std::string_view text, bool) { dealt->add(text); });
+        return dealt;
+    });
+    return partitionedTallyFigures(ranges, type, kTopValueCount);
+}
+
 // The tally figures of `column` over `count` texts: the rows of `rowIndices`, or all rows.
 TallyFigures tallyColumn(const TabularDataset& dataset, std::int64_t column, ColumnType type,
                          std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
+    if (ParallelRanges::boundaries(count).size() > 2 && looksMostlyDistinct(dataset, column, rowIndices, count)) {
+        return tallyByPartition(dataset, column, type, rowIndices, count);
+    }
     auto ranges = ParallelRanges::map<std::unique_ptr<ColumnTally>>(count, [&](std::size_t begin, std::size_t end) {
         auto tally = std::make_unique<ColumnTally>(type, end - begin);
-        const auto add = [&](std::string_view text, bool inData) { tally->add(text, inData); };
-        if (rowIndices) {
-            forEachColumnText(dataset, column, rowIndices->subspan(begin, end - begin), add);
-        } else {
-            forEachColumnText(dataset, column,
-                              AllRowIndices{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)}, add);
-        }
+        forEachTextIn(dataset, column, rowIndices, begin, end, [&](std::string_view text, bool inData) { tally->add(text, inData); });
         tally->finish();
         return tally;
     });

@@ -3,6 +3,9 @@
 #include "engine/operations/ColumnTallyMerge.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/core/NumberRule.h"
 
 #include "engine/operations/ParallelRanges.h"
 #include "engine/operations/TextIndexTable.h"
@@ -12,23 +15,27 @@ constexpr std::size_t kPartitions = 64;  // hash partitions joined independently
 
 std::size_t partitionOf(std::uint64_t hash) { return static_cast<std::size_t>(hash & (kPartitions - 1)); }
 
+// The first eight bytes of `text` as a big-endian number, zero-padded: when two texts' prefixes
+// differ, they order the texts as their bytes do.
+std::uint64_t orderPrefix(std::string_view text) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(text.size(), 8); ++i) {
+        prefix |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (56 - 8 * i);
+    }
+    return prefix;
+}
+
 // A value of the joined column: where it was first seen, and how often it occurs in all.
 struct JoinedGroup {
     std::uint32_t range;
-    std::uint32_t group;  // in that range's tally
+    std::uint32_t group;   // in that range's tally
     std::int64_t count;
+    std::uint64_t prefix;  // orderPrefix of its form
 };
 
-// True when (count a, form a) ranks before (count b, form b) among the most frequent values.
-bool moreFrequent(std::int64_t countA, std::string_view formA, std::int64_t countB, std::string_view formB) {
-    return countA != countB ? countA > countB : formA < formB;
-}
-
-// What a partition hands on: its group count, extreme values and most frequent ones.
+// What a partition hands on: its group count and most frequent values.
 struct PartitionFigures {
     std::int64_t groupCount = 0;
-    std::optional<JoinedGroup> smallest;
-    std::optional<JoinedGroup> largest;
     std::vector<JoinedGroup> top;
 };
 }  // namespace
@@ -53,6 +60,11 @@ TallyFigures tallyFigures(ColumnTally& tally, std::size_t topLimit) {
 TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& ranges, std::size_t topLimit) {
     if (ranges.size() == 1) return tallyFigures(*ranges.front(), topLimit);
     const auto formOf = [&](const JoinedGroup& g) { return ranges[g.range]->key(g.group); };
+    // (count, form) ranks before among the most frequent values: count descending, form ascending.
+    const auto moreFrequent = [&](const JoinedGroup& a, const JoinedGroup& b) {
+        if (a.count != b.count) return a.count > b.count;
+        return a.prefix != b.prefix ? a.prefix < b.prefix : formOf(a) < formOf(b);
+    };
 
     // Each range's groups, dealt into partitions (group numbers in first-appearance order).
     std::vector<std::vector<std::vector<std::uint32_t>>> dealt(ranges.size());
@@ -79,7 +91,7 @@ TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& range
                 const std::uint32_t found =
                     table.findOrInsert(form, next, [&](std::uint32_t i) { return formOf(joined[i]); });
                 if (found == TextIndexTable::kAbsent) {
-                    joined.push_back({static_cast<std::uint32_t>(r), group, tally.count(group)});
+                    joined.push_back({static_cast<std::uint32_t>(r), group, tally.count(group), orderPrefix(form)});
                 } else {
                     joined[found].count += tally.count(group);
                 }
@@ -88,31 +100,32 @@ TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& range
         }
         PartitionFigures& figures = partitions[p];
         figures.groupCount = static_cast<std::int64_t>(joined.size());
-        const auto byCount = [&](const JoinedGroup& a, const JoinedGroup& b) {
-            return moreFrequent(a.count, formOf(a), b.count, formOf(b));
-        };
         for (const JoinedGroup& g : joined) {
-            if (!figures.smallest || formOf(g) < formOf(*figures.smallest)) figures.smallest = g;
-            if (!figures.largest || formOf(*figures.largest) < formOf(g)) figures.largest = g;
-            if (figures.top.size() == topLimit && !byCount(g, figures.top.back())) continue;
-            figures.top.insert(std::upper_bound(figures.top.begin(), figures.top.end(), g, byCount), g);
+            if (figures.top.size() == topLimit && !moreFrequent(g, figures.top.back())) continue;
+            figures.top.insert(std::upper_bound(figures.top.begin(), figures.top.end(), g, moreFrequent), g);
             if (figures.top.size() > topLimit) figures.top.pop_back();
         }
     });
 
+    // Every value is in some range, so the smallest and largest are among the ranges' own.
     TallyFigures figures;
     std::optional<JoinedGroup> smallest;
     std::optional<JoinedGroup> largest;
+    const auto before = [&](const JoinedGroup& a, const JoinedGroup& b) { return formOf(a) < formOf(b); };
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        const ColumnTally& tally = *ranges[r];
+        if (tally.groupCount() == 0) continue;
+        const JoinedGroup low{static_cast<std::uint32_t>(r), tally.smallestGroup(), 0, 0};
+        const JoinedGroup high{static_cast<std::uint32_t>(r), tally.largestGroup(), 0, 0};
+        if (!smallest || before(low, *smallest)) smallest = low;  // an equal form later is a later spelling
+        if (!largest || before(*largest, high)) largest = high;
+    }
     std::vector<JoinedGroup> top;
     for (const PartitionFigures& partition : partitions) {
         figures.groupCount += partition.groupCount;
-        if (partition.smallest && (!smallest || formOf(*partition.smallest) < formOf(*smallest))) smallest = partition.smallest;
-        if (partition.largest && (!largest || formOf(*largest) < formOf(*partition.largest))) largest = partition.largest;
         top.insert(top.end(), partition.top.begin(), partition.top.end());
     }
-    std::sort(top.begin(), top.end(), [&](const JoinedGroup& a, const JoinedGroup& b) {
-        return moreFrequent(a.count, formOf(a), b.count, formOf(b));
-    });
+    std::sort(top.begin(), top.end(), moreFrequent);
     if (top.size() > topLimit) top.resize(topLimit);
     const auto spellingOf = [&](const JoinedGroup& g) { return std::string(ranges[g.range]->spelling(g.group)); };
     if (smallest) figures.smallest = spellingOf(*smallest);
@@ -125,6 +138,77 @@ TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& range
         figures.hasLeadingZeros = figures.hasLeadingZeros || range->hasLeadingZeros();
         numberCount += range->numbers().size();
     }
+    figures.numbers.reserve(numberCount);
+    for (const auto& range : ranges) {
+        HugeVector<double>& numbers = range->numbers();
+        figures.numbers.insert(figures.numbers.end(), numbers.begin(), numbers.end());
+        HugeVector<double>().swap(numbers);
+    }
+    for (double number : figures.numbers) figures.numberSum += number;  // the order one pass adds them in
+    return figures;
+}
+
+void DealtTexts::add(std::string_view text) {
+    if (text.empty()) return;  // a null cell counts nowhere
+    if (numeric_) {
+        // A number's text is parsed as written, as a tally does for every text.
+        const std::optional<double> number = NumberRule::parse(text);
+        if (number && std::isfinite(*number)) numbers_.push_back(*number);
+    }
+    const std::uint64_t hash = TextIndexTable::hashOf(TextOrder::nfcForm(text, nfcBuffer_));
+    Partition& partition = partitions_[static_cast<std::size_t>(hash & (kPartitions - 1))];
+    partition.bytes.insert(partition.bytes.end(), text.begin(), text.end());
+    partition.ends.push_back(partition.bytes.size());
+}
+
+TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& ranges, ColumnType type, std::size_t topLimit) {
+    std::vector<std::unique_ptr<ColumnTally>> partitions(DealtTexts::kPartitions);
+    ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {
+        std::size_t expected = 0;
+        for (const auto& range : ranges) expected += range->textCount(p);
+        // Texts only: numbers were taken in cell order while dealing. The dealt copies outlive
+        // the tally's views of them.
+        auto tally = std::make_unique<ColumnTally>(ColumnType::string, expected);
+        for (const auto& range : ranges) range->forEachText(p, [&](std::string_view text) { tally->add(text, /*inData=*/true); });
+        tally->finish();
+        partitions[p] = std::move(tally);
+    });
+
+    // A value lives in one partition only: counts add up, and extremes and top values compete.
+    struct Candidate {
+        const ColumnTally* tally;
+        std::uint32_t group;
+    };
+    const auto formOf = [](const Candidate& c) { return c.tally->key(c.group); };
+    TallyFigures figures;
+    std::optional<Candidate> smallest;
+    std::optional<Candidate> largest;
+    std::vector<Candidate> top;
+    for (const auto& tally : partitions) {
+        figures.nonNullCount += tally->nonNullCount();
+        figures.groupCount += static_cast<std::int64_t>(tally->groupCount());
+        figures.hasLeadingZeros = figures.hasLeadingZeros || tally->hasLeadingZeros();
+        if (tally->groupCount() == 0) continue;
+        const Candidate low{tally.get(), tally->smallestGroup()};
+        const Candidate high{tally.get(), tally->largestGroup()};
+        if (!smallest || formOf(low) < formOf(*smallest)) smallest = low;
+        if (!largest || formOf(*largest) < formOf(high)) largest = high;
+        for (std::uint32_t group : tally->mostFrequentGroups(topLimit)) top.push_back({tally.get(), group});
+    }
+    std::sort(top.begin(), top.end(), [&](const Candidate& a, const Candidate& b) {
+        const std::int64_t countA = a.tally->count(a.group);
+        const std::int64_t countB = b.tally->count(b.group);
+        return countA != countB ? countA > countB : formOf(a) < formOf(b);
+    });
+    if (top.size() > topLimit) top.resize(topLimit);
+    const auto spellingOf = [](const Candidate& c) { return std::string(c.tally->spelling(c.group)); };
+    if (smallest) figures.smallest = spellingOf(*smallest);
+    if (largest) figures.largest = spellingOf(*largest);
+    for (const Candidate& c : top) figures.top.emplace_back(spellingOf(c), c.tally->count(c.group));
+    figures.hasLeadingZeros = figures.hasLeadingZeros || type == ColumnType::idLeadingZero;
+
+    std::size_t numberCount = 0;
+    for (const auto& range : ranges) numberCount += range->numbers().size();
     figures.numbers.reserve(numberCount);
     for (const auto& range : ranges) {
         HugeVector<double>& numbers = range->numbers();

@@ -27,17 +27,22 @@ const char* const kNumbers[] = {"1", "2", "2", "-0", "0", "1e3", "NaN", "inf", "
 const char* const kTexts[] = {"caf\xC3\xA9", "cafe\xCC\x81", "Cafe", "", "b", "b", "\xC3\x85ngstr\xC3\xB6m",
                               "\xE2\x84\xAB", "A\xCC\x8A", "zeta", "\"q,\"", "customs hold", "10"};
 
-// Rows of: an id with repeats, a mostly numeric column, a text column; as CSV or JSON Lines.
+// Rows of: an id with repeats, a mostly numeric column, a text column, and a serial whose values
+// rarely repeat (statistics tally such columns by value partition); as CSV or JSON Lines.
 std::string randomRows(Random& random, int rows, bool json) {
-    std::string text = json ? "" : "id,amount,label\n";
+    std::string text = json ? "" : "id,amount,label,serial\n";
     for (int row = 0; row < rows; ++row) {
         const std::string id = "K" + std::to_string(random.next(static_cast<unsigned>(rows / 2)));
+        const char* spellings[] = {"", "", "", "caf\xC3\xA9", "cafe\xCC\x81", "0"};
+        const std::string serial = random.next(30) == 0 ? std::string("0") + random.pick(spellings)
+                                                        : std::to_string(row % 40 == 39 ? row - 1 : row) + random.pick(spellings);
         const std::string amount = random.pick(kNumbers);
         const std::string label = random.pick(kTexts);
         if (json) {
             std::string escaped;
             for (char c : label) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
-            text += "{\"id\":\"" + id + "\",\"amount\":\"" + amount + "\",\"label\":\"" + escaped + "\"}\n";
+            text += "{\"id\":\"" + id + "\",\"amount\":\"" + amount + "\",\"label\":\"" + escaped +
+                    "\",\"serial\":\"" + serial + "\"}\n";
         } else {
             const bool quote = label.find_first_of(",\"") != std::string::npos;
             std::string field = label;
@@ -46,7 +51,7 @@ std::string randomRows(Random& random, int rows, bool json) {
                 for (char c : label) field += c == '"' ? std::string("\"\"") : std::string(1, c);
                 field += "\"";
             }
-            text += id + "," + amount + "," + field + "\n";
+            text += id + "," + amount + "," + field + "," + serial + "\n";
         }
     }
     return text;
@@ -55,7 +60,7 @@ std::string randomRows(Random& random, int rows, bool json) {
 std::vector<DatasetPtr> datasets() {
     Random random{99};
     return {loadCsv(randomRows(random, 1000, false)),
-            loadCsv(randomRows(random, 500, false), {ColumnType::string, ColumnType::doubleValue, ColumnType::string}),
+            loadCsv(randomRows(random, 500, false), {ColumnType::string, ColumnType::doubleValue, ColumnType::string, ColumnType::integer}),
             TabularEngine::loadData(ByteBuffer::copyOf(randomRows(random, 600, true)), std::nullopt, "r.jsonl",
                                     TabularFormat::jsonl)};
 }
