@@ -95,10 +95,13 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
         std::int64_t unchanged = 0;
     };
     const auto& leftEntries = leftKeys.entries();
+    // Each range reads with copies of these: a new reader checks the whole buffer's UTF-8.
+    const RowFieldReader leftPrototype(left);
+    const RowFieldReader rightPrototype(right);
     std::vector<LeftRange> leftRanges = ParallelRanges::map<LeftRange>(leftEntries.size(), [&](std::size_t begin, std::size_t end) {
         LeftRange range;
-        RowFieldReader leftReader(left);
-        RowFieldReader rightReader(right);
+        RowFieldReader leftReader(leftPrototype);
+        RowFieldReader rightReader(rightPrototype);
         std::vector<CellChange> changes;
         for (std::size_t i = begin; i < end; ++i) {
             const DiffKeyTable::Entry& entry = leftEntries[i];

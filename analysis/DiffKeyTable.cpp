@@ -4,7 +4,8 @@
 // partitions by hash; each partition resolves its rows' keys again and files them in row order
 // in its own slot array (keys resolved a few rows ahead and their slots prefetched: with tables
 // far larger than the caches, waiting on memory is what insertion costs); finally the entries of
-// all partitions are put in order of first appearance and the slots renumbered to match.
+// all partitions are put in order of first appearance (range by range of rows) and the slots
+// renumbered to match.
 #include "analysis/DiffKeyTable.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
 
 #include "analysis/RowFieldReader.h"
 #include "engine/core/TextOrder.h"
@@ -39,11 +39,13 @@ struct DiffKeyTable::PendingKey {
     std::string shownText;      // storage for shownKey, likewise
 };
 
-// Resolves rows' keys; one per thread.
+// Resolves rows' keys; one per thread, each a copy of a first one (a new field reader would
+// check the whole buffer's UTF-8 again).
 class DiffKeyTable::KeyResolver {
 public:
     KeyResolver(const TabularDataset& dataset, std::ptrdiff_t keyPosition)
         : bytes_(dataset.data.view()), reader_(dataset), keyPosition_(keyPosition) {}
+    KeyResolver(const KeyResolver&) = default;
 
     void resolve(std::int64_t row, PendingKey& next) {
         std::string_view key;
@@ -117,6 +119,7 @@ struct DiffKeyTable::Partition {
 
 void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition,
                             std::vector<Partition>& partitions) const {
+    const KeyResolver firstResolver(dataset, keyPosition);
     const auto rowCount = static_cast<std::size_t>(dataset.rowCount());
     const std::vector<std::size_t> starts = ParallelRanges::boundaries(rowCount);
     const std::size_t rangeCount = starts.size() - 1;
@@ -125,7 +128,7 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
     if (partitionCount > 1) {
         // Deal rows into partitions by their key's hash.
         ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
-            KeyResolver resolver(dataset, keyPosition);
+            KeyResolver resolver(firstResolver);
             PendingKey key;
             for (std::size_t row = starts[r]; row < starts[r + 1]; ++row) {
                 resolver.resolve(static_cast<std::int64_t>(row), key);
@@ -139,7 +142,7 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
         std::size_t expected = 0;
         for (const auto& rows : partition.rowsByRange) expected += rows.size();
         partition.reserve(partitionCount == 1 ? rowCount : expected);
-        KeyResolver resolver(dataset, keyPosition);
+        KeyResolver resolver(firstResolver);
         std::array<PendingKey, kLookahead> pending;
         std::size_t queued = 0;
         const auto file = [&](std::int64_t row) {
@@ -169,46 +172,59 @@ DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosi
     partitionMask_ = partitions.size() - 1;
     fileRows(dataset, keyPosition, partitions);
 
-    // Entries of all partitions in order of first appearance: (first row, partition, local index).
-    struct Place {
-        std::int64_t firstRow;
-        std::uint32_t partition;
-        std::uint32_t local;
-    };
-    std::size_t total = 0;
-    for (const Partition& partition : partitions) total += partition.filed.size();
-    HugeVector<Place> places;
-    places.reserve(total);
-    for (std::size_t p = 0; p < partitions.size(); ++p) {
-        for (std::size_t i = 0; i < partitions[p].filed.size(); ++i) {
-            places.push_back({partitions[p].filed[i].firstRow, static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)});
+    // Entries of all partitions in order of first appearance. Each partition's entries are in
+    // that order already; every range of rows gathers the entries first seen in it, ordered by
+    // a row-indexed array, and then writes each entry's global index over its first row.
+    const auto rowCount = static_cast<std::size_t>(dataset.rowCount());
+    const std::vector<std::size_t> starts = ParallelRanges::boundaries(rowCount);
+    const std::size_t rangeCount = starts.size() - 1;
+    std::vector<std::vector<std::size_t>> cuts(partitions.size(), std::vector<std::size_t>(rangeCount + 1));
+    ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {
+        const auto& filed = partitions[p].filed;
+        for (std::size_t r = 0; r <= rangeCount; ++r) {
+            cuts[p][r] = static_cast<std::size_t>(
+                std::lower_bound(filed.begin(), filed.end(), static_cast<std::int64_t>(starts[r]),
+                                 [](const Partition::Filed& f, std::int64_t row) { return f.firstRow < row; }) -
+                filed.begin());
         }
+    });
+    std::vector<std::size_t> offsets(rangeCount + 1, 0);
+    for (std::size_t r = 0; r <= rangeCount; ++r) {
+        for (std::size_t p = 0; p < partitions.size(); ++p) offsets[r] += cuts[p][r];
     }
-    if (split) {
-        tbb::parallel_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.firstRow < b.firstRow; });
-    }
-    entries_.resize(total);
-    std::vector<HugeVector<std::uint64_t>> globalIndex(partitions.size());
-    for (std::size_t p = 0; p < partitions.size(); ++p) globalIndex[p].resize(partitions[p].filed.size());
-    // Every (partition, local) pair occurs once, so the writes never meet.
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, total, ParallelRanges::kDefaultGrain), [&](const auto& block) {
-        for (std::size_t g = block.begin(); g < block.end(); ++g) {
-            const Place& place = places[g];
-            entries_[g] = partitions[place.partition].filed[place.local].entry;
-            globalIndex[place.partition][place.local] = g;
+    entries_.resize(offsets[rangeCount]);
+    constexpr std::uint64_t kNoEntry = UINT64_MAX;
+    constexpr int kLocalBits = 40;
+    ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
+        std::vector<std::uint64_t> byRow(starts[r + 1] - starts[r], kNoEntry);  // (partition, local index) first seen there
+        for (std::size_t p = 0; p < partitions.size(); ++p) {
+            for (std::size_t i = cuts[p][r]; i < cuts[p][r + 1]; ++i) {
+                byRow[static_cast<std::size_t>(partitions[p].filed[i].firstRow) - starts[r]] = (std::uint64_t{p} << kLocalBits) | i;
+            }
+        }
+        std::size_t global = offsets[r];
+        for (std::uint64_t place : byRow) {
+            if (place == kNoEntry) continue;
+            Partition::Filed& filed = partitions[place >> kLocalBits].filed[place & ((std::uint64_t{1} << kLocalBits) - 1)];
+            entries_[global] = filed.entry;
+            filed.firstRow = static_cast<std::int64_t>(global++);  // from here on: the global index
         }
     });
     ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {
+        const auto& filed = partitions[p].filed;
         for (Slot& slot : partitions[p].slots) {
-            if (slot != 0) slot = (slot & ~kIndexMask) | static_cast<Slot>(globalIndex[p][(slot & kIndexMask) - 1] + 1);
+            if (slot != 0) slot = (slot & ~kIndexMask) | static_cast<Slot>(filed[(slot & kIndexMask) - 1].firstRow + 1);
         }
     });
     slots_.resize(partitions.size());
     ownedKeys_.resize(partitions.size());
     for (std::size_t p = 0; p < partitions.size(); ++p) {
-        for (const auto& [local, shown] : partitions[p].shown) shownKeys_.emplace(globalIndex[p][local], shown);
+        for (const auto& [local, shown] : partitions[p].shown) {
+            shownKeys_.emplace(static_cast<std::size_t>(partitions[p].filed[local].firstRow), shown);
+        }
         slots_[p].swap(partitions[p].slots);
         ownedKeys_[p].swap(partitions[p].owned);
+        HugeVector<Partition::Filed>().swap(partitions[p].filed);
     }
 }
 

@@ -136,8 +136,9 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
                       ExportProgress* progress) {
     // Unquoted comma-separated fields cannot hold a comma, quote or line break: no escaping needed.
     const bool commaSeparated = dataset.format == TabularFormat::csv && dataset.delimiter == ',';
-    const bool passThrough =
-        commaSeparated && serializer.format() == ExportFormat::csv && RowFieldReader(dataset).readsStoredBytes();
+    // Readers for the blocks are copies of this one: a new reader checks the whole buffer's UTF-8.
+    const RowFieldReader prototype(dataset);
+    const bool passThrough = commaSeparated && serializer.format() == ExportFormat::csv && prototype.readsStoredBytes();
     const std::size_t columnCount = dataset.headers.size();
 
     // One block of rows as text, with a serializer and reader of its own.
@@ -148,7 +149,7 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
     };
     const auto serialize = [&](Block block) {
         RowSerializer rows(serializer.headers(), serializer.format(), serializer.formulaProtection());
-        RowFieldReader reader(dataset);
+        RowFieldReader reader(prototype);
         block.text.reserve(kBlockReserve);
         for (std::size_t position = block.begin; position < block.end; ++position) {
             const std::int64_t index = rowIndices ? (*rowIndices)[position] : static_cast<std::int64_t>(position);

@@ -12,9 +12,9 @@
 // in ascending row order, a comparison sort on (key, row) runs instead.
 //
 // A list longer than one range (ParallelRanges) is read on all cores, each range with its own
-// ranker; the ranges' distinct texts are then ranked together, and the records sorted with
-// oneTBB's parallel sort on (key, row or position, position): every record differs in position,
-// so that order is total and gives exactly the stable order.
+// ranker; the ranges' distinct texts are then ranked together, and the records sorted by the
+// parallel radix sort (stable), or, where ties follow rows of an unordered list, by oneTBB's
+// parallel sort on (key, row, position), a total order.
 #include "engine/operations/RowSorting.h"
 
 #include <algorithm>
@@ -25,6 +25,8 @@
 
 #include <memory>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
 #include "engine/operations/ColumnTextScanner.h"
@@ -110,12 +112,14 @@ void sortRecords(HugeVector<SortRecord>& records, std::span<const std::int64_t> 
 
 // Appends the row index of every record. When `from` is one ascending run of consecutive rows
 // (all rows, the common case) the row is computed, sparing a random read of `from` per record.
+bool isConsecutiveRun(std::span<const std::int64_t> from) {
+    return !from.empty() && from.back() - from.front() == static_cast<std::int64_t>(from.size()) - 1 &&
+           std::adjacent_find(from.begin(), from.end(), [](std::int64_t x, std::int64_t y) { return y != x + 1; }) ==
+               from.end();
+}
+
 void appendRows(RowIndices& result, const HugeVector<SortRecord>& records, std::span<const std::int64_t> from) {
-    const bool consecutive = !from.empty() && from.back() - from.front() == static_cast<std::int64_t>(from.size()) - 1 &&
-                             std::adjacent_find(from.begin(), from.end(), [](std::int64_t x, std::int64_t y) {
-                                 return y != x + 1;
-                             }) == from.end();
-    if (consecutive) {
+    if (isConsecutiveRun(from)) {
         for (const SortRecord& record : records) result.push_back(from.front() + record.position);
     } else {
         for (const SortRecord& record : records) result.push_back(from[record.position]);
@@ -130,38 +134,39 @@ void sortTexts(HugeVector<SortRecord>& records, const TextRanker& ranker, std::s
     sortRecords(records, from, tieByRow);
 }
 
-// What one range of the input list read: its records (positions counted in the whole list) and
-// the distinct texts their text keys number.
+// What one range [begin, end) of the input list read. Its records lie in the same slice of one
+// array shared by all ranges (positions counted in the whole list): numbers from the front of the
+// slice, texts (keyed by distinct numbers of `ranker`) from the back, in reverse.
 struct RangeRecords {
-    HugeVector<SortRecord> numbers;  // numeric columns: the cells that are numbers
-    HugeVector<SortRecord> texts;    // keys: distinct numbers of `ranker`
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t numberCount = 0;
     std::unique_ptr<TextRanker> ranker;
 };
 
-// Reads the list's cells in ranges on all cores: numbers become number keys when `numeric`,
-// everything else distinct-text numbers of its range's ranker.
+// Reads the list's cells in ranges on all cores into `slices` (one record per entry): numbers
+// become number keys when `numeric`, everything else distinct-text numbers of its range's ranker.
 std::vector<RangeRecords> readRanges(const TabularDataset& dataset, std::span<const std::int64_t> from,
-                                     std::int64_t column, bool ascending, bool numeric) {
+                                     std::int64_t column, bool ascending, bool numeric, HugeVector<SortRecord>& slices) {
     return ParallelRanges::map<RangeRecords>(from.size(), [&](std::size_t begin, std::size_t end) {
-        RangeRecords range;
-        range.ranker = std::make_unique<TextRanker>(numeric ? 0 : end - begin);
-        (numeric ? range.numbers : range.texts).reserve(end - begin);
+        RangeRecords range{begin, end, 0, std::make_unique<TextRanker>(numeric ? 0 : end - begin)};
         auto position = static_cast<std::uint32_t>(begin);
+        std::size_t textEnd = end;
         forEachColumnText(dataset, column, from.subspan(begin, end - begin), [&](std::string_view text, bool) {
             if (numeric) {
                 if (const std::optional<double> number = NumberRule::parse(text)) {
-                    range.numbers.push_back({numberKey(*number, ascending), position++});
+                    slices[begin + range.numberCount++] = {numberKey(*number, ascending), position++};
                     return;
                 }
             }
-            range.texts.push_back({range.ranker->add(text), position++});
+            slices[--textEnd] = {range.ranker->add(text), position++};
         });
         return range;
     });
 }
 
 // Turns every range's distinct-text numbers into ranks among all ranges' distinct texts.
-void rankTextsTogether(std::vector<RangeRecords>& ranges, bool ascending) {
+void rankTextsTogether(std::vector<RangeRecords>& ranges, HugeVector<SortRecord>& slices, bool ascending) {
     struct Distinct {
         std::string_view key;
         std::uint32_t range;
@@ -174,6 +179,7 @@ void rankTextsTogether(std::vector<RangeRecords>& ranges, bool ascending) {
             all.push_back({keys[i], static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i)});
         }
     }
+    if (all.empty()) return;
     tbb::parallel_sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.key < y.key; });
     std::vector<std::vector<std::uint32_t>> rank(ranges.size());
     for (std::size_t r = 0; r < ranges.size(); ++r) rank[r].resize(ranges[r].ranker->keys().size());
@@ -184,42 +190,65 @@ void rankTextsTogether(std::vector<RangeRecords>& ranges, bool ascending) {
     }
     const std::uint32_t top = current;
     ParallelRanges::forEachIndex(ranges.size(), [&](std::size_t r) {
-        for (SortRecord& record : ranges[r].texts) {
-            const std::uint32_t ascendingRank = rank[r][static_cast<std::size_t>(record.key)];
-            record.key = ascending ? ascendingRank : top - ascendingRank;
+        for (std::size_t i = ranges[r].begin + ranges[r].numberCount; i < ranges[r].end; ++i) {
+            const std::uint32_t ascendingRank = rank[r][static_cast<std::size_t>(slices[i].key)];
+            slices[i].key = ascending ? ascendingRank : top - ascendingRank;
         }
     });
 }
 
-// The records of one kind from all ranges, in list order, sorted on all cores.
-HugeVector<SortRecord> sortTogether(std::vector<RangeRecords>& ranges, HugeVector<SortRecord> RangeRecords::*kind,
-                                    std::span<const std::int64_t> from, bool tieByRow) {
-    std::vector<std::size_t> offsets(ranges.size() + 1, 0);
-    for (std::size_t r = 0; r < ranges.size(); ++r) offsets[r + 1] = offsets[r] + (ranges[r].*kind).size();
-    HugeVector<SortRecord> records(offsets.back());
-    ParallelRanges::forEachIndex(ranges.size(), [&](std::size_t r) {
-        std::copy((ranges[r].*kind).begin(), (ranges[r].*kind).end(), records.begin() + static_cast<std::ptrdiff_t>(offsets[r]));
-        HugeVector<SortRecord>().swap(ranges[r].*kind);
-    });
-    tbb::parallel_sort(records.begin(), records.end(), [&](const SortRecord& x, const SortRecord& y) {
-        if (x.key != y.key) return x.key < y.key;
-        if (tieByRow && from[x.position] != from[y.position]) return from[x.position] < from[y.position];
-        return x.position < y.position;
-    });
-    return records;
+// Sorts `records` on all cores, using `scratch` (as long) as room; equal keys keep their order
+// (`tieByRow` false) or follow the row indices (`tieByRow` true).
+void sortTogether(std::span<SortRecord> records, std::span<SortRecord> scratch, std::span<const std::int64_t> from,
+                  bool tieByRow) {
+    if (!tieByRow || std::is_sorted(from.begin(), from.end())) {
+        parallelRadixSortByKey(records, scratch);  // stable: ties stay in list order, which is row order here
+    } else {
+        tbb::parallel_sort(records.begin(), records.end(), [&](const SortRecord& x, const SortRecord& y) {
+            if (x.key != y.key) return x.key < y.key;
+            if (from[x.position] != from[y.position]) return from[x.position] < from[y.position];
+            return x.position < y.position;
+        });
+    }
 }
 
 RowIndices sortInRanges(const TabularDataset& dataset, std::span<const std::int64_t> from, std::int64_t column,
                         bool ascending, bool numeric) {
-    std::vector<RangeRecords> ranges = readRanges(dataset, from, column, ascending, numeric);
-    rankTextsTogether(ranges, ascending);
-    const HugeVector<SortRecord> numbers = sortTogether(ranges, &RangeRecords::numbers, from, /*tieByRow=*/true);
+    HugeVector<SortRecord> slices(from.size());
+    std::vector<RangeRecords> ranges = readRanges(dataset, from, column, ascending, numeric, slices);
+    rankTextsTogether(ranges, slices, ascending);
+
+    // Numbers, then texts, each in list order, packed into one array.
+    std::vector<std::size_t> numberAt(ranges.size() + 1, 0);
+    std::vector<std::size_t> textAt(ranges.size() + 1, 0);
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        numberAt[r + 1] = numberAt[r] + ranges[r].numberCount;
+        textAt[r + 1] = textAt[r] + (ranges[r].end - ranges[r].begin - ranges[r].numberCount);
+    }
+    const std::size_t numberCount = numberAt.back();
+    HugeVector<SortRecord> packed(from.size());
+    ParallelRanges::forEachIndex(ranges.size(), [&](std::size_t r) {
+        const RangeRecords& range = ranges[r];
+        const auto numbersEnd = slices.begin() + static_cast<std::ptrdiff_t>(range.begin + range.numberCount);
+        std::copy(slices.begin() + static_cast<std::ptrdiff_t>(range.begin), numbersEnd,
+                  packed.begin() + static_cast<std::ptrdiff_t>(numberAt[r]));
+        std::reverse_copy(numbersEnd, slices.begin() + static_cast<std::ptrdiff_t>(range.end),
+                          packed.begin() + static_cast<std::ptrdiff_t>(numberCount + textAt[r]));
+    });
+    const std::span<SortRecord> all(packed.data(), packed.size());
+    const std::span<SortRecord> room(slices.data(), slices.size());
+    sortTogether(all.first(numberCount), room.first(numberCount), from, /*tieByRow=*/true);
     // Equal texts: input order after numbers, row order in a text column.
-    const HugeVector<SortRecord> texts = sortTogether(ranges, &RangeRecords::texts, from, /*tieByRow=*/!numeric);
-    RowIndices result;
-    result.reserve(from.size());
-    appendRows(result, numbers, from);
-    appendRows(result, texts, from);
+    sortTogether(all.subspan(numberCount), room.subspan(numberCount), from, /*tieByRow=*/!numeric);
+    HugeVector<SortRecord>().swap(slices);
+
+    RowIndices result(from.size());
+    const bool consecutive = isConsecutiveRun(from);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, packed.size(), ParallelRanges::kDefaultGrain), [&](const auto& block) {
+        for (std::size_t i = block.begin(); i < block.end(); ++i) {
+            result[i] = consecutive ? from.front() + packed[i].position : from[packed[i].position];
+        }
+    });
     return result;
 }
 
