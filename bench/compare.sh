@@ -4,6 +4,7 @@
 #   bash bench/compare.sh [BUILD_DIR]      (or: make bench)
 #   BENCH_CASES=45-sql BENCH_ROWS=10000000 bash bench/compare.sh build   (some cases, another size)
 #   bash bench/compare.sh build --10m      (the operations at 10,000,000 rows: bench/scale/)
+#   BENCH_ROWS=1000000 bash bench/compare.sh build --10m   (the same cases at another size)
 #
 # Generates a 1,000,000-row logistics CSV with `gridwren-cli sample`, warms the page cache, then
 # runs every case in bench/cases/ in name order. Each case times whole processes several times
@@ -17,7 +18,7 @@ SCALE_MODE=false
 ROWS=${BENCH_ROWS:-1000000}
 RUNS=${BENCH_RUNS:-7}
 if $SCALE_MODE; then
-  ROWS=10000000
+  ROWS=${BENCH_ROWS:-10000000}
   RUNS=${BENCH_RUNS:-3}
 fi
 WORK=${BENCH_DIR:-bench/out}

@@ -1,9 +1,11 @@
-// The pattern reader behind requiredRegexLiteral: one left-to-right pass over ICU's syntax that
-// splits the top level into atoms and their quantifiers.
+// The pattern reader behind requiredRegexLiteral and anchoredRegexLiterals: one left-to-right
+// pass over ICU's syntax that splits the top level into atoms with their quantifiers; the
+// literals are then read off that list.
 #include "engine/operations/RegexRequiredLiteral.h"
 
 #include <cctype>
 #include <optional>
+#include <vector>
 
 namespace {
 // Single-character escapes that take no argument and stand for something other than a literal.
@@ -17,18 +19,46 @@ bool isPlainLiteral(char c) {
     return std::string_view("\\^$.|?*+()[]{}#").find(c) == std::string_view::npos;
 }
 
+// One top-level atom as far as literals go.
+struct Atom {
+    enum class Kind {
+        once,       // the character `c`, exactly once
+        onceOrMore, // the character `c`, at least once
+        other,      // anything else: a set, a group, '.', an escape, a character that may be missing
+        start,      // an unquantified '^' opening the pattern
+        end,        // an unquantified '$' closing the pattern
+    };
+    Kind kind;
+    char c = 0;
+};
+
 class PatternReader {
 public:
     explicit PatternReader(std::string_view pattern) : pattern_(pattern) {}
 
-    std::optional<std::string> longestRun() {
+    // The pattern's atoms, or nothing when the pattern is not understood.
+    std::optional<std::vector<Atom>> atoms() {
+        std::vector<Atom> atoms;
         while (at_ < pattern_.size()) {
+            const std::size_t atomStart = at_;
             std::optional<char> literal;
             if (!readAtom(literal)) return std::nullopt;
-            if (!applyQuantifier(literal)) return std::nullopt;
+            const std::optional<char> quantifier = readQuantifier();
+            if (quantifier == '\0') return std::nullopt;  // a quantifier not understood
+            const char first = pattern_[atomStart];
+            if (!quantifier && atomStart == 0 && first == '^') {
+                atoms.push_back({Atom::Kind::start});
+            } else if (!quantifier && at_ == pattern_.size() && first == '$' && at_ == atomStart + 1) {
+                atoms.push_back({Atom::Kind::end});
+            } else if (literal && !quantifier) {
+                atoms.push_back({Atom::Kind::once, *literal});
+            } else if (literal && quantifier == '+') {
+                atoms.push_back({Atom::Kind::onceOrMore, *literal});
+            } else {
+                atoms.push_back({Atom::Kind::other});
+            }
         }
-        endRun();
-        return best_;
+        return atoms;
     }
 
 private:
@@ -105,43 +135,60 @@ private:
         return false;
     }
 
-    // Reads the quantifier after an atom, if any, and adds the atom's character to the run or
-    // ends the run.
-    bool applyQuantifier(std::optional<char> literal) {
+    // The quantifier after an atom ('?', '*', '+' or '{'), none, or '\0' when not understood;
+    // a lazy or possessive mark after it is skipped.
+    std::optional<char> readQuantifier() {
         const char q = at_ < pattern_.size() ? pattern_[at_] : '\0';
-        if (q == '?' || q == '*' || q == '{' || q == '+') {
-            if (q == '{') {
-                const std::size_t close = pattern_.find('}', at_);
-                if (close == std::string_view::npos) return false;
-                at_ = close + 1;
-            } else {
-                ++at_;
-            }
-            if (at_ < pattern_.size() && (pattern_[at_] == '?' || pattern_[at_] == '+')) ++at_;  // lazy or possessive
-            if (q == '+' && literal) run_ += *literal;  // at least once: the character is there
-            endRun();
-            return true;
-        }
-        if (literal) {
-            run_ += *literal;
+        if (q != '?' && q != '*' && q != '{' && q != '+') return std::nullopt;
+        if (q == '{') {
+            const std::size_t close = pattern_.find('}', at_);
+            if (close == std::string_view::npos) return '\0';
+            at_ = close + 1;
         } else {
-            endRun();
+            ++at_;
         }
-        return true;
-    }
-
-    void endRun() {
-        if (run_.size() > best_.size()) best_ = run_;
-        run_.clear();
+        if (at_ < pattern_.size() && (pattern_[at_] == '?' || pattern_[at_] == '+')) ++at_;
+        return q;
     }
 
     std::string_view pattern_;
     std::size_t at_ = 0;
-    std::string run_;   // the run being read
-    std::string best_;  // the longest finished run
 };
 }  // namespace
 
 std::string requiredRegexLiteral(std::string_view pattern) {
-    return PatternReader(pattern).longestRun().value_or(std::string());
+    const std::optional<std::vector<Atom>> atoms = PatternReader(pattern).atoms();
+    if (!atoms) return {};
+    std::string best;
+    std::string run;
+    const auto endRun = [&] {
+        if (run.size() > best.size()) best = run;
+        run.clear();
+    };
+    for (const Atom& atom : *atoms) {
+        if (atom.kind == Atom::Kind::once || atom.kind == Atom::Kind::onceOrMore) run += atom.c;
+        if (atom.kind != Atom::Kind::once) endRun();  // at least once: the character is there, the run ends
+    }
+    endRun();
+    return best;
+}
+
+AnchoredRegexLiterals anchoredRegexLiterals(std::string_view pattern) {
+    const std::optional<std::vector<Atom>> atoms = PatternReader(pattern).atoms();
+    AnchoredRegexLiterals anchored;
+    if (!atoms || atoms->empty()) return anchored;
+    if (atoms->front().kind == Atom::Kind::start) {
+        for (std::size_t i = 1; i < atoms->size(); ++i) {
+            const Atom& atom = (*atoms)[i];
+            if (atom.kind != Atom::Kind::once && atom.kind != Atom::Kind::onceOrMore) break;
+            anchored.prefix += atom.c;
+            if (atom.kind == Atom::Kind::onceOrMore) break;
+        }
+    }
+    if (atoms->back().kind == Atom::Kind::end) {
+        for (std::size_t i = atoms->size() - 1; i-- > 0 && (*atoms)[i].kind == Atom::Kind::once;) {
+            anchored.suffix.insert(anchored.suffix.begin(), (*atoms)[i].c);
+        }
+    }
+    return anchored;
 }

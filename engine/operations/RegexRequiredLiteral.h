@@ -9,6 +9,7 @@
 //
 //     requiredRegexLiteral("^9007.*5$")  == "9007"
 //     requiredRegexLiteral("a|b")        == ""
+//     anchoredRegexLiterals("^9007.*5$") == {"9007", "5"}
 #pragma once
 
 #include <string>
@@ -16,3 +17,13 @@
 
 // The longest such run, or an empty text when there is none or the pattern is not understood.
 std::string requiredRegexLiteral(std::string_view pattern);
+
+// The runs a pattern pins to the ends of the text: `prefix` follows a leading '^' (every match
+// starts the text with it), `suffix` comes right before a final '$' (every match ends the text
+// with it, or with it and one line terminator, which '$' also lets stand at the end). Empty
+// when there is none or the pattern is not understood.
+struct AnchoredRegexLiterals {
+    std::string prefix;
+    std::string suffix;
+};
+AnchoredRegexLiterals anchoredRegexLiterals(std::string_view pattern);

@@ -101,20 +101,36 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-// Where a pattern's every match contains `literal`, the rows and cells that cannot hold one:
-// rows whose bytes cannot hold the literal in a cell, and cells without it. Case-insensitive
-// matching folds some non-ASCII characters onto ASCII letters (the Kelvin sign onto 'k', 'ſ'
-// onto 's', 'ß' onto "ss"), so when the literal holds a letter, rows and cells with a non-ASCII
-// byte are left to the matcher.
+// True when `text` (folded to lower case when `fold`) equals `literal` (lower case when `fold`).
+bool sameAscii(std::string_view text, std::string_view literal, bool fold) {
+    if (text.size() != literal.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        if (c != literal[i]) return false;
+    }
+    return true;
+}
+
+// What a pattern's literals rule out: rows whose bytes cannot hold its required literal in a
+// cell, cells without it, and cells that do not begin or end with the literals it pins there.
+// Case-insensitive matching folds some non-ASCII characters onto ASCII letters (the Kelvin sign
+// onto 'k', 'ſ' onto 's', 'ß' onto "ss"), so when a literal holds a letter, rows and cells with
+// a non-ASCII byte are left to the matcher. '$' also matches before a line terminator that ends
+// the text, so a cell ending in one is left to the matcher too.
 class RegexLiteralFilter {
 public:
-    RegexLiteralFilter(const TabularDataset& dataset, const std::string& literal, bool caseSensitive)
+    RegexLiteralFilter(const TabularDataset& dataset, const std::string& literal, const AnchoredRegexLiterals& anchored,
+                       bool caseSensitive)
         : dataset_(dataset),
           rows_(dataset, caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
           cells_(caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
-          foldedLetters_(!caseSensitive && std::any_of(literal.begin(), literal.end(), [](char c) {
-                             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                         })) {}
+          prefix_(caseSensitive ? anchored.prefix : lowerAscii(anchored.prefix)),
+          suffix_(caseSensitive ? anchored.suffix : lowerAscii(anchored.suffix)),
+          fold_(!caseSensitive),
+          foldedLetters_(!caseSensitive && (std::any_of(literal.begin(), literal.end(), isLetter) ||
+                                            std::any_of(prefix_.begin(), prefix_.end(), isLetter) ||
+                                            std::any_of(suffix_.begin(), suffix_.end(), isLetter))) {}
 
     Verdict checkRow(std::int64_t index) const {
         if (rows_.check(index) != Verdict::noMatch) return Verdict::cellsDecide;
@@ -123,14 +139,30 @@ public:
 
     // False when `cell` cannot hold a match.
     bool cellMayMatch(std::string_view cell) const {
-        return cells_.occursInText(cell) || (foldedLetters_ && holdsNonAscii(cell));
+        const bool literalsHold =
+            cells_.occursInText(cell) &&
+            (prefix_.empty() || (cell.size() >= prefix_.size() && sameAscii(cell.substr(0, prefix_.size()), prefix_, fold_))) &&
+            (suffix_.empty() || endsWithSuffix(cell));
+        return literalsHold || (foldedLetters_ && holdsNonAscii(cell));
     }
 
 private:
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    bool endsWithSuffix(std::string_view cell) const {
+        if (cell.empty()) return false;
+        const auto last = static_cast<unsigned char>(cell.back());
+        if (last == '\n' || last == '\r' || last == '\v' || last == '\f' || last >= 0x80) return true;  // the matcher decides
+        return cell.size() >= suffix_.size() && sameAscii(cell.substr(cell.size() - suffix_.size()), suffix_, fold_);
+    }
+
     const TabularDataset& dataset_;
     PlainSearchPrefilter rows_;  // the literal in a cell, as the plain search finds it
     AsciiNeedleMatcher cells_;   // the literal in one cell's text
-    bool foldedLetters_;         // case-insensitive with a letter in the literal
+    std::string prefix_;         // what a matching cell starts with, lower case when folding
+    std::string suffix_;         // what a matching cell ends with, likewise
+    bool fold_;                  // case-insensitive
+    bool foldedLetters_;         // case-insensitive with a letter in a literal
 };
 
 // True when case-insensitive matching cannot change what `pattern` matches: it holds no letter,
@@ -149,7 +181,7 @@ RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern
     if (!CellRegexMatcher(pattern, caseSensitive, {}).valid()) return {};  // an invalid pattern selects nothing
     const std::string literal = requiredRegexLiteral(pattern);
     std::optional<RegexLiteralFilter> filter;
-    if (!literal.empty()) filter.emplace(dataset, literal, caseSensitive);
+    if (!literal.empty()) filter.emplace(dataset, literal, anchoredRegexLiterals(pattern), caseSensitive);
     return filterRows(dataset, kRegexReserve, [&] {
         auto matcher = std::make_shared<CellRegexMatcher>(pattern, caseSensitive, dataset.data.view());
         return std::pair([&](std::int64_t index) { return filter ? filter->checkRow(index) : Verdict::cellsDecide; },

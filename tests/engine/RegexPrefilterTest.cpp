@@ -37,7 +37,7 @@ RowIndices matchCellByCell(const TabularDataset& dataset, const std::string& pat
 
 // Pieces of cells: ASCII of both cases, quotes and delimiters, and characters that case-insensitive
 // matching folds onto ASCII letters (long s, Kelvin sign, sharp s, the fi ligature).
-const char* const kPieces[] = {"a",  "S",  "k",  "\"",  ",",  " ",  "9007", "5",  "ss", "x\"y", "\xC5\xBF",
+const char* const kPieces[] = {"a",  "S",  "k",  "\"",  ",",  " ",  "9007", "5",  "ss", "x\"y", "\xC5\xBF", "\n", "5\r\n",
                                "\xE2\x84\xAA", "\xC3\x9F", "\xEF\xAC\x81", "fi", "AB", "-", ".", "\xC3\xA9", "s"};
 
 std::string randomCsv(Random& random, int rows) {
@@ -46,7 +46,7 @@ std::string randomCsv(Random& random, int rows) {
         for (int column = 0; column < 3; ++column) {
             std::string cell;
             for (unsigned n = random.next(5); n > 0; --n) cell += random.pick(kPieces);
-            if (cell.find_first_of(",\"") != std::string::npos) {
+            if (cell.find_first_of(",\"\r\n") != std::string::npos) {
                 std::string quoted = "\"";
                 for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
                 cell = quoted + "\"";
@@ -61,7 +61,7 @@ std::string randomCsv(Random& random, int rows) {
 // Patterns around literals taken from the data, with the syntax the literal reader must see through.
 std::string randomPattern(Random& random) {
     const char* literals[] = {"ss", "SS", "k", "K", "9007", "fi", "FI", "ab", "a\"", "x\"y", "s,a", "\\.", "-5", "a b"};
-    const char* around[] = {"", "^", "$", ".", ".*", "\\d", "(a|s)", "[ks]", "\\w+", "?", "*", "+", "{2}", "|k",
+    const char* around[] = {"", "^", "$", ".", ".*", "^", "$", "\\n", "+$", "\\d", "(a|s)", "[ks]", "\\w+", "?", "*", "+", "{2}", "|k",
                             "(?i)", "\\Qa\\E", "[^,]*", "(?:ss)+", "\\x{53}", "\\u017F", "\\S"};
     std::string pattern;
     for (unsigned n = 1 + random.next(3); n > 0; --n) {
@@ -94,6 +94,22 @@ TEST(RegexRequiredLiteral, ReadsOnlyWhatEveryMatchMustHold) {
         {"abc(", ""},           // an unbalanced group
     };
     for (const auto& [pattern, literal] : cases) EXPECT_EQ(requiredRegexLiteral(pattern), literal) << pattern;
+
+    const std::tuple<const char*, const char*, const char*> anchored[] = {
+        {"^9007.*5$", "9007", "5"},
+        {"^ab+c", "ab", ""},     // b at least once: the prefix ends with it
+        {"x\\.y$", "", "x.y"},  // escaped punctuation
+        {"ab+c$", "", "c"},
+        {"^a?b", "", ""},
+        {"\\^ab\\$", "", ""},   // escaped anchors are characters
+        {"^abc$", "abc", "abc"},
+        {"^a|b$", "", ""},
+    };
+    for (const auto& [pattern, prefix, suffix] : anchored) {
+        const AnchoredRegexLiterals literals = anchoredRegexLiterals(pattern);
+        EXPECT_EQ(literals.prefix, prefix) << pattern;
+        EXPECT_EQ(literals.suffix, suffix) << pattern;
+    }
 }
 
 TEST(RegexRequiredLiteral, PrefilteredSearchNeverDropsARowTheCellMatcherAccepts) {
@@ -109,6 +125,11 @@ TEST(RegexRequiredLiteral, PrefilteredSearchNeverDropsARowTheCellMatcherAccepts)
                     << "pattern '" << pattern << "' case-sensitive " << caseSensitive;
             }
         }
+    }
+    // '$' also matches before a line terminator that ends the cell.
+    DatasetPtr ends = loadCsv("h\n\"ab5\n\"\n\"ab5\r\n\"\nab5x\n\"\xC5\xBFs5\"\n");
+    for (const char* pattern : {"b5$", "^ab5$", "S5$"}) {
+        EXPECT_EQ(filterRowIndices(*ends, pattern, true, false), matchCellByCell(*ends, pattern, false)) << pattern;
     }
     // JSON rows spell cells with escapes; the literal must still be found where the cell holds it.
     DatasetPtr json = TabularEngine::loadData(
