@@ -1,9 +1,9 @@
 // Building the key table. The key field is cut from the row with the shared field reader, so
 // no row is decoded into owned strings while keys are collected. Large inputs go through three
-// steps, each on all cores: the rows' keys are hashed by row range and the rows dealt into
-// partitions by hash; each partition resolves its rows' keys again and files them in row order
-// in its own slot array (keys resolved a few rows ahead and their slots prefetched: with tables
-// far larger than the caches, waiting on memory is what insertion costs); finally the entries of
+// steps, each on all cores: the rows' keys are resolved and hashed by row range and the rows
+// dealt into partitions by hash; each partition files its rows in row order in its own slot
+// array (slots prefetched a few rows ahead: with tables far larger than the caches, waiting on
+// memory is what insertion costs); finally the entries of
 // all partitions are put in order of first appearance (range by range of rows) and the slots
 // renumbered to match.
 #include "analysis/DiffKeyTable.h"
@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <functional>
+#include <optional>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -78,6 +79,12 @@ private:
     std::ptrdiff_t keyPosition_;
 };
 
+// Each row's key as the dealing step resolved it: a view that lives as long as the table.
+struct ResolvedKey {
+    std::string_view key;  // canonical key
+    std::uint64_t hash;    // hashOf(key)
+};
+
 // The keys of one partition, filed in row order; entry indices are local until the end.
 struct DiffKeyTable::Partition {
     struct Filed {
@@ -87,7 +94,6 @@ struct DiffKeyTable::Partition {
     HugeVector<Filed> filed;                                        // first appearance first
     HugeVector<Slot> slots;                                         // local entry index + 1 and tag
     std::size_t slotMask = 0;
-    std::deque<std::string> owned;                                  // keys that are not views into the dataset
     std::vector<std::pair<std::size_t, std::string_view>> shown;    // (local entry, key as read) where NFC changed it
     std::vector<std::vector<std::uint32_t>> rowsByRange;            // the partition's rows: offsets within each range
 
@@ -99,69 +105,72 @@ struct DiffKeyTable::Partition {
 
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots[hash & slotMask]); }
 
-    void insert(const PendingKey& pending) {
-        const Slot tag = pending.hash & ~kIndexMask;
-        std::size_t at = pending.hash & slotMask;
+    // Files `row` under `key`; a new entry looks up its key as read with `shownKey()`.
+    template <typename ShownKey>
+    void insert(const ResolvedKey& key, std::int64_t row, ShownKey&& shownKey) {
+        const Slot tag = key.hash & ~kIndexMask;
+        std::size_t at = key.hash & slotMask;
         for (;; at = (at + 1) & slotMask) {
             const Slot slot = slots[at];
             if (slot == 0) break;
-            if ((slot & ~kIndexMask) == tag && filed[(slot & kIndexMask) - 1].entry.key == pending.key) {
-                filed[(slot & kIndexMask) - 1].entry.lastRow = pending.row;  // the last row with a key wins; its place stays
+            if ((slot & ~kIndexMask) == tag && filed[(slot & kIndexMask) - 1].entry.key == key.key) {
+                filed[(slot & kIndexMask) - 1].entry.lastRow = row;  // the last row with a key wins; its place stays
                 return;
             }
         }
-        const std::string_view key = pending.stable ? pending.key : std::string_view(owned.emplace_back(pending.key));
-        if (pending.shownKey != pending.key) shown.emplace_back(filed.size(), owned.emplace_back(pending.shownKey));
-        filed.push_back({{key, pending.row}, pending.row});
+        if (const std::optional<std::string_view> shownText = shownKey()) shown.emplace_back(filed.size(), *shownText);
+        filed.push_back({{key.key, row}, row});
         slots[at] = tag | static_cast<Slot>(filed.size());
     }
 };
 
 void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition,
-                            std::vector<Partition>& partitions) const {
+                            std::vector<Partition>& partitions) {
     const KeyResolver firstResolver(dataset, keyPosition);
     const auto rowCount = static_cast<std::size_t>(dataset.rowCount());
     const std::vector<std::size_t> starts = ParallelRanges::boundaries(rowCount);
     const std::size_t rangeCount = starts.size() - 1;
     const std::size_t partitionCount = partitions.size();
     for (Partition& partition : partitions) partition.rowsByRange.resize(rangeCount);
-    if (partitionCount > 1) {
-        // Deal rows into partitions by their key's hash.
-        ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
-            KeyResolver resolver(firstResolver);
-            PendingKey key;
-            for (std::size_t row = starts[r]; row < starts[r + 1]; ++row) {
-                resolver.resolve(static_cast<std::int64_t>(row), key);
-                const std::size_t p = (key.hash >> kPartitionShift) & partitionMask_;
-                partitions[p].rowsByRange[r].push_back(static_cast<std::uint32_t>(row - starts[r]));
-            }
-        });
-    }
+
+    // Resolve every row's key, in ranges, and deal the rows into partitions by its hash.
+    HugeVector<ResolvedKey> rowKeys(rowCount);
+    rangeKeys_.resize(rangeCount);
+    ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
+        KeyResolver resolver(firstResolver);
+        RangeKeys& kept = rangeKeys_[r];
+        PendingKey key;
+        for (std::size_t row = starts[r]; row < starts[r + 1]; ++row) {
+            resolver.resolve(static_cast<std::int64_t>(row), key);
+            const std::string_view stableKey = key.stable ? key.key : std::string_view(kept.owned.emplace_back(key.key));
+            if (key.shownKey != key.key) kept.shown.emplace_back(row, kept.owned.emplace_back(key.shownKey));
+            rowKeys[row] = {stableKey, key.hash};
+            const std::size_t p = (key.hash >> kPartitionShift) & partitionMask_;
+            partitions[p].rowsByRange[r].push_back(static_cast<std::uint32_t>(row - starts[r]));
+        }
+    });
+
+    // File each partition's rows in row order.
     ParallelRanges::forEachIndex(partitionCount, [&](std::size_t p) {
         Partition& partition = partitions[p];
         std::size_t expected = 0;
         for (const auto& rows : partition.rowsByRange) expected += rows.size();
-        partition.reserve(partitionCount == 1 ? rowCount : expected);
-        KeyResolver resolver(firstResolver);
-        std::array<PendingKey, kLookahead> pending;
-        std::size_t queued = 0;
-        const auto file = [&](std::int64_t row) {
-            PendingKey& next = pending[queued % kLookahead];
-            if (queued >= kLookahead) partition.insert(next);
-            resolver.resolve(row, next);
-            partition.prefetch(next.hash);
-            ++queued;
-        };
-        if (partitionCount == 1) {
-            for (std::size_t row = 0; row < rowCount; ++row) file(static_cast<std::int64_t>(row));
-        } else {
-            for (std::size_t r = 0; r < rangeCount; ++r) {
-                for (std::uint32_t offset : partition.rowsByRange[r]) file(static_cast<std::int64_t>(starts[r] + offset));
-                std::vector<std::uint32_t>().swap(partition.rowsByRange[r]);
+        partition.reserve(expected);
+        for (std::size_t r = 0; r < rangeCount; ++r) {
+            const std::vector<std::uint32_t>& rows = partition.rowsByRange[r];
+            const auto& shown = rangeKeys_[r].shown;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (i + kLookahead < rows.size()) partition.prefetch(rowKeys[starts[r] + rows[i + kLookahead]].hash);
+                const auto row = static_cast<std::int64_t>(starts[r] + rows[i]);
+                partition.insert(rowKeys[static_cast<std::size_t>(row)], row, [&]() -> std::optional<std::string_view> {
+                    if (shown.empty()) return std::nullopt;
+                    const auto found = std::lower_bound(shown.begin(), shown.end(), row,
+                                                        [](const auto& entry, std::int64_t value) { return entry.first < value; });
+                    if (found == shown.end() || found->first != row) return std::nullopt;
+                    return found->second;
+                });
             }
-        }
-        for (std::size_t i = queued > kLookahead ? queued - kLookahead : 0; i < queued; ++i) {
-            partition.insert(pending[i % kLookahead]);
+            std::vector<std::uint32_t>().swap(partition.rowsByRange[r]);
         }
     });
 }
@@ -217,13 +226,11 @@ DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosi
         }
     });
     slots_.resize(partitions.size());
-    ownedKeys_.resize(partitions.size());
     for (std::size_t p = 0; p < partitions.size(); ++p) {
         for (const auto& [local, shown] : partitions[p].shown) {
             shownKeys_.emplace(static_cast<std::size_t>(partitions[p].filed[local].firstRow), shown);
         }
         slots_[p].swap(partitions[p].slots);
-        ownedKeys_[p].swap(partitions[p].owned);
         HugeVector<Partition::Filed>().swap(partitions[p].filed);
     }
 }

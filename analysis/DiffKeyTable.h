@@ -4,9 +4,10 @@
 // dataset's bytes wherever possible; only keys that had to be unescaped, normalized or made up
 // from a row number are owned here.
 //
-// Keys are dealt into hash partitions, each with its own open-addressing slot array (a
-// power-of-two count), so that large tables are built on all cores: every partition files its
-// rows in row order, which keeps "first appearance" and "last row" exactly what one pass gives.
+// Keys are resolved by ranges of rows and dealt into hash partitions, each with its own
+// open-addressing slot array (a power-of-two count), so that large tables are built on all
+// cores: every partition files its rows in row order, which keeps "first appearance" and "last
+// row" exactly what one pass gives.
 // The table is compact on purpose: on large inputs every byte it touches costs page faults.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/HugePageAllocator.h"
@@ -45,6 +47,12 @@ public:
     std::string_view shownKey(const Entry& entry) const;
 
 private:
+    // What one range of rows resolved besides the views: the texts they point to where they do
+    // not point into the dataset, and the keys as read where NFC changed them.
+    struct RangeKeys {
+        std::deque<std::string> owned;                                 // key texts that are not views into the dataset
+        std::vector<std::pair<std::int64_t, std::string_view>> shown;  // (row, key as read), rows ascending
+    };
     struct PendingKey;
     struct Partition;
     class KeyResolver;
@@ -55,13 +63,13 @@ private:
     static constexpr int kIndexBits = 40;  // room for 2^40 − 1 distinct keys
     static constexpr Slot kIndexMask = (Slot{1} << kIndexBits) - 1;
 
-    void fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition, std::vector<Partition>& partitions) const;
+    void fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition, std::vector<Partition>& partitions);
     const HugeVector<Slot>& slotsFor(std::uint64_t hash) const;
 
     // Both arrays are read at random: huge pages keep those reads from also missing the TLB.
     HugeVector<Entry> entries_;                                   // distinct keys, first appearance first
     std::vector<HugeVector<Slot>> slots_;                         // per partition: power-of-two count, at most half in use
     std::size_t partitionMask_ = 0;                               // slots_.size() - 1
-    std::vector<std::deque<std::string>> ownedKeys_;              // key texts that are not views into the dataset
+    std::vector<RangeKeys> rangeKeys_;                            // per range of rows: key texts that are not views into the dataset
     std::unordered_map<std::size_t, std::string_view> shownKeys_; // entry index → key as read, where NFC changed it
 };
