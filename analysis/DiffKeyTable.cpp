@@ -173,6 +173,7 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
             std::vector<std::uint32_t>().swap(partition.rowsByRange[r]);
         }
     });
+    HugeVector<ResolvedKey>().swap(rowKeys);  // before the entries are ordered, which needs as much again
 }
 
 DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition) {
