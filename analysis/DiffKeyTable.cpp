@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <tbb/blocked_range.h>
@@ -79,10 +80,14 @@ private:
     std::ptrdiff_t keyPosition_;
 };
 
-// Each row's key as the dealing step resolved it: a view that lives as long as the table.
+// Each row's key as the dealing step resolved it: a view that lives as long as the table. Plain
+// members without initializers, so that the array of them is not zeroed up front.
 struct ResolvedKey {
-    std::string_view key;  // canonical key
-    std::uint64_t hash;    // hashOf(key)
+    const char* data;   // canonical key
+    std::size_t size;
+    std::uint64_t hash;  // hashOf(key)
+
+    std::string_view key() const { return {data, size}; }
 };
 
 // The keys of one partition, filed in row order; entry indices are local until the end.
@@ -113,13 +118,13 @@ struct DiffKeyTable::Partition {
         for (;; at = (at + 1) & slotMask) {
             const Slot slot = slots[at];
             if (slot == 0) break;
-            if ((slot & ~kIndexMask) == tag && filed[(slot & kIndexMask) - 1].entry.key == key.key) {
+            if ((slot & ~kIndexMask) == tag && filed[(slot & kIndexMask) - 1].entry.key == key.key()) {
                 filed[(slot & kIndexMask) - 1].entry.lastRow = row;  // the last row with a key wins; its place stays
                 return;
             }
         }
         if (const std::optional<std::string_view> shownText = shownKey()) shown.emplace_back(filed.size(), *shownText);
-        filed.push_back({{key.key, row}, row});
+        filed.push_back({{key.key(), row}, row});
         slots[at] = tag | static_cast<Slot>(filed.size());
     }
 };
@@ -134,7 +139,7 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
     for (Partition& partition : partitions) partition.rowsByRange.resize(rangeCount);
 
     // Resolve every row's key, in ranges, and deal the rows into partitions by its hash.
-    HugeVector<ResolvedKey> rowKeys(rowCount);
+    std::unique_ptr<ResolvedKey[]> rowKeys(new ResolvedKey[rowCount]);  // every entry written before it is read
     rangeKeys_.resize(rangeCount);
     ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
         KeyResolver resolver(firstResolver);
@@ -144,7 +149,7 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
             resolver.resolve(static_cast<std::int64_t>(row), key);
             const std::string_view stableKey = key.stable ? key.key : std::string_view(kept.owned.emplace_back(key.key));
             if (key.shownKey != key.key) kept.shown.emplace_back(row, kept.owned.emplace_back(key.shownKey));
-            rowKeys[row] = {stableKey, key.hash};
+            rowKeys[row] = {stableKey.data(), stableKey.size(), key.hash};
             const std::size_t p = (key.hash >> kPartitionShift) & partitionMask_;
             partitions[p].rowsByRange[r].push_back(static_cast<std::uint32_t>(row - starts[r]));
         }
@@ -173,7 +178,7 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
             std::vector<std::uint32_t>().swap(partition.rowsByRange[r]);
         }
     });
-    HugeVector<ResolvedKey>().swap(rowKeys);  // before the entries are ordered, which needs as much again
+    rowKeys.reset();  // before the entries are ordered, which needs as much again
 }
 
 DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition) {
