@@ -32,6 +32,9 @@ public:
     // For a column of `type` with at most `textCount` texts to come.
     ColumnTally(ColumnType type, std::size_t textCount);
 
+    // Sizes the storage for one group per text to come, for a caller that knows values rarely repeat.
+    void expectMostlyDistinct();
+
     // Takes `text` into account; `inData` says it lives as long as the dataset (see
     // forEachColumnText). The work happens a few calls later; call finish() after the last text.
     void add(std::string_view text, bool inData) {

@@ -169,6 +169,7 @@ TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& r
         // Texts only: numbers were taken in cell order while dealing. The dealt copies outlive
         // the tally's views of them.
         auto tally = std::make_unique<ColumnTally>(ColumnType::string, expected);
+        tally->expectMostlyDistinct();  // the column was dealt because its values rarely repeat
         for (const auto& range : ranges) range->forEachText(p, [&](std::string_view text) { tally->add(text, /*inData=*/true); });
         tally->finish();
         partitions[p] = std::move(tally);
