@@ -9,7 +9,8 @@
 // Ranges are joined by hash partition on all cores: each range's groups are dealt into
 // partitions by their NFC form's hash, and each partition joins its share of every range, in
 // range order, in its own table. A value falls into one partition only, so the partitions'
-// group counts add up and their smallest, largest and most frequent values compete fairly.
+// group counts add up and their most frequent values compete fairly; the smallest and largest
+// values are the smallest and largest of the ranges' own.
 //
 //     std::vector<std::unique_ptr<ColumnTally>> ranges = ...;  // finished, in text order
 //     TallyFigures figures = joinedTallyFigures(ranges, 5);
