@@ -3,11 +3,16 @@
 // rows and the right keys for added ones. Keys meet in their canonical form, so canonically
 // equivalent keys match. Cells are compared as views cut from the stored bytes; only the rows of
 // reported items are decoded, so memory stays at the two datasets plus their key tables.
+//
+// The key tables are built on all cores, and both walks run over ranges of keys on all cores,
+// each range with its own readers; the ranges' items are joined in key order, so the items and
+// their order are those of one walk.
 #include "analysis/CSVDiffEngine.h"
 
 #include <chrono>
 #include <cstddef>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +20,7 @@
 #include "analysis/DiffKeyTable.h"
 #include "analysis/RowFieldReader.h"
 #include "engine/core/TextOrder.h"
+#include "engine/operations/ParallelRanges.h"
 
 namespace {
 
@@ -73,8 +79,7 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
         columnPositions.emplace_back(positionOf(leftPositions, name), positionOf(rightPositions, name));
     }
 
-    // The two sides are independent until they meet: build the right table on a second thread.
-    // Hash look-ups over a million keys wait on memory, so two threads nearly halve the time.
+    // The two sides are independent until they meet: build the right table alongside.
     auto rightTask = std::async(std::launch::async, [&] {
         return std::make_unique<const DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
     });
@@ -82,53 +87,76 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
     const std::unique_ptr<const DiffKeyTable> rightKeysOwner = rightTask.get();
     const DiffKeyTable& rightKeys = *rightKeysOwner;
 
-    // The added keys only need both tables, so they are collected while the left keys are walked.
-    auto addedTask = std::async(std::launch::async, [&] {
-        std::vector<const DiffKeyTable::Entry*> added;
-        const auto& entries = rightKeys.entries();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i + kLookahead < entries.size()) leftKeys.prefetch(entries[i + kLookahead].key);
-            if (!leftKeys.find(entries[i].key)) added.push_back(&entries[i]);
-        }
-        return added;
-    });
-
-    RowFieldReader leftReader(left);
-    RowFieldReader rightReader(right);
-    std::vector<CellChange> changes;
+    // Removed and modified rows, by ranges of left keys.
+    struct LeftRange {
+        std::vector<DiffRowItem> items;
+        std::int64_t removed = 0;
+        std::int64_t modified = 0;
+        std::int64_t unchanged = 0;
+    };
     const auto& leftEntries = leftKeys.entries();
-    for (std::size_t i = 0; i < leftEntries.size(); ++i) {
-        const DiffKeyTable::Entry& entry = leftEntries[i];
-        if (i + kLookahead < leftEntries.size()) rightKeys.prefetch(leftEntries[i + kLookahead].key);
-        const DiffKeyTable::Entry* match = rightKeys.find(entry.key);
-        if (!match) {
-            result.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::removed, left.row(entry.lastRow),
-                                      nullptr, std::vector<CellChange>{});
-            ++result.removedCount;
-            continue;
-        }
-        const std::span<const std::string_view> leftFields = leftReader.read(entry.lastRow);
-        const std::span<const std::string_view> rightFields = rightReader.read(match->lastRow);
-        for (std::size_t column = 0; column < result.headers.size(); ++column) {
-            const std::string_view oldValue = fieldOrEmpty(leftFields, columnPositions[column].first);
-            const std::string_view newValue = fieldOrEmpty(rightFields, columnPositions[column].second);
-            if (!TextOrder::equal(oldValue, newValue)) {
-                changes.emplace_back(result.headers[column], std::string(oldValue), std::string(newValue));
+    // Each range reads with copies of these: a new reader checks the whole buffer's UTF-8.
+    const RowFieldReader leftPrototype(left);
+    const RowFieldReader rightPrototype(right);
+    std::vector<LeftRange> leftRanges = ParallelRanges::map<LeftRange>(leftEntries.size(), [&](std::size_t begin, std::size_t end) {
+        LeftRange range;
+        RowFieldReader leftReader(leftPrototype);
+        RowFieldReader rightReader(rightPrototype);
+        std::vector<CellChange> changes;
+        for (std::size_t i = begin; i < end; ++i) {
+            const DiffKeyTable::Entry& entry = leftEntries[i];
+            if (i + kLookahead < end) rightKeys.prefetch(leftEntries[i + kLookahead].key);
+            const DiffKeyTable::Entry* match = rightKeys.find(entry.key);
+            if (!match) {
+                range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::removed, left.row(entry.lastRow),
+                                         nullptr, std::vector<CellChange>{});
+                ++range.removed;
+                continue;
+            }
+            const std::span<const std::string_view> leftFields = leftReader.read(entry.lastRow);
+            const std::span<const std::string_view> rightFields = rightReader.read(match->lastRow);
+            for (std::size_t column = 0; column < result.headers.size(); ++column) {
+                const std::string_view oldValue = fieldOrEmpty(leftFields, columnPositions[column].first);
+                const std::string_view newValue = fieldOrEmpty(rightFields, columnPositions[column].second);
+                if (!TextOrder::equal(oldValue, newValue)) {
+                    changes.emplace_back(result.headers[column], std::string(oldValue), std::string(newValue));
+                }
+            }
+            if (changes.empty()) {
+                ++range.unchanged;
+            } else {
+                range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::modified,
+                                         left.row(entry.lastRow), right.row(match->lastRow), std::move(changes));
+                changes.clear();
+                ++range.modified;
             }
         }
-        if (changes.empty()) {
-            ++result.unchangedCount;
-        } else {
-            result.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::modified, left.row(entry.lastRow),
-                                      right.row(match->lastRow), std::move(changes));
-            changes.clear();
-            ++result.modifiedCount;
-        }
+        return range;
+    });
+
+    // Added rows, by ranges of right keys.
+    const auto& rightEntries = rightKeys.entries();
+    std::vector<std::vector<DiffRowItem>> addedRanges =
+        ParallelRanges::map<std::vector<DiffRowItem>>(rightEntries.size(), [&](std::size_t begin, std::size_t end) {
+            std::vector<DiffRowItem> added;
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i + kLookahead < end) leftKeys.prefetch(rightEntries[i + kLookahead].key);
+                if (leftKeys.find(rightEntries[i].key)) continue;
+                added.emplace_back(std::string(rightKeys.shownKey(rightEntries[i])), DiffRowKind::added, nullptr,
+                                   right.row(rightEntries[i].lastRow), std::vector<CellChange>{});
+            }
+            return added;
+        });
+
+    for (LeftRange& range : leftRanges) {
+        std::move(range.items.begin(), range.items.end(), std::back_inserter(result.items));
+        result.removedCount += range.removed;
+        result.modifiedCount += range.modified;
+        result.unchangedCount += range.unchanged;
     }
-    for (const DiffKeyTable::Entry* entry : addedTask.get()) {
-        result.items.emplace_back(std::string(rightKeys.shownKey(*entry)), DiffRowKind::added, nullptr, right.row(entry->lastRow),
-                                  std::vector<CellChange>{});
-        ++result.addedCount;
+    for (std::vector<DiffRowItem>& added : addedRanges) {
+        result.addedCount += static_cast<std::int64_t>(added.size());
+        std::move(added.begin(), added.end(), std::back_inserter(result.items));
     }
     result.durationMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;

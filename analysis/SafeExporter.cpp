@@ -1,6 +1,10 @@
 // Export serialization and the streaming writers. One RowSerializer turns a row of field views
 // into one output line; the writers feed it rows and pass its output to an AtomicFileWriter in
-// bounded pieces, so memory stays at one buffer however many rows are exported.
+// bounded pieces, so memory stays at a few buffers however many rows are exported.
+//
+// Blocks of rows are serialized on all cores through a oneTBB pipeline: blocks are cut in order,
+// turned into text in parallel (each with its own serializer and field reader) and written in
+// order, with a bounded number of blocks in flight; the file is the one a single pass writes.
 #include "analysis/SafeExporter.h"
 
 #include <algorithm>
@@ -9,18 +13,22 @@
 #include <map>
 #include <system_error>
 
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
 #include "analysis/AtomicFileWriter.h"
 #include "analysis/CsvPassThrough.h"
 #include "analysis/RowFieldReader.h"
 #include "engine/formats/JsonWriter.h"
 #include "engine/core/NumberRule.h"
 #include "engine/core/TabularEngineError.h"
+#include "engine/operations/ParallelRanges.h"
 #include "engine/operations/RowFormatting.h"
 
 namespace {
 
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;  // output buffered before each write
-constexpr std::size_t kRowsPerProgressBlock = 4096;        // rows between two looks at an ExportProgress
+constexpr std::size_t kRowsPerProgressBlock = 4096;            // rows per serialized block, between two looks at an ExportProgress
+constexpr std::size_t kBlockReserve = std::size_t{512} << 10;  // a block's text room, enough for most blocks
 
 // True when a spreadsheet could read `value` as a formula. The test is on the first code point
 // rather than the first grapheme: "=" followed by a combining mark, or CR LF, starts with a
@@ -56,6 +64,7 @@ public:
         for (const std::string& name : headers_) slots_.push_back(&members_[name]);
     }
 
+    const std::vector<std::string>& headers() const { return headers_; }
     ExportFormat format() const { return format_; }
     bool formulaProtection() const { return formulaProtection_; }
 
@@ -119,42 +128,70 @@ private:
     std::string prefixed_;                       // the last protected value
 };
 
-// Streams the listed dataset rows through `serializer` into `file` and commits it. Returns false,
-// without committing, when `progress` is cancelled; the caller's writer then removes its temporary file.
+// Streams the listed dataset rows, serialized like `serializer` does, into `file` and commits it.
+// Returns false, without committing, when `progress` is cancelled; the caller's writer then
+// removes its temporary file.
 bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::size_t last,
                       SafeExporter::OptionalRowIndices rowIndices, RowSerializer& serializer, AtomicFileWriter& file,
                       ExportProgress* progress) {
     // Unquoted comma-separated fields cannot hold a comma, quote or line break: no escaping needed.
     const bool commaSeparated = dataset.format == TabularFormat::csv && dataset.delimiter == ',';
-    RowFieldReader reader(dataset);
-    const bool passThrough = commaSeparated && serializer.format() == ExportFormat::csv && reader.readsStoredBytes();
+    // Readers for the blocks are copies of this one: a new reader checks the whole buffer's UTF-8.
+    const RowFieldReader prototype(dataset);
+    const bool passThrough = commaSeparated && serializer.format() == ExportFormat::csv && prototype.readsStoredBytes();
     const std::size_t columnCount = dataset.headers.size();
-    std::string buffer;
-    buffer.reserve(kFlushBytes + (std::size_t{64} << 10));
-    serializer.appendHeader(buffer);
-    for (std::size_t blockStart = first; blockStart < last; blockStart += kRowsPerProgressBlock) {
-        if (progress && progress->isCancelled()) return false;
-        const std::size_t blockEnd = std::min(last, blockStart + kRowsPerProgressBlock);
-        for (std::size_t position = blockStart; position < blockEnd; ++position) {
+
+    // One block of rows as text, with a serializer and reader of its own.
+    struct Block {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::string text;
+    };
+    const auto serialize = [&](Block block) {
+        RowSerializer rows(serializer.headers(), serializer.format(), serializer.formulaProtection());
+        RowFieldReader reader(prototype);
+        block.text.reserve(kBlockReserve);
+        for (std::size_t position = block.begin; position < block.end; ++position) {
             const std::int64_t index = rowIndices ? (*rowIndices)[position] : static_cast<std::int64_t>(position);
             const std::string_view stored = dataset.rawRowView(index);
             if (passThrough && index >= 0 && index < dataset.rowCount() &&
                 CsvPassThrough::exportsUnchanged(stored, columnCount, serializer.formulaProtection())) {
-                buffer.append(stored);
-                buffer += '\n';
+                block.text.append(stored);
+                block.text += '\n';
             } else {
                 const bool plain = commaSeparated && stored.find('"') == std::string_view::npos;
-                serializer.appendRow(buffer, reader.read(index), plain);
-            }
-            if (buffer.size() >= kFlushBytes) {
-                file.write(buffer);
-                buffer.clear();
+                rows.appendRow(block.text, reader.read(index), plain);
             }
         }
-        if (progress) progress->addRowsWritten(static_cast<std::int64_t>(blockEnd - blockStart));
-    }
-    if (progress && progress->isCancelled()) return false;
+        return block;
+    };
+
+    std::string buffer;
+    serializer.appendHeader(buffer);
     file.write(buffer);
+    std::size_t next = first;
+    bool cancelled = false;
+    const std::size_t blockRows = std::min(kRowsPerProgressBlock, ParallelRanges::grainSetting().load());
+    const auto tokens = static_cast<std::size_t>(2 * std::max(1, tbb::this_task_arena::max_concurrency()));
+    tbb::parallel_pipeline(
+        tokens,
+        tbb::make_filter<void, Block>(tbb::filter_mode::serial_in_order,
+                                      [&](tbb::flow_control& control) {
+                                          if (next >= last || (progress && progress->isCancelled())) {
+                                              cancelled = next < last;
+                                              control.stop();
+                                              return Block{};
+                                          }
+                                          Block block{next, std::min(last, next + blockRows), {}};
+                                          next = block.end;
+                                          return block;
+                                      }) &
+            tbb::make_filter<Block, Block>(tbb::filter_mode::parallel, serialize) &
+            tbb::make_filter<Block, void>(tbb::filter_mode::serial_in_order, [&](const Block& block) {
+                file.write(block.text);
+                if (progress) progress->addRowsWritten(static_cast<std::int64_t>(block.end - block.begin));
+            }));
+    if (cancelled || (progress && progress->isCancelled())) return false;
     file.commit();
     return true;
 }

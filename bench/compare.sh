@@ -3,6 +3,8 @@
 #
 #   bash bench/compare.sh [BUILD_DIR]      (or: make bench)
 #   BENCH_CASES=45-sql BENCH_ROWS=10000000 bash bench/compare.sh build   (some cases, another size)
+#   bash bench/compare.sh build --10m      (the operations at 10,000,000 rows: bench/scale/)
+#   BENCH_ROWS=1000000 bash bench/compare.sh build --10m   (the same cases at another size)
 #
 # Generates a 1,000,000-row logistics CSV with `gridwren-cli sample`, warms the page cache, then
 # runs every case in bench/cases/ in name order. Each case times whole processes several times
@@ -11,13 +13,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=$(cd "${1:-build}" && pwd)
 CLI="$BUILD_DIR/gridwren-cli"
+SCALE_MODE=false
+[[ "${2:-}" == "--10m" ]] && SCALE_MODE=true
 ROWS=${BENCH_ROWS:-1000000}
 RUNS=${BENCH_RUNS:-7}
+if $SCALE_MODE; then
+  ROWS=${BENCH_ROWS:-10000000}
+  RUNS=${BENCH_RUNS:-3}
+fi
 WORK=${BENCH_DIR:-bench/out}
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
 FILE="$WORK/sample_${ROWS}.csv"
 
+if $SCALE_MODE && [[ ! -f "$FILE" ]]; then
+  trap 'rm -f "$FILE"' EXIT  # 942 MB: generated for this run only
+fi
 [[ -f "$FILE" ]] || "$CLI" sample --rows "$ROWS" --output "$FILE"
 cat "$FILE" > /dev/null
 
@@ -50,6 +61,13 @@ report() {
 file_mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
 echo "File: $FILE ($(file_mib "$FILE") MiB, $ROWS rows), $RUNS runs per command, medians"
+if $SCALE_MODE; then
+  # shellcheck source=/dev/null
+  source bench/cases/10-load.sh
+  # shellcheck source=/dev/null
+  source bench/scale/operations.sh
+  exit 0
+fi
 for case_script in bench/cases/${BENCH_CASES:-*}.sh; do
   # shellcheck source=/dev/null
   source "$case_script"

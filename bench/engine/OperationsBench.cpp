@@ -2,7 +2,12 @@
 // dataset (already loaded): plain and regular-expression search, numeric and text sort, column
 // extraction and statistics (a numeric column, a few-valued text column and the all-distinct id
 // column the main window profiles after every load), and the text order and number rule on their own.
+// The operations run twice: argument 0 in one range on one thread, argument 1 over every core.
+// GRIDWREN_BENCH_ROWS sets another row count (e.g. 10000000).
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include "engine/core/NumberRule.h"
 #include "engine/formats/SampleDatasetGenerator.h"
@@ -10,11 +15,17 @@
 #include "engine/core/TextOrder.h"
 #include "engine/operations/ColumnExtraction.h"
 #include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/ParallelRanges.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
 
 namespace {
-constexpr std::int64_t kRows = 1000000;
+const std::int64_t kRows = std::getenv("GRIDWREN_BENCH_ROWS") ? std::atoll(std::getenv("GRIDWREN_BENCH_ROWS")) : 1000000;
+
+// One range on one thread (argument 0) or every core (argument 1).
+ParallelRanges::ScopedGrain grainFor(const benchmark::State& state) {
+    return ParallelRanges::ScopedGrain(state.range(0) ? ParallelRanges::kDefaultGrain : SIZE_MAX);
+}
 constexpr std::int64_t kIdColumn = 0;      // idLeadingZero: "00000001", …, every value distinct
 constexpr std::int64_t kStatusColumn = 5;  // text: "Customs Hold", "Delivered", …
 constexpr std::int64_t kCostColumn = 7;    // double: "5.24"
@@ -33,34 +44,39 @@ const RowIndices& allRows() {
 const bool kWarmedUp = (allRows(), true);
 
 void BM_SearchAsciiFolded(benchmark::State& state) {
+    const ParallelRanges::ScopedGrain grain = grainFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(filterRowIndices(sample(), "customs hold", false, false).size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_SearchAsciiFolded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAsciiFolded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SearchNonAscii(benchmark::State& state) {
+    const ParallelRanges::ScopedGrain grain = grainFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(filterRowIndices(sample(), "h\xC3\xB6ld", false, false).size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_SearchNonAscii)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNonAscii)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SearchRegex(benchmark::State& state) {
+    const ParallelRanges::ScopedGrain grain = grainFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(filterRowIndices(sample(), "^9007.*5$", true, false).size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_SearchRegex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRegex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SortNumericColumn(benchmark::State& state) {
+    const ParallelRanges::ScopedGrain grain = grainFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(sortedRowIndices(sample(), allRows(), kCostColumn, true).front());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_SortNumericColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortNumericColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SortTextColumn(benchmark::State& state) {
+    const ParallelRanges::ScopedGrain grain = grainFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(sortedRowIndices(sample(), allRows(), kStatusColumn, false).front());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_SortTextColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortTextColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractColumn(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(extractColumnValues(sample(), kCostColumn, allRows()).size());
@@ -69,22 +85,25 @@ void BM_ExtractColumn(benchmark::State& state) {
 BENCHMARK(BM_ExtractColumn)->Unit(benchmark::kMillisecond);
 
 void BM_StatsNumericColumn(benchmark::State& state) {
+    const ParallelRanges::ScopedGrain grain = grainFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(computeColumnStats(sample(), kCostColumn).uniqueCount);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_StatsNumericColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatsNumericColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_StatsTextColumn(benchmark::State& state) {
+    const ParallelRanges::ScopedGrain grain = grainFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(computeColumnStats(sample(), kStatusColumn).uniqueCount);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_StatsTextColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatsTextColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_StatsDistinctIdColumn(benchmark::State& state) {
+    const ParallelRanges::ScopedGrain grain = grainFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(computeColumnStats(sample(), kIdColumn).uniqueCount);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_StatsDistinctIdColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatsDistinctIdColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TextOrderCompare(benchmark::State& state) {
     const std::string_view pairs[][2] = {{"Customs Hold", "Customs Hole"},

@@ -5,10 +5,12 @@
 // patterns that may hold one never use regions.
 #include "engine/operations/CellRegexMatcher.h"
 
+#include <algorithm>
 #include <cstdint>
 
-CellRegexMatcher::CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data)
-    : data_(data) {
+CellRegexMatcher::CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data,
+                                   std::int64_t windowBytes)
+    : data_(data), windowBytes_(std::clamp<std::int64_t>(windowBytes, 1, kWindowBytes)) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
     UText patternText = UTEXT_INITIALIZER;
@@ -28,8 +30,6 @@ CellRegexMatcher::CellRegexMatcher(std::string_view pattern, bool caseSensitive,
     if (!data_.empty() && !mayLookBehind) {
         regionMatcher_ = uregex_clone(cellMatcher_, &status);
         uregex_setTimeLimit(regionMatcher_, kMatchTimeLimit, &status);  // a clone starts without one
-        utext_openUTF8(&whole_, data_.data(), static_cast<std::int64_t>(data_.size()), &status);
-        uregex_setUText(regionMatcher_, &whole_, &status);
         if (U_FAILURE(status)) {
             if (regionMatcher_) uregex_close(regionMatcher_);
             regionMatcher_ = nullptr;
@@ -45,14 +45,29 @@ CellRegexMatcher::~CellRegexMatcher() {
     utext_close(&cell_);
 }
 
+bool CellRegexMatcher::coverWithWindow(std::string_view cell) {
+    const char* dataEnd = data_.data() + data_.size();
+    if (!regionMatcher_ || cell.data() < data_.data() || cell.data() + cell.size() > dataEnd) return false;
+    if (cell.data() >= window_.data() && cell.data() + cell.size() <= window_.data() + window_.size()) return true;
+    const auto length = std::min<std::int64_t>(windowBytes_, dataEnd - cell.data());
+    if (static_cast<std::int64_t>(cell.size()) > length) return false;  // a cell longer than any window
+    UErrorCode status = U_ZERO_ERROR;
+    utext_openUTF8(&whole_, cell.data(), length, &status);
+    uregex_setUText(regionMatcher_, &whole_, &status);
+    if (U_FAILURE(status)) {
+        window_ = {};
+        return false;
+    }
+    window_ = std::string_view(cell.data(), static_cast<std::size_t>(length));
+    return true;
+}
+
 bool CellRegexMatcher::matches(std::string_view cell) {
     if (!cellMatcher_) return false;
     if (cell.empty()) return emptyMatches_;
-    const bool insideData = regionMatcher_ && cell.data() >= data_.data() &&
-                            cell.data() + cell.size() <= data_.data() + data_.size();
-    if (!insideData) return matchesCopy(cell);
+    if (!coverWithWindow(cell)) return matchesCopy(cell);
     UErrorCode status = U_ZERO_ERROR;
-    const auto start = static_cast<std::int64_t>(cell.data() - data_.data());
+    const auto start = static_cast<std::int64_t>(cell.data() - window_.data());
     uregex_setRegion64(regionMatcher_, start, start + static_cast<std::int64_t>(cell.size()), &status);
     const bool found = uregex_findNext(regionMatcher_, &status);
     return U_SUCCESS(status) && found;

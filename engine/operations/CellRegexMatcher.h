@@ -7,7 +7,10 @@
 // minutes.
 //
 // Cells that lie in the dataset's bytes (most delimited cells) are matched as a region of one
-// UText over the whole buffer, which spares ICU a new input per cell; other cells (unescaped or
+// UText over a window of the buffer, which spares ICU a new input per cell. ICU's UTF-8 UText
+// holds at most 2^31 − 1 bytes, so the window covers up to kWindowBytes from the first cell that
+// needs it and moves on when a cell lies past it: a file of any size is matched in place. Other
+// cells (unescaped or
 // repaired copies, JSON cells), and every cell when the pattern may hold a look-behind (which
 // ICU lets see past a region's start), get a UText of their own on a second matcher. Empty
 // cells take a result computed once.
@@ -27,10 +30,14 @@ public:
     // ICU's time limit for one match, in its steps of the match engine (each a few thousand
     // backtracking steps; about 10 ms here). Ordinary patterns finish a cell in microseconds.
     static constexpr std::int32_t kMatchTimeLimit = 50;
+    // Bytes of the buffer one region UText covers at most (ICU's UTF-8 UText takes int32 lengths).
+    static constexpr std::int64_t kWindowBytes = std::int64_t{1} << 30;
 
     // Compiles `pattern` (valid UTF-8), case-insensitive unless `caseSensitive`. `data` is the
     // buffer whose sub-ranges may be passed to matches() as views; it must outlive the matcher.
-    CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data);
+    // `windowBytes` bounds the part of it one region input covers.
+    CellRegexMatcher(std::string_view pattern, bool caseSensitive, std::string_view data,
+                     std::int64_t windowBytes = kWindowBytes);
     ~CellRegexMatcher();
     CellRegexMatcher(const CellRegexMatcher&) = delete;
     CellRegexMatcher& operator=(const CellRegexMatcher&) = delete;
@@ -42,11 +49,15 @@ public:
 
 private:
     bool matchesCopy(std::string_view cell);
+    // Points the region matcher at a window of data_ that holds `cell`; false when none can.
+    bool coverWithWindow(std::string_view cell);
 
     std::string_view data_;                        // the buffer matched by region
-    URegularExpression* regionMatcher_ = nullptr;  // input: all of data_, bounded per cell
+    std::int64_t windowBytes_;                     // the most of it one region input covers
+    std::string_view window_;                      // the part of data_ the region matcher reads now
+    URegularExpression* regionMatcher_ = nullptr;  // input: window_, bounded per cell
     URegularExpression* cellMatcher_ = nullptr;    // input: one cell outside data_
-    UText whole_ = UTEXT_INITIALIZER;              // UTF-8 text over data_
+    UText whole_ = UTEXT_INITIALIZER;              // UTF-8 text over window_
     UText cell_ = UTEXT_INITIALIZER;               // UTF-8 text over the current outside cell
     bool emptyMatches_ = false;                    // the pattern's result for the empty cell
 };

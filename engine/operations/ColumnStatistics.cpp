@@ -6,16 +6,25 @@
 // first text as written, which is what the minimum, maximum and top values report (a later,
 // canonically equal spelling never replaces an earlier one). The median is selected rather than
 // fully sorted, which gives the same value.
+//
+// A list longer than one range (ParallelRanges) is tallied range by range on all cores and the
+// tallies joined (joinedTallyFigures), which gives the figures of a single tally. A column whose
+// values rarely repeat is instead dealt into value partitions that are tallied apart
+// (partitionedTallyFigures), which spares the join a second pass over nearly every value.
 #include "engine/operations/ColumnStatistics.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <memory>
+
 #include "engine/operations/ColumnTally.h"
+#include "engine/operations/ColumnTallyMerge.h"
+#include "engine/operations/ParallelRanges.h"
 #include "engine/operations/ColumnTextScanner.h"
 
 namespace {
-// The row indices 0 … count - 1 as a sized range, without building a list. Written out rather
+// The row indices first … first + count - 1 as a sized range, without building a list. Written out rather
 // than std::views::iota, which clang 14 cannot compile against GCC 12's standard library.
 struct AllRowIndices {
     struct Iterator {
@@ -27,9 +36,10 @@ struct AllRowIndices {
         }
         bool operator!=(const Iterator& other) const { return value != other.value; }
     };
+    std::int64_t first;
     std::int64_t count;
-    Iterator begin() const { return {0}; }
-    Iterator end() const { return {count}; }
+    Iterator begin() const { return {first}; }
+    Iterator end() const { return {first + count}; }
     std::size_t size() const { return static_cast<std::size_t>(count); }
 };
 
@@ -101,14 +111,65 @@ void summarizeNumbers(HugeVector<double>& numbers, double sum, ColumnStats& stat
     }
 }
 
-std::vector<ValueFrequency> topValues(const ColumnTally& tally, std::int64_t totalRows) {
+std::vector<ValueFrequency> topValues(const TallyFigures& figures, std::int64_t totalRows) {
     std::vector<ValueFrequency> top;
-    for (std::uint32_t group : tally.mostFrequentGroups(kTopValueCount)) {
-        const std::string value(tally.spelling(group));
-        const std::int64_t count = tally.count(group);
-        top.push_back({value, value, count, percentage(count, tally.nonNullCount()), percentage(count, totalRows)});
+    for (const auto& [value, count] : figures.top) {
+        top.push_back({value, value, count, percentage(count, figures.nonNullCount), percentage(count, totalRows)});
     }
     return top;
+}
+
+// Calls visit(text, inData) for the texts of `column` at list positions [begin, end): the rows of
+// `rowIndices`, or the rows begin … end − 1.
+template <typename Visit>
+void forEachTextIn(const TabularDataset& dataset, std::int64_t column, std::optional<std::span<const std::int64_t>> rowIndices,
+                   std::size_t begin, std::size_t end, Visit&& visit) {
+    if (rowIndices) {
+        forEachColumnText(dataset, column, rowIndices->subspan(begin, end - begin), visit);
+    } else {
+        forEachColumnText(dataset, column, AllRowIndices{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)},
+                          visit);
+    }
+}
+
+constexpr std::size_t kDistinctSample = 8192;  // texts looked at to tell a column of mostly distinct values
+
+// True when at least nine in ten of the first texts are distinct values: then range tallies
+// would hold nearly every value once each and joining them would cost a second full pass.
+bool looksMostlyDistinct(const TabularDataset& dataset, std::int64_t column,
+                         std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
+    ColumnTally sample(ColumnType::string, std::min(count, kDistinctSample));
+    forEachTextIn(dataset, column, rowIndices, 0, std::min(count, kDistinctSample),
+                  [&](std::string_view text, bool inData) { sample.add(text, inData); });
+    sample.finish();
+    return sample.nonNullCount() > 0 && sample.groupCount() * 10 >= static_cast<std::size_t>(sample.nonNullCount()) * 9;
+}
+
+// Tallies by value partition: each range's texts are dealt into partitions by their NFC form's
+// hash (its numbers kept in cell order), then each partition is tallied on its own.
+TallyFigures tallyByPartition(const TabularDataset& dataset, std::int64_t column, ColumnType type,
+                              std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
+    auto ranges = ParallelRanges::map<std::unique_ptr<DealtTexts>>(count, [&](std::size_t begin, std::size_t end) {
+        auto dealt = std::make_unique<DealtTexts>(isNumeric(type));
+        forEachTextIn(dataset, column, rowIndices, begin, end, [&](std::string_view text, bool) { dealt->add(text); });
+        return dealt;
+    });
+    return partitionedTallyFigures(ranges, type, kTopValueCount);
+}
+
+// The tally figures of `column` over `count` texts: the rows of `rowIndices`, or all rows.
+TallyFigures tallyColumn(const TabularDataset& dataset, std::int64_t column, ColumnType type,
+                         std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
+    if (ParallelRanges::boundaries(count).size() > 2 && looksMostlyDistinct(dataset, column, rowIndices, count)) {
+        return tallyByPartition(dataset, column, type, rowIndices, count);
+    }
+    auto ranges = ParallelRanges::map<std::unique_ptr<ColumnTally>>(count, [&](std::size_t begin, std::size_t end) {
+        auto tally = std::make_unique<ColumnTally>(type, end - begin);
+        forEachTextIn(dataset, column, rowIndices, begin, end, [&](std::string_view text, bool inData) { tally->add(text, inData); });
+        tally->finish();
+        return tally;
+    });
+    return joinedTallyFigures(ranges, kTopValueCount);
 }
 }  // namespace
 
@@ -126,32 +187,23 @@ ColumnStats computeColumnStats(const TabularDataset& dataset, std::int64_t colum
     }
 
     // Without a list every row is examined, counted off rather than listed.
-    ColumnTally tally(stats.detectedType, rowIndices ? rowIndices->size() : static_cast<std::size_t>(rowCount));
-    const auto add = [&](std::string_view text, bool inData) { tally.add(text, inData); };
-    if (rowIndices) {
-        stats.totalRows = static_cast<std::int64_t>(rowIndices->size());
-        forEachColumnText(dataset, column, *rowIndices, add);
-    } else {
-        stats.totalRows = rowCount;
-        forEachColumnText(dataset, column, AllRowIndices{rowCount}, add);
-    }
-    tally.finish();
+    stats.totalRows = rowIndices ? static_cast<std::int64_t>(rowIndices->size()) : rowCount;
+    TallyFigures tally =
+        tallyColumn(dataset, column, stats.detectedType, rowIndices, static_cast<std::size_t>(stats.totalRows));
 
-    stats.nonNullCount = tally.nonNullCount();
+    stats.nonNullCount = tally.nonNullCount;
     stats.nullCount = stats.totalRows - stats.nonNullCount;
     stats.nullPercentage = percentage(stats.nullCount, stats.totalRows);
-    stats.uniqueCount = static_cast<std::int64_t>(tally.groupCount());
-    if (tally.groupCount() != 0) {
-        stats.minString = std::string(tally.spelling(tally.smallestGroup()));
-        stats.maxString = std::string(tally.spelling(tally.largestGroup()));
-    }
-    HugeVector<double>& numbers = tally.numbers();
+    stats.uniqueCount = tally.groupCount;
+    stats.minString = tally.smallest;
+    stats.maxString = tally.largest;
+    HugeVector<double>& numbers = tally.numbers;
     if (!numbers.empty()) {
-        summarizeNumbers(numbers, tally.numberSum(), stats);
+        summarizeNumbers(numbers, tally.numberSum, stats);
         stats.histogramBins =
             histogram(numbers, *stats.minNumeric, *stats.maxNumeric, stats.nonNullCount, stats.totalRows);
     }
     stats.topValues = topValues(tally, stats.totalRows);
-    stats.hasLeadingZeros = tally.hasLeadingZeros();
+    stats.hasLeadingZeros = tally.hasLeadingZeros;
     return stats;
 }

@@ -125,9 +125,14 @@ void ColumnTally::reserveWhenMostlyDistinct() {
     // the fresh pages each one faults in). Reserved but untouched pages of the big vectors cost
     // nothing, so a column that repeats later wastes little but address space and table slots.
     if (groups_.size() * 10 < kSampleTexts * 9) return;
+    expectMostlyDistinct();
+}
+
+void ColumnTally::expectMostlyDistinct() {
+    constexpr std::size_t kGuessedKeyBytes = 16;  // per text, before any has been seen
     groupOfKey_.reserve(textCount_);
     groups_.reserve(textCount_);
-    const std::size_t averageKey = keyBytes_.size() / groups_.size() + 1;
+    const std::size_t averageKey = groups_.empty() ? kGuessedKeyBytes : keyBytes_.size() / groups_.size() + 1;
     keyBytes_.reserve(textCount_ * averageKey);
     if (numeric_) groupNumbers_.reserve(textCount_);
 }

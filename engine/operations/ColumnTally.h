@@ -32,6 +32,9 @@ public:
     // For a column of `type` with at most `textCount` texts to come.
     ColumnTally(ColumnType type, std::size_t textCount);
 
+    // Sizes the storage for one group per text to come, for a caller that knows values rarely repeat.
+    void expectMostlyDistinct();
+
     // Takes `text` into account; `inData` says it lives as long as the dataset (see
     // forEachColumnText). The work happens a few calls later; call finish() after the last text.
     void add(std::string_view text, bool inData) {
@@ -48,6 +51,8 @@ public:
     std::int64_t nonNullCount() const { return nonNullCount_; }
     std::size_t groupCount() const { return groups_.size(); }
     std::int64_t count(std::uint32_t group) const { return groups_[group].count; }
+    // The NFC form `group` is keyed by.
+    std::string_view key(std::uint32_t group) const;
     // The first text of `group` as written: later, canonically equal spellings never replace it.
     std::string_view spelling(std::uint32_t group) const;
     // The groups with the smallest and the largest NFC form; groupCount() must not be 0.
@@ -92,7 +97,6 @@ private:
     std::uint32_t addGroup(const Pending& pending);
     // Sizes the storage for one group per remaining text when the sample says values rarely repeat.
     void reserveWhenMostlyDistinct();
-    std::string_view key(std::uint32_t group) const;
 
     const bool numeric_;                         // integer or double: numbers are collected
     const std::size_t textCount_;                // texts to come at most

@@ -5,19 +5,30 @@
 //    rows; the rest are tested cell by cell with AsciiNeedleMatcher, which folds 'A'–'Z' only.
 //    Rows that cannot match are never decoded;
 //  - a regular expression is matched against each cell as UTF-8 through a UText, so no cell is
-//    converted to UTF-16;
+//    converted to UTF-16. When the pattern holds a required ASCII literal, PlainSearchPrefilter
+//    first rules out the rows whose bytes cannot hold it in a cell;
 //  - a needle with other characters is compared with each cell after full lower-casing (unless
 //    case-sensitive) and NFC on both sides, so canonically equivalent spellings match.
 // Cells come from RowCellScanner: read from the raw bytes for delimited rows, decoded into reused
 // texts for JSON rows, without filling the row cache.
+//
+// Every path runs over ranges of rows on all cores (ParallelRanges), each range with its own
+// scanner and matchers; the ranges' hits are joined in range order, so the result is the same
+// ascending list one pass would give.
 #include "engine/operations/RowFiltering.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 #include "engine/operations/AsciiNeedleMatcher.h"
 #include "engine/operations/CellRegexMatcher.h"
+#include "engine/operations/ParallelRanges.h"
 #include "engine/operations/PlainSearchPrefilter.h"
+#include "engine/operations/RegexRequiredLiteral.h"
 #include "engine/operations/RowCellScanner.h"
 #include "engine/core/TextOrder.h"
 #include "engine/core/UnicodeLowercaser.h"
@@ -31,19 +42,29 @@ using Verdict = PlainSearchPrefilter::Verdict;
 
 // The rows, in ascending order, for which `checkRow` says match, or says cellsDecide and
 // `cellMatches` holds for one of the row's cells; testing a row stops at its first matching cell.
-template <typename CheckRow, typename CellMatches>
-RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, CheckRow&& checkRow,
-                      CellMatches&& cellMatches) {
-    RowIndices result;
-    const std::int64_t rowCount = dataset.rowCount();
-    result.reserve(std::min<std::size_t>(static_cast<std::size_t>(rowCount), reserve));
-    RowCellScanner cells(dataset);
-    for (std::int64_t index = 0; index < rowCount; ++index) {
-        const Verdict verdict = checkRow(index);
-        if (verdict == Verdict::match || (verdict == Verdict::cellsDecide && cells.anyCell(index, cellMatches))) {
-            result.push_back(index);
+// `makeRange()` gives the (checkRow, cellMatches) pair one range of rows uses on its own thread.
+template <typename MakeRange>
+RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, MakeRange&& makeRange) {
+    const auto rowCount = static_cast<std::size_t>(dataset.rowCount());
+    std::vector<RowIndices> parts = ParallelRanges::map<RowIndices>(rowCount, [&](std::size_t begin, std::size_t end) {
+        auto [checkRow, cellMatches] = makeRange();
+        RowIndices hits;
+        hits.reserve(std::min(end - begin, reserve));
+        RowCellScanner cells(dataset);
+        for (auto index = static_cast<std::int64_t>(begin); index < static_cast<std::int64_t>(end); ++index) {
+            const Verdict verdict = checkRow(index);
+            if (verdict == Verdict::match || (verdict == Verdict::cellsDecide && cells.anyCell(index, cellMatches))) {
+                hits.push_back(index);
+            }
         }
-    }
+        return hits;
+    });
+    if (parts.size() == 1) return std::move(parts.front());
+    std::size_t total = 0;
+    for (const RowIndices& part : parts) total += part.size();
+    RowIndices result;
+    result.reserve(total);
+    for (const RowIndices& part : parts) result.insert(result.end(), part.begin(), part.end());
     return result;
 }
 
@@ -52,29 +73,137 @@ constexpr auto kReadEveryRow = [](std::int64_t) { return Verdict::cellsDecide; }
 RowIndices filterByAsciiNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
     const PlainSearchPrefilter prefilter(dataset, needle, !caseSensitive);
     const AsciiNeedleMatcher matcher(needle, !caseSensitive);
-    return filterRows(
-        dataset, kPlainReserve, [&](std::int64_t index) { return prefilter.check(index); },
-        [&](std::string_view cell) { return matcher.occursInText(cell); });
+    return filterRows(dataset, kPlainReserve, [&] {
+        return std::pair([&](std::int64_t index) { return prefilter.check(index); },
+                         [&](std::string_view cell) { return matcher.occursInText(cell); });
+    });
+}
+
+// True when some byte of `row` is not ASCII (16 at a time).
+bool holdsNonAscii(std::string_view row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
+    std::size_t i = 0;
+    for (; i + 8 <= row.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ULL) return true;
+    }
+    for (; i < row.size(); ++i) {
+        if (bytes[i] >= 0x80) return true;
+    }
+    return false;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return text;
+}
+
+// True when `text` (folded to lower case when `fold`) equals `literal` (lower case when `fold`).
+bool sameAscii(std::string_view text, std::string_view literal, bool fold) {
+    if (text.size() != literal.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        if (c != literal[i]) return false;
+    }
+    return true;
+}
+
+// What a pattern's literals rule out: rows whose bytes cannot hold its required literal in a
+// cell, cells without it, and cells that do not begin or end with the literals it pins there.
+// Case-insensitive matching folds some non-ASCII characters onto ASCII letters (the Kelvin sign
+// onto 'k', 'ſ' onto 's', 'ß' onto "ss"), so when a literal holds a letter, rows and cells with
+// a non-ASCII byte are left to the matcher. '$' also matches before a line terminator that ends
+// the text, so a cell ending in one is left to the matcher too.
+class RegexLiteralFilter {
+public:
+    RegexLiteralFilter(const TabularDataset& dataset, const std::string& literal, const AnchoredRegexLiterals& anchored,
+                       bool caseSensitive)
+        : dataset_(dataset),
+          rows_(dataset, caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
+          cells_(caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
+          prefix_(caseSensitive ? anchored.prefix : lowerAscii(anchored.prefix)),
+          suffix_(caseSensitive ? anchored.suffix : lowerAscii(anchored.suffix)),
+          fold_(!caseSensitive),
+          foldedLetters_(!caseSensitive && (std::any_of(literal.begin(), literal.end(), isLetter) ||
+                                            std::any_of(prefix_.begin(), prefix_.end(), isLetter) ||
+                                            std::any_of(suffix_.begin(), suffix_.end(), isLetter))) {}
+
+    Verdict checkRow(std::int64_t index) const {
+        if (rows_.check(index) != Verdict::noMatch) return Verdict::cellsDecide;
+        return foldedLetters_ && holdsNonAscii(dataset_.rawRowView(index)) ? Verdict::cellsDecide : Verdict::noMatch;
+    }
+
+    // False when `cell` cannot hold a match.
+    bool cellMayMatch(std::string_view cell) const {
+        const bool literalsHold =
+            cells_.occursInText(cell) &&
+            (prefix_.empty() || (cell.size() >= prefix_.size() && sameAscii(cell.substr(0, prefix_.size()), prefix_, fold_))) &&
+            (suffix_.empty() || endsWithSuffix(cell));
+        return literalsHold || (foldedLetters_ && holdsNonAscii(cell));
+    }
+
+private:
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    bool endsWithSuffix(std::string_view cell) const {
+        if (cell.empty()) return false;
+        const auto last = static_cast<unsigned char>(cell.back());
+        if (last == '\n' || last == '\r' || last == '\v' || last == '\f' || last >= 0x80) return true;  // the matcher decides
+        return cell.size() >= suffix_.size() && sameAscii(cell.substr(cell.size() - suffix_.size()), suffix_, fold_);
+    }
+
+    const TabularDataset& dataset_;
+    PlainSearchPrefilter rows_;  // the literal in a cell, as the plain search finds it
+    AsciiNeedleMatcher cells_;   // the literal in one cell's text
+    std::string prefix_;         // what a matching cell starts with, lower case when folding
+    std::string suffix_;         // what a matching cell ends with, likewise
+    bool fold_;                  // case-insensitive
+    bool foldedLetters_;         // case-insensitive with a letter in a literal
+};
+
+// True when case-insensitive matching cannot change what `pattern` matches: it holds no letter,
+// no non-ASCII character and no set (a range such as [0-z] takes in letters), so every
+// character it names is one that no case folding reaches. ICU's case-insensitive matching is
+// several times slower, so such patterns are compiled case-sensitive.
+bool isCaseless(std::string_view pattern) {
+    return std::none_of(pattern.begin(), pattern.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || c == '[' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
 }
 
 RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern, bool caseSensitive) {
-    CellRegexMatcher matcher(pattern, caseSensitive, dataset.data.view());
-    if (!matcher.valid()) return {};  // an invalid pattern selects nothing
-    return filterRows(dataset, kRegexReserve, kReadEveryRow, [&](std::string_view cell) { return matcher.matches(cell); });
+    caseSensitive = caseSensitive || isCaseless(pattern);
+    if (!CellRegexMatcher(pattern, caseSensitive, {}).valid()) return {};  // an invalid pattern selects nothing
+    const std::string literal = requiredRegexLiteral(pattern);
+    std::optional<RegexLiteralFilter> filter;
+    if (!literal.empty()) filter.emplace(dataset, literal, anchoredRegexLiterals(pattern), caseSensitive);
+    return filterRows(dataset, kRegexReserve, [&] {
+        auto matcher = std::make_shared<CellRegexMatcher>(pattern, caseSensitive, dataset.data.view());
+        return std::pair([&](std::int64_t index) { return filter ? filter->checkRow(index) : Verdict::cellsDecide; },
+                         [&, matcher](std::string_view cell) {
+                             return (!filter || filter->cellMayMatch(cell)) && matcher->matches(cell);
+                         });
+    });
 }
 
 RowIndices filterByUnicodeNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
     std::string needleBuffer;
     const std::string nfcNeedle(TextOrder::nfcForm(needle, needleBuffer));
     const bool needleIsAscii = TextOrder::isAscii(nfcNeedle);
-    UnicodeLowercaser lowercaser;
-    std::string cellBuffer;
-    auto cellMatches = [&](std::string_view cell) {
-        if (!needleIsAscii && TextOrder::isAscii(cell)) return false;
-        const std::string_view folded = caseSensitive ? cell : lowercaser.lower(cell);
-        return TextOrder::nfcForm(folded, cellBuffer).find(nfcNeedle) != std::string_view::npos;
-    };
-    return filterRows(dataset, kPlainReserve, kReadEveryRow, cellMatches);
+    return filterRows(dataset, kPlainReserve, [&] {
+        auto lowercaser = std::make_shared<UnicodeLowercaser>();
+        auto cellBuffer = std::make_shared<std::string>();
+        return std::pair(kReadEveryRow, [&, lowercaser, cellBuffer](std::string_view cell) {
+            if (!needleIsAscii && TextOrder::isAscii(cell)) return false;
+            const std::string_view folded = caseSensitive ? cell : lowercaser->lower(cell);
+            return TextOrder::nfcForm(folded, *cellBuffer).find(nfcNeedle) != std::string_view::npos;
+        });
+    });
 }
 }  // namespace
 
