@@ -1,33 +1,28 @@
 // TextArena: owned storage for texts that must outlive the buffer they were read into (quoted
 // fields, repaired bytes, NFC copies, JSON cells) while a sort or a statistics pass holds views
-// of them. Texts are copied into large blocks that never move, so views stay valid as long as
-// the arena lives.
+// of them. Texts are copied into blocks of a monotonic buffer resource, which never move and are
+// released together, so views stay valid as long as the arena lives.
 #pragma once
 
 #include <cstring>
-#include <memory>
-#include <string_view>
+#include <memory_resource>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/core/TextOrder.h"
 
 class TextArena {
 public:
+    TextArena() = default;
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+
     // A view of a copy of `text` that lives as long as the arena.
     std::string_view store(std::string_view text) {
         if (text.empty()) return {};
-        if (text.size() > left_) {
-            const std::size_t size = text.size() > kBlockSize / 4 ? text.size() : kBlockSize;
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));  // no zeroing: every byte is written before use
-            cursor_ = blocks_.back().get();
-            left_ = size;
-        }
-        std::memcpy(cursor_, text.data(), text.size());
-        const std::string_view stored(cursor_, text.size());
-        cursor_ += text.size();
-        left_ -= text.size();
-        return stored;
+        auto* copy = static_cast<char*>(blocks_.allocate(text.size(), 1));  // not zeroed: every byte is written
+        std::memcpy(copy, text.data(), text.size());
+        return {copy, text.size()};
     }
 
     // The NFC form of `text`, living as long as the arena. `inData` says that `text` itself already
@@ -38,10 +33,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlockSize = 1 << 20;  // bytes per block
+    static constexpr std::size_t kFirstBlockSize = 1 << 20;  // bytes; later blocks grow geometrically
 
-    std::vector<std::unique_ptr<char[]>> blocks_;  // every block handed out so far
-    char* cursor_ = nullptr;                       // next free byte of the newest block
-    std::size_t left_ = 0;                         // free bytes at cursor_
-    std::string nfcBuffer_;                        // reused for normalising
+    std::pmr::monotonic_buffer_resource blocks_{kFirstBlockSize};
+    std::string nfcBuffer_;  // reused for normalising
 };
