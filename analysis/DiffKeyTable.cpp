@@ -21,13 +21,16 @@
 #include "analysis/RowFieldReader.h"
 #include "engine/core/TextOrder.h"
 #include "engine/operations/ParallelRanges.h"
+#include "engine/operations/TextIndexTable.h"
 
 namespace {
 constexpr std::size_t kLookahead = 16;       // rows resolved ahead of their insertion
 constexpr std::size_t kPartitionCount = 64;  // hash partitions of a table over more than one range
 constexpr int kPartitionShift = 32;          // partition bits: above those that pick a slot, below the tag
 
-std::uint64_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+// The statistics' text hash: every bit mixed, and quicker than std::hash on the short keys
+// columns hold.
+std::uint64_t hashOf(std::string_view text) { return TextIndexTable::hashOf(text); }
 }  // namespace
 
 // A row's key, resolved and hashed, waiting for its insertion.
