@@ -165,8 +165,12 @@ TEST(FileMapping, BusErrorsOutsideMappedDatasetsStillEndTheProcess) {
             _exit(0);
         },
 #if defined(__SANITIZE_ADDRESS__)
-        // AddressSanitizer's handler was there before ours: it reports the fault and exits.
-        testing::ExitedWithCode(1), "AddressSanitizer: BUS");
+        // AddressSanitizer's handler was there before ours: it reports the fault and exits, or
+        // aborts when abort_on_error is set.
+        [](int status) {
+            return (WIFEXITED(status) && WEXITSTATUS(status) == 1) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+        },
+        "AddressSanitizer: BUS");
 #else
         testing::KilledBySignal(SIGBUS), "");
 #endif
