@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr std::size_t kNameKept = 100;     // characters of the destination's name in a temporary's
-constexpr const char* kMarker = ".tmp-";   // between that name and the writer's unique suffix
+constexpr std::size_t kNameKept = 100;    // characters of the destination's name in a temporary's
+constexpr const char* kMarker = ".tmp-";  // between that name and the writer's unique suffix
 constexpr std::time_t kStaleAfterSeconds = 60 * 60;
 
 std::string folderOf(const std::string& path) {
@@ -101,7 +101,8 @@ void unregisterTemporary(int slot) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string destination) : destination_(followSymbolicLinks(std::move(destination))) {
+AtomicFileWriter::AtomicFileWriter(std::string destination)
+    : destination_(followSymbolicLinks(std::move(destination))) {
     struct stat existing {};
     const bool replacing = ::stat(destination_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     for (int attempt = 0; attempt < 16; ++attempt) {

@@ -98,41 +98,42 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
     // Each range reads with copies of these: a new reader checks the whole buffer's UTF-8.
     const RowFieldReader leftPrototype(left);
     const RowFieldReader rightPrototype(right);
-    std::vector<LeftRange> leftRanges = ParallelRanges::map<LeftRange>(leftEntries.size(), [&](std::size_t begin, std::size_t end) {
-        LeftRange range;
-        RowFieldReader leftReader(leftPrototype);
-        RowFieldReader rightReader(rightPrototype);
-        std::vector<CellChange> changes;
-        for (std::size_t i = begin; i < end; ++i) {
-            const DiffKeyTable::Entry& entry = leftEntries[i];
-            if (i + kLookahead < end) rightKeys.prefetch(leftEntries[i + kLookahead].key);
-            const DiffKeyTable::Entry* match = rightKeys.find(entry.key);
-            if (!match) {
-                range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::removed, left.row(entry.lastRow),
-                                         nullptr, std::vector<CellChange>{});
-                ++range.removed;
-                continue;
-            }
-            const std::span<const std::string_view> leftFields = leftReader.read(entry.lastRow);
-            const std::span<const std::string_view> rightFields = rightReader.read(match->lastRow);
-            for (std::size_t column = 0; column < result.headers.size(); ++column) {
-                const std::string_view oldValue = fieldOrEmpty(leftFields, columnPositions[column].first);
-                const std::string_view newValue = fieldOrEmpty(rightFields, columnPositions[column].second);
-                if (!TextOrder::equal(oldValue, newValue)) {
-                    changes.emplace_back(result.headers[column], std::string(oldValue), std::string(newValue));
+    std::vector<LeftRange> leftRanges =
+        ParallelRanges::map<LeftRange>(leftEntries.size(), [&](std::size_t begin, std::size_t end) {
+            LeftRange range;
+            RowFieldReader leftReader(leftPrototype);
+            RowFieldReader rightReader(rightPrototype);
+            std::vector<CellChange> changes;
+            for (std::size_t i = begin; i < end; ++i) {
+                const DiffKeyTable::Entry& entry = leftEntries[i];
+                if (i + kLookahead < end) rightKeys.prefetch(leftEntries[i + kLookahead].key);
+                const DiffKeyTable::Entry* match = rightKeys.find(entry.key);
+                if (!match) {
+                    range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::removed,
+                                             left.row(entry.lastRow), nullptr, std::vector<CellChange>{});
+                    ++range.removed;
+                    continue;
+                }
+                const std::span<const std::string_view> leftFields = leftReader.read(entry.lastRow);
+                const std::span<const std::string_view> rightFields = rightReader.read(match->lastRow);
+                for (std::size_t column = 0; column < result.headers.size(); ++column) {
+                    const std::string_view oldValue = fieldOrEmpty(leftFields, columnPositions[column].first);
+                    const std::string_view newValue = fieldOrEmpty(rightFields, columnPositions[column].second);
+                    if (!TextOrder::equal(oldValue, newValue)) {
+                        changes.emplace_back(result.headers[column], std::string(oldValue), std::string(newValue));
+                    }
+                }
+                if (changes.empty()) {
+                    ++range.unchanged;
+                } else {
+                    range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::modified,
+                                             left.row(entry.lastRow), right.row(match->lastRow), std::move(changes));
+                    changes.clear();
+                    ++range.modified;
                 }
             }
-            if (changes.empty()) {
-                ++range.unchanged;
-            } else {
-                range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::modified,
-                                         left.row(entry.lastRow), right.row(match->lastRow), std::move(changes));
-                changes.clear();
-                ++range.modified;
-            }
-        }
-        return range;
-    });
+            return range;
+        });
 
     // Added rows, by ranges of right keys.
     const auto& rightEntries = rightKeys.entries();

@@ -27,8 +27,8 @@ struct CellChange {
 struct DiffRowItem {
     DiffRowItem(std::string key, DiffRowKind kind, RowCellsPtr leftRow, RowCellsPtr rightRow,
                 std::vector<CellChange> cellChanges)
-        : id(std::string(rawValue(kind)) + "::" + key), key(std::move(key)), kind(kind),
-          leftRow(std::move(leftRow)), rightRow(std::move(rightRow)), cellChanges(std::move(cellChanges)) {}
+        : id(std::string(rawValue(kind)) + "::" + key), key(std::move(key)), kind(kind), leftRow(std::move(leftRow)),
+          rightRow(std::move(rightRow)), cellChanges(std::move(cellChanges)) {}
 
     std::string id;                       // rawValue(kind) + "::" + key, e.g. "modified::A-17"
     std::string key;                      // the row key: a key cell, or "#" and the 1-based row number

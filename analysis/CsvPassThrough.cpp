@@ -24,8 +24,10 @@ BlockMasks classify(const char* bytes) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const auto is = [&](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
     const __m128i special = _mm_or_si128(is('"'), _mm_or_si128(is('\r'), is('\n')));
-    const __m128i formula = _mm_or_si128(_mm_or_si128(is('='), is('+')), _mm_or_si128(_mm_or_si128(is('@'), is('-')), is('\t')));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(special)), static_cast<std::uint32_t>(_mm_movemask_epi8(is(','))),
+    const __m128i formula =
+        _mm_or_si128(_mm_or_si128(is('='), is('+')), _mm_or_si128(_mm_or_si128(is('@'), is('-')), is('\t')));
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(special)),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(is(','))),
             static_cast<std::uint32_t>(_mm_movemask_epi8(formula))};
 }
 #else

@@ -56,7 +56,8 @@ public:
         std::string_view key;
         if (keyPosition_ >= 0) {
             const auto fields = reader_.read(row, static_cast<std::size_t>(keyPosition_) + 1);
-            if (static_cast<std::size_t>(keyPosition_) < fields.size()) key = fields[static_cast<std::size_t>(keyPosition_)];
+            if (static_cast<std::size_t>(keyPosition_) < fields.size())
+                key = fields[static_cast<std::size_t>(keyPosition_)];
         }
         next.row = row;
         if (key.empty()) {
@@ -86,7 +87,7 @@ private:
 // Each row's key as the dealing step resolved it: a view that lives as long as the table. Plain
 // members without initializers, so that the array of them is not zeroed up front.
 struct ResolvedKey {
-    const char* data;   // canonical key
+    const char* data;  // canonical key
     std::size_t size;
     std::uint64_t hash;  // hashOf(key)
 
@@ -99,11 +100,11 @@ struct DiffKeyTable::Partition {
         Entry entry;
         std::int64_t firstRow;
     };
-    HugeVector<Filed> filed;                                        // first appearance first
-    HugeVector<Slot> slots;                                         // local entry index + 1 and tag
+    HugeVector<Filed> filed;  // first appearance first
+    HugeVector<Slot> slots;   // local entry index + 1 and tag
     std::size_t slotMask = 0;
-    std::vector<std::pair<std::size_t, std::string_view>> shown;    // (local entry, key as read) where NFC changed it
-    std::vector<std::vector<std::uint32_t>> rowsByRange;            // the partition's rows: offsets within each range
+    std::vector<std::pair<std::size_t, std::string_view>> shown;  // (local entry, key as read) where NFC changed it
+    std::vector<std::vector<std::uint32_t>> rowsByRange;          // the partition's rows: offsets within each range
 
     void reserve(std::size_t expected) {
         filed.reserve(expected);
@@ -150,7 +151,8 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
         PendingKey key;
         for (std::size_t row = starts[r]; row < starts[r + 1]; ++row) {
             resolver.resolve(static_cast<std::int64_t>(row), key);
-            const std::string_view stableKey = key.stable ? key.key : std::string_view(kept.owned.emplace_back(key.key));
+            const std::string_view stableKey =
+                key.stable ? key.key : std::string_view(kept.owned.emplace_back(key.key));
             if (key.shownKey != key.key) kept.shown.emplace_back(row, kept.owned.emplace_back(key.shownKey));
             rowKeys[row] = {stableKey.data(), stableKey.size(), key.hash};
             const std::size_t p = (key.hash >> kPartitionShift) & partitionMask_;
@@ -172,8 +174,9 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
                 const auto row = static_cast<std::int64_t>(starts[r] + rows[i]);
                 partition.insert(rowKeys[static_cast<std::size_t>(row)], row, [&]() -> std::optional<std::string_view> {
                     if (shown.empty()) return std::nullopt;
-                    const auto found = std::lower_bound(shown.begin(), shown.end(), row,
-                                                        [](const auto& entry, std::int64_t value) { return entry.first < value; });
+                    const auto found =
+                        std::lower_bound(shown.begin(), shown.end(), row,
+                                         [](const auto& entry, std::int64_t value) { return entry.first < value; });
                     if (found == shown.end() || found->first != row) return std::nullopt;
                     return found->second;
                 });
@@ -214,16 +217,19 @@ DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosi
     constexpr std::uint64_t kNoEntry = UINT64_MAX;
     constexpr int kLocalBits = 40;
     ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
-        std::vector<std::uint64_t> byRow(starts[r + 1] - starts[r], kNoEntry);  // (partition, local index) first seen there
+        std::vector<std::uint64_t> byRow(starts[r + 1] - starts[r],
+                                         kNoEntry);  // (partition, local index) first seen there
         for (std::size_t p = 0; p < partitions.size(); ++p) {
             for (std::size_t i = cuts[p][r]; i < cuts[p][r + 1]; ++i) {
-                byRow[static_cast<std::size_t>(partitions[p].filed[i].firstRow) - starts[r]] = (std::uint64_t{p} << kLocalBits) | i;
+                byRow[static_cast<std::size_t>(partitions[p].filed[i].firstRow) - starts[r]] =
+                    (std::uint64_t{p} << kLocalBits) | i;
             }
         }
         std::size_t global = offsets[r];
         for (std::uint64_t place : byRow) {
             if (place == kNoEntry) continue;
-            Partition::Filed& filed = partitions[place >> kLocalBits].filed[place & ((std::uint64_t{1} << kLocalBits) - 1)];
+            Partition::Filed& filed =
+                partitions[place >> kLocalBits].filed[place & ((std::uint64_t{1} << kLocalBits) - 1)];
             entries_[global] = filed.entry;
             filed.firstRow = static_cast<std::int64_t>(global++);  // from here on: the global index
         }

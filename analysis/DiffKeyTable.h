@@ -67,9 +67,9 @@ private:
     const HugeVector<Slot>& slotsFor(std::uint64_t hash) const;
 
     // Both arrays are read at random: huge pages keep those reads from also missing the TLB.
-    HugeVector<Entry> entries_;                                   // distinct keys, first appearance first
-    std::vector<HugeVector<Slot>> slots_;                         // per partition: power-of-two count, at most half in use
-    std::size_t partitionMask_ = 0;                               // slots_.size() - 1
-    std::vector<RangeKeys> rangeKeys_;                            // per range of rows: key texts that are not views into the dataset
-    std::unordered_map<std::size_t, std::string_view> shownKeys_; // entry index → key as read, where NFC changed it
+    HugeVector<Entry> entries_;            // distinct keys, first appearance first
+    std::vector<HugeVector<Slot>> slots_;  // per partition: power-of-two count, at most half in use
+    std::size_t partitionMask_ = 0;        // slots_.size() - 1
+    std::vector<RangeKeys> rangeKeys_;     // per range of rows: key texts that are not views into the dataset
+    std::unordered_map<std::size_t, std::string_view> shownKeys_;  // entry index → key as read, where NFC changed it
 };

@@ -34,9 +34,9 @@ private:
     void splitDelimited(std::string_view row, std::size_t fieldLimit);
 
     const TabularDataset& dataset_;
-    const std::size_t columnCount_;        // fields beyond this are never needed
-    bool rawFields_;                       // true when fields can be cut from the bytes directly
-    std::vector<std::string_view> fields_; // the current row's fields
-    std::string unquoted_;                 // the current row's quoted fields, unescaped, back to back
-    RowCellsPtr decoded_;                  // the current row from TabularDataset::row when the bytes are not used
+    const std::size_t columnCount_;         // fields beyond this are never needed
+    bool rawFields_;                        // true when fields can be cut from the bytes directly
+    std::vector<std::string_view> fields_;  // the current row's fields
+    std::string unquoted_;                  // the current row's quoted fields, unescaped, back to back
+    RowCellsPtr decoded_;                   // the current row from TabularDataset::row when the bytes are not used
 };

@@ -10,6 +10,7 @@
 namespace {
 
 // Lower case. Everything else SQLite offers is refused.
+// clang-format off
 constexpr std::string_view kAllowedFunctions[] = {
     "->", "->>",
     // core scalar functions
@@ -34,6 +35,7 @@ constexpr std::string_view kAllowedFunctions[] = {
     "json_insert", "json_object", "json_patch", "json_quote", "json_remove", "json_replace", "json_set",
     "json_type", "json_valid",
 };
+// clang-format on
 
 const std::set<std::string_view>& allowedFunctions() {
     static const std::set<std::string_view> allowed(std::begin(kAllowedFunctions), std::end(kAllowedFunctions));

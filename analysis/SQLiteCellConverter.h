@@ -25,7 +25,7 @@
 
 struct SQLiteCell {
     enum class Kind { null, integer, real, text };
-    Kind kind = Kind::null;  // the storage class
+    Kind kind = Kind::null;    // the storage class
     std::int64_t integer = 0;  // the value when kind is integer
     double real = 0;           // the value when kind is real
     std::string_view text;     // the value when kind is text: the cell text itself
@@ -55,6 +55,6 @@ private:
     // the text itself otherwise.
     int numericAffinity(std::string_view text, SQLiteCell& cell);
 
-    sqlite3* connection_;        // the query's connection
+    sqlite3* connection_;         // the query's connection
     SQLiteStatement valueQuery_;  // "SELECT ?1", prepared on first use
 };

@@ -86,7 +86,8 @@ void sortTexts(std::vector<std::uint32_t>& groups, TextOf&& textOf) {
         std::size_t end = begin + 1;
         while (end < records.size() && records[end].key == records[begin].key) ++end;
         if (end - begin > 1) {
-            std::sort(groups.begin() + static_cast<std::ptrdiff_t>(begin), groups.begin() + static_cast<std::ptrdiff_t>(end),
+            std::sort(groups.begin() + static_cast<std::ptrdiff_t>(begin),
+                      groups.begin() + static_cast<std::ptrdiff_t>(end),
                       [&](std::uint32_t a, std::uint32_t b) { return textOf(a) < textOf(b); });
         }
         begin = end;
@@ -119,9 +120,9 @@ int SQLiteColumnRanks::build(const TabularDataset& dataset, std::int64_t column,
     ranks_.clear();
     ranks_.reserve(rowCount);
     values_.clear();
-    values_.reserve(rowCount);  // address space only: pages are touched as values arrive
+    values_.reserve(rowCount);          // address space only: pages are touched as values arrive
     std::vector<NumberKey> numberKeys;  // per group, its number key (unused for texts and NULL)
-    TextIndexTable texts(1024);  // grows with the distinct values
+    TextIndexTable texts(1024);         // grows with the distinct values
     TextIndexTable numbers(1024);
     std::uint32_t nullGroup = kNoGroup;
     SelectedCellReader reader(dataset, {column});

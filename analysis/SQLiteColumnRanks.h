@@ -36,8 +36,8 @@ public:
     static int compare(const SQLiteCell& a, const SQLiteCell& b);
 
 private:
-    HugeVector<std::uint32_t> ranks_;        // per row, the rank of its value
-    HugeVector<SQLiteCell> values_;          // the distinct values, in order of first appearance
+    HugeVector<std::uint32_t> ranks_;         // per row, the rank of its value
+    HugeVector<SQLiteCell> values_;           // the distinct values, in order of first appearance
     std::vector<std::uint32_t> valueOfRank_;  // per rank, its value in values_
-    TextArena arena_;                        // texts that do not lie in the dataset's bytes
+    TextArena arena_;                         // texts that do not lie in the dataset's bytes
 };

@@ -49,16 +49,13 @@ const char* declaredType(ColumnType type) {
 
 struct Table : sqlite3_vtab {
     Table(sqlite3* connection, const SQLiteDatasetTableSource& source)
-        : sqlite3_vtab(),
-          source(source),
-          converter(connection),
-          lookups(source.columnNames.size()),
+        : sqlite3_vtab(), source(source), converter(connection), lookups(source.columnNames.size()),
           lookupRequests(source.columnNames.size(), 0) {}
 
     const SQLiteDatasetTableSource& source;
-    SQLiteCellConverter converter;                                // shared by the table's cursors
-    std::vector<std::unique_ptr<SQLiteColumnLookup>> lookups;    // per column, once built
-    std::vector<int> lookupRequests;                              // per column, equality filters seen
+    SQLiteCellConverter converter;                                  // shared by the table's cursors
+    std::vector<std::unique_ptr<SQLiteColumnLookup>> lookups;       // per column, once built
+    std::vector<int> lookupRequests;                                // per column, equality filters seen
     std::map<std::string, std::unique_ptr<SQLiteRowOrder>> orders;  // by their terms in idxStr, once built
 
     const TabularDataset& dataset() const { return *source.dataset; }
@@ -68,21 +65,21 @@ struct Table : sqlite3_vtab {
 struct Cursor : sqlite3_vtab_cursor {
     Table& table() const { return *static_cast<Table*>(pVtab); }
 
-    std::string readerPlan;                           // the idxStr the reader was built for
-    std::optional<SelectedCellReader> reader;         // reads the used columns
-    std::vector<int> slotOfColumn;                    // per column, its reader slot, or -1
-    std::string unplannedText;                        // a cell read outside the plan (not expected)
+    std::string readerPlan;                    // the idxStr the reader was built for
+    std::optional<SelectedCellReader> reader;  // reads the used columns
+    std::vector<int> slotOfColumn;             // per column, its reader slot, or -1
+    std::string unplannedText;                 // a cell read outside the plan (not expected)
 
     enum class Walk { range, candidates, ordered };
-    Walk walk = Walk::range;                          // where the rows come from
-    std::int64_t row = 0;                             // the current row
-    std::int64_t end = 0;                             // range: one past the last row
+    Walk walk = Walk::range;                                // where the rows come from
+    std::int64_t row = 0;                                   // the current row
+    std::int64_t end = 0;                                   // range: one past the last row
     std::span<const SQLiteColumnLookup::Entry> candidates;  // candidates: the rows to visit
-    const SQLiteRowOrder* order = nullptr;            // ordered: the order walked
-    SQLiteRowOrder::Walk orderWalk;                   // ordered: where the walk stands
-    std::size_t next = 0;                             // candidates: position after `row`
+    const SQLiteRowOrder* order = nullptr;                  // ordered: the order walked
+    SQLiteRowOrder::Walk orderWalk;                         // ordered: where the walk stands
+    std::size_t next = 0;                                   // candidates: position after `row`
     bool atEnd = true;
-    bool rowRead = false;                             // the reader holds `row`
+    bool rowRead = false;  // the reader holds `row`
 };
 
 // ---- declaration ----
@@ -363,8 +360,8 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
     }
     if (!table.lookups[slot]) {
         auto lookup = std::make_unique<SQLiteColumnLookup>();
-        const int status = lookup->build(table.dataset(), column, table.typeOf(column), table.converter,
-                                         table.source.interrupt);
+        const int status =
+            lookup->build(table.dataset(), column, table.typeOf(column), table.converter, table.source.interrupt);
         if (status != SQLITE_OK) return status;
         table.lookups[slot] = std::move(lookup);
     }

@@ -28,9 +28,9 @@ class QueryInterrupt;
 
 // What the table serves; must outlive the connection the table is created on.
 struct SQLiteDatasetTableSource {
-    const TabularDataset* dataset = nullptr;  // the rows
-    std::vector<std::string> columnNames;     // unique names of the table's columns
-    std::vector<ColumnType> columnTypes;      // one per name; gives the declared type
+    const TabularDataset* dataset = nullptr;    // the rows
+    std::vector<std::string> columnNames;       // unique names of the table's columns
+    std::vector<ColumnType> columnTypes;        // one per name; gives the declared type
     const QueryInterrupt* interrupt = nullptr;  // stops long index builds; may be null
 };
 

@@ -14,5 +14,5 @@ struct SQLiteStatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
-using SQLiteConnection = std::unique_ptr<sqlite3, SQLiteConnectionCloser>;       // closed on destruction
+using SQLiteConnection = std::unique_ptr<sqlite3, SQLiteConnectionCloser>;        // closed on destruction
 using SQLiteStatement = std::unique_ptr<sqlite3_stmt, SQLiteStatementFinalizer>;  // finalized on destruction

@@ -81,7 +81,9 @@ public:
     InterruptAttachment& operator=(const InterruptAttachment&) = delete;
 
 private:
-    static int stopRequested(void* interrupt) { return static_cast<QueryInterrupt*>(interrupt)->isInterrupted() ? 1 : 0; }
+    static int stopRequested(void* interrupt) {
+        return static_cast<QueryInterrupt*>(interrupt)->isInterrupted() ? 1 : 0;
+    }
 
     QueryInterrupt* interrupt_;
 };
@@ -125,7 +127,7 @@ std::vector<std::string> SQLiteQueryEngine::tableColumnNames(const std::vector<s
     names.reserve(headers.size());
     lowered.reserve(headers.size());
     std::unordered_map<std::string, int> occurrences;  // lower-cased name → occurrences so far
-    std::unordered_set<std::string> taken;              // lower-cased names given to a column
+    std::unordered_set<std::string> taken;             // lower-cased names given to a column
     for (std::size_t i = 0; i < headers.size(); ++i) {
         std::string name(WhitespaceTrim::trimmed(headers[i]));
         if (name.empty()) name = "col_" + std::to_string(i + 1);
@@ -173,12 +175,13 @@ SQLQueryResult SQLiteQueryEngine::execute(std::string_view sql, const TabularDat
     } catch (const std::bad_alloc&) {
         throw outOfMemory();
     }
-    result.executionTimeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    result.executionTimeMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
 
-SQLQueryResult SQLiteQueryEngine::run(std::string_view query, const TabularDataset& dataset,
-                                      std::int64_t maxResultRows, QueryInterrupt* interrupt) {
+SQLQueryResult SQLiteQueryEngine::run(std::string_view query, const TabularDataset& dataset, std::int64_t maxResultRows,
+                                      QueryInterrupt* interrupt) {
     // The table's source and the authorizer outlive the connection; the connection outlives the
     // interrupt attachment and the statement (locals are destroyed in reverse order).
     SQLiteDatasetTableSource source;

@@ -20,9 +20,7 @@ std::int64_t physicalMemoryBytes() {
 
 std::int64_t heapLimitBytes() { return std::max<std::int64_t>(physicalMemoryBytes() / 4, std::int64_t{256} << 20); }
 
-std::int64_t resultBudgetBytes() {
-    return std::max<std::int64_t>(physicalMemoryBytes() / 16, std::int64_t{64} << 20);
-}
+std::int64_t resultBudgetBytes() { return std::max<std::int64_t>(physicalMemoryBytes() / 16, std::int64_t{64} << 20); }
 
 void applyProcessWide() {
     static const bool applied = [] {

@@ -38,8 +38,8 @@ int SQLiteRowOrder::build(const TabularDataset& dataset, const std::vector<SQLit
             continue;
         }
         auto ranks = std::make_unique<SQLiteColumnRanks>();
-        if (const int status = ranks->build(dataset, term.column, types[static_cast<std::size_t>(term.column)],
-                                            converter, interrupt);
+        if (const int status =
+                ranks->build(dataset, term.column, types[static_cast<std::size_t>(term.column)], converter, interrupt);
             status != SQLITE_OK) {
             return status;
         }
@@ -60,7 +60,8 @@ int SQLiteRowOrder::build(const TabularDataset& dataset, const std::vector<SQLit
         std::vector<std::uint64_t> starts(distinct.front() + 1, 0);
         for (std::uint64_t row = 0; row < rowCount; ++row) ++starts[rankAt(0, row) + 1];
         for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-        for (std::uint64_t row = 0; row < rowCount; ++row) rows_[starts[rankAt(0, row)]++] = static_cast<std::uint32_t>(row);
+        for (std::uint64_t row = 0; row < rowCount; ++row)
+            rows_[starts[rankAt(0, row)]++] = static_cast<std::uint32_t>(row);
         return SQLITE_OK;
     }
     const int rowBits = bitsFor(rowCount);

@@ -30,9 +30,9 @@ class SQLiteRowOrder {
 public:
     // A walk over the rows in order.
     struct Walk {
-        std::int64_t row = 0;       // the current row
-        std::uint64_t next = 0;     // where the search for the following row starts
-        std::uint32_t rank = 0;     // walking rank by rank: the current rank
+        std::int64_t row = 0;    // the current row
+        std::uint64_t next = 0;  // where the search for the following row starts
+        std::uint32_t rank = 0;  // walking rank by rank: the current rank
     };
 
     // Orders every row of `dataset` by `terms` (columns typed by `types`); the dataset must have
@@ -58,5 +58,5 @@ private:
     std::vector<std::unique_ptr<SQLiteColumnRanks>> ranks_;  // per term; null for the rowid
     bool byRank_ = false;                                    // walk rank by rank instead of rows_
     std::uint64_t rowCount_ = 0;
-    HugeVector<std::uint32_t> rows_;                         // the rows in order, unless byRank_
+    HugeVector<std::uint32_t> rows_;  // the rows in order, unless byRank_
 };

@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr std::size_t kRowsPerProgressBlock = 4096;            // rows per serialized block, between two looks at an ExportProgress
+// Rows per serialized block, between two looks at an ExportProgress.
+constexpr std::size_t kRowsPerProgressBlock = 4096;
 constexpr std::size_t kBlockReserve = std::size_t{512} << 10;  // a block's text room, enough for most blocks
 
 // True when a spreadsheet could read `value` as a formula. The test is on the first code point
@@ -120,12 +121,12 @@ private:
         return prefixed_;
     }
 
-    const std::vector<std::string>& headers_;    // column names, in output order for CSV
-    ExportFormat format_;                        // csv or jsonl
-    bool formulaProtection_;                     // prefix formula-like values with an apostrophe
-    std::map<std::string, std::string> members_; // JSON Lines: the current row's object, keys sorted
-    std::vector<std::string*> slots_;            // JSON Lines: column → its value in members_
-    std::string prefixed_;                       // the last protected value
+    const std::vector<std::string>& headers_;     // column names, in output order for CSV
+    ExportFormat format_;                         // csv or jsonl
+    bool formulaProtection_;                      // prefix formula-like values with an apostrophe
+    std::map<std::string, std::string> members_;  // JSON Lines: the current row's object, keys sorted
+    std::vector<std::string*> slots_;             // JSON Lines: column → its value in members_
+    std::string prefixed_;                        // the last protected value
 };
 
 // Streams the listed dataset rows, serialized like `serializer` does, into `file` and commits it.
@@ -174,23 +175,22 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
     const std::size_t blockRows = std::min(kRowsPerProgressBlock, ParallelRanges::grainSetting().load());
     const auto tokens = static_cast<std::size_t>(2 * std::max(1, tbb::this_task_arena::max_concurrency()));
     tbb::parallel_pipeline(
-        tokens,
-        tbb::make_filter<void, Block>(tbb::filter_mode::serial_in_order,
-                                      [&](tbb::flow_control& control) {
-                                          if (next >= last || (progress && progress->isCancelled())) {
-                                              cancelled = next < last;
-                                              control.stop();
-                                              return Block{};
-                                          }
-                                          Block block{next, std::min(last, next + blockRows), {}};
-                                          next = block.end;
-                                          return block;
-                                      }) &
-            tbb::make_filter<Block, Block>(tbb::filter_mode::parallel, serialize) &
-            tbb::make_filter<Block, void>(tbb::filter_mode::serial_in_order, [&](const Block& block) {
-                file.write(block.text);
-                if (progress) progress->addRowsWritten(static_cast<std::int64_t>(block.end - block.begin));
-            }));
+        tokens, tbb::make_filter<void, Block>(tbb::filter_mode::serial_in_order,
+                                              [&](tbb::flow_control& control) {
+                                                  if (next >= last || (progress && progress->isCancelled())) {
+                                                      cancelled = next < last;
+                                                      control.stop();
+                                                      return Block{};
+                                                  }
+                                                  Block block{next, std::min(last, next + blockRows), {}};
+                                                  next = block.end;
+                                                  return block;
+                                              }) &
+                    tbb::make_filter<Block, Block>(tbb::filter_mode::parallel, serialize) &
+                    tbb::make_filter<Block, void>(tbb::filter_mode::serial_in_order, [&](const Block& block) {
+                        file.write(block.text);
+                        if (progress) progress->addRowsWritten(static_cast<std::int64_t>(block.end - block.begin));
+                    }));
     if (cancelled || (progress && progress->isCancelled())) return false;
     file.commit();
     return true;
@@ -257,9 +257,11 @@ std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowI
     RowSerializer serializer(dataset.headers, format, formulaProtection);
     std::int64_t chunkNumber = 0;
     for (std::size_t first = 0; first < total; first += sliceSize) {
-        const std::string path = (std::filesystem::path(folder) / chunkFileName(baseName, ++chunkNumber, format)).string();
+        const std::string path =
+            (std::filesystem::path(folder) / chunkFileName(baseName, ++chunkNumber, format)).string();
         AtomicFileWriter file(path);
-        if (!writeDatasetRows(dataset, first, std::min(total, first + sliceSize), rowIndices, serializer, file, progress)) {
+        if (!writeDatasetRows(dataset, first, std::min(total, first + sliceSize), rowIndices, serializer, file,
+                              progress)) {
             break;
         }
         written.push_back(path);

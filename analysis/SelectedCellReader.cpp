@@ -9,12 +9,9 @@
 #include "engine/formats/TabularEngine.h"
 
 SelectedCellReader::SelectedCellReader(const TabularDataset& dataset, std::vector<std::int64_t> columns)
-    : dataset_(dataset),
-      columns_(std::move(columns)),
+    : dataset_(dataset), columns_(std::move(columns)),
       json_(dataset.format == TabularFormat::jsonl || dataset.format == TabularFormat::json),
-      fields_(dataset.data.view(), dataset.delimiter),
-      texts_(columns_.size()),
-      inDataset_(columns_.size(), 1),
+      fields_(dataset.data.view(), dataset.delimiter), texts_(columns_.size()), inDataset_(columns_.size(), 1),
       copies_(columns_.size()) {
     assert(std::is_sorted(columns_.begin(), columns_.end()));
     assert(columns_.empty() || (columns_.front() >= 0 && columns_.back() < dataset.columnCount()));

@@ -39,11 +39,11 @@ private:
     void keep(std::size_t slot, std::string_view text);
 
     const TabularDataset& dataset_;
-    const std::vector<std::int64_t> columns_;    // the selected columns, ascending
-    const bool json_;                            // true for JSON rows, decoded whole
-    DelimitedFieldReader fields_;                // the field reader over the dataset's bytes
-    std::vector<std::string_view> texts_;        // per slot, the current text
-    std::vector<char> inDataset_;                // per slot, whether texts_ points into the bytes
-    std::vector<std::string> copies_;            // per slot, the text when the field reader's buffer held it
-    std::vector<std::string> jsonCells_;         // the current JSON row, one text per column
+    const std::vector<std::int64_t> columns_;  // the selected columns, ascending
+    const bool json_;                          // true for JSON rows, decoded whole
+    DelimitedFieldReader fields_;              // the field reader over the dataset's bytes
+    std::vector<std::string_view> texts_;      // per slot, the current text
+    std::vector<char> inDataset_;              // per slot, whether texts_ points into the bytes
+    std::vector<std::string> copies_;          // per slot, the text when the field reader's buffer held it
+    std::vector<std::string> jsonCells_;       // the current JSON row, one text per column
 };

@@ -76,7 +76,8 @@ const std::set<std::string> kSelectionFlagOptions = {"--regex", "--case-sensitiv
 RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine) {
     const std::string query = commandLine.value("--search").value_or("");
     RowIndices rows = reportingMemoryShortage("filter the rows", [&] {
-        return filterRowIndices(dataset, query, commandLine.hasFlag("--regex"), commandLine.hasFlag("--case-sensitive"));
+        return filterRowIndices(dataset, query, commandLine.hasFlag("--regex"),
+                                commandLine.hasFlag("--case-sensitive"));
     });
     if (std::optional<std::int64_t> column = commandLine.integerValue("--sort")) {
         rows = reportingMemoryShortage("sort the rows", [&] {
@@ -134,7 +135,8 @@ std::string jsonStringArray(const std::vector<std::string>& texts) {
 }
 
 void printLine(const std::string& document) {
-    if (std::fwrite(document.data(), 1, document.size(), stdout) != document.size() || std::fputc('\n', stdout) == EOF) {
+    if (std::fwrite(document.data(), 1, document.size(), stdout) != document.size() ||
+        std::fputc('\n', stdout) == EOF) {
         throw SystemError(errno);
     }
 }

@@ -15,8 +15,11 @@ int runCopyCommand(const CommandArguments& arguments) {
     }
 
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
-    if (*form == "csv") printLine(formatRowAsCSV(*dataset, index));
-    else if (*form == "markdown") printLine(formatRowAsMarkdown(*dataset, index));
-    else printLine(formatRowAsJSON(*dataset, index));
+    if (*form == "csv")
+        printLine(formatRowAsCSV(*dataset, index));
+    else if (*form == "markdown")
+        printLine(formatRowAsMarkdown(*dataset, index));
+    else
+        printLine(formatRowAsJSON(*dataset, index));
     return 0;
 }

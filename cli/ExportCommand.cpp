@@ -43,13 +43,13 @@ int runExportCommand(const CommandArguments& arguments) {
         if (chunkSize) {
             const std::string baseName =
                 commandLine.value("--base-name").value_or(std::filesystem::path(file).stem().string());
-            files = SafeExporter::splitExport(*dataset, rows.indices(), *output, baseName, *chunkSize, format, protection);
+            files =
+                SafeExporter::splitExport(*dataset, rows.indices(), *output, baseName, *chunkSize, format, protection);
         } else {
             SafeExporter::exportDataset(*dataset, rows.indices(), *output, format, protection);
             files.push_back(*output);
         }
     });
-    printLine("{\"files\":" + jsonStringArray(files) + ",\"rows\":" + jsonInteger(rows.size()) +
-              "}");
+    printLine("{\"files\":" + jsonStringArray(files) + ",\"rows\":" + jsonInteger(rows.size()) + "}");
     return 0;
 }

@@ -72,7 +72,8 @@ int runSqlCommand(const CommandArguments& arguments) {
     QueryInterrupt interrupt;
     std::optional<QueryWatch> watch;
     if (timeout) watch.emplace(interrupt, *timeout);
-    const SQLQueryResult result = SQLiteQueryEngine().execute(commandLine.positional()[1], *dataset, maxRows, &interrupt);
+    const SQLQueryResult result =
+        SQLiteQueryEngine().execute(commandLine.positional()[1], *dataset, maxRows, &interrupt);
     watch.reset();
 
     std::string document = "{\"columns\":" + jsonStringArray(result.columns) + ",\"rows\":[";

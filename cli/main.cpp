@@ -46,10 +46,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"info", runInfoCommand},   {"row", runRowCommand},     {"rows", runRowsCommand},
-    {"count", runCountCommand}, {"stats", runStatsCommand}, {"copy", runCopyCommand},
-    {"sql", runSqlCommand},     {"diff", runDiffCommand},   {"export", runExportCommand},
-    {"sample", runSampleCommand},
+    {"info", runInfoCommand},     {"row", runRowCommand},       {"rows", runRowsCommand}, {"count", runCountCommand},
+    {"stats", runStatsCommand},   {"copy", runCopyCommand},     {"sql", runSqlCommand},   {"diff", runDiffCommand},
+    {"export", runExportCommand}, {"sample", runSampleCommand},
 };
 
 // Interrupted or terminated: remove the temporary file of a write in progress, then end the way
@@ -78,7 +77,8 @@ int operationFailed(std::string_view text) {
 }
 
 int usageError(std::string_view problem) {
-    if (!problem.empty()) std::fprintf(stderr, "gridwren-cli: %.*s\n", static_cast<int>(problem.size()), problem.data());
+    if (!problem.empty())
+        std::fprintf(stderr, "gridwren-cli: %.*s\n", static_cast<int>(problem.size()), problem.data());
     std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 2;
 }

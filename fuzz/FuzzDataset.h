@@ -75,8 +75,7 @@ template <typename Build>
 void exerciseBuilt(Build&& build) {
     try {
         fuzzing::exerciseDataset(*build());
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 }  // namespace fuzzing

@@ -25,7 +25,8 @@ const std::string& scratchFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const char* const kNames[] = {"data.csv", "data.tsv", "data.json", "data.jsonl", "data.txt", "data.ndjson", "data"};
+    static const char* const kNames[] = {"data.csv", "data.tsv",    "data.json", "data.jsonl",
+                                         "data.txt", "data.ndjson", "data"};
     const std::string path = scratchFolder() + "/" + kNames[data[0] % 7];
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) std::abort();

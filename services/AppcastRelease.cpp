@@ -22,8 +22,9 @@ std::optional<AppcastRelease> AppcastRelease::decode(const QByteArray& json) {
 namespace {
 // The decimal value of `piece`, or 0 when it is not a whole decimal integer that fits.
 qint64 versionPiece(const QString& piece) {
-    const bool digitsOnly = !piece.isEmpty() && std::all_of(piece.begin() + (piece[0] == u'+' || piece[0] == u'-'),
-                                                            piece.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool digitsOnly =
+        !piece.isEmpty() && std::all_of(piece.begin() + (piece[0] == u'+' || piece[0] == u'-'), piece.end(),
+                                        [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!digitsOnly) return 0;
     bool ok = false;
     const qint64 value = piece.toLongLong(&ok, 10);

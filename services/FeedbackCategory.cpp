@@ -3,10 +3,10 @@
 
 QString textValue(FeedbackCategory category) {
     switch (category) {
-    case FeedbackCategory::bugReport: return QStringLiteral("Bug Report");
-    case FeedbackCategory::featureRequest: return QStringLiteral("Feature Request");
-    case FeedbackCategory::formatCompatibility: return QStringLiteral("Format Compatibility");
-    case FeedbackCategory::general: return QStringLiteral("General");
+        case FeedbackCategory::bugReport: return QStringLiteral("Bug Report");
+        case FeedbackCategory::featureRequest: return QStringLiteral("Feature Request");
+        case FeedbackCategory::formatCompatibility: return QStringLiteral("Format Compatibility");
+        case FeedbackCategory::general: return QStringLiteral("General");
     }
     return QString();
 }

@@ -30,8 +30,8 @@ struct FeedbackSubmitError {
 
 namespace FeedbackClient {
 
-inline constexpr int minimumMessageLength = 5;       // user-perceived characters, after trimming
-inline constexpr int requestTimeoutMs = 10000;       // without progress
+inline constexpr int minimumMessageLength = 5;  // user-perceived characters, after trimming
+inline constexpr int requestTimeoutMs = 10000;  // without progress
 inline constexpr const char* errorDomain = "com.gridwren.feedback";
 
 // The feedback endpoint: the service base + "/api/feedback", or why the base was refused.

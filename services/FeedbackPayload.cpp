@@ -14,8 +14,8 @@ constexpr const char* kMemberNames[] = {"category", "message", "email", "appVers
 
 // The payload's members in the order of kMemberNames.
 std::array<QString*, 7> memberFields(FeedbackPayload& payload) {
-    return {&payload.category, &payload.message,   &payload.email, &payload.appVersion,
-            &payload.osVersion, &payload.arch, &payload.app};
+    return {&payload.category,  &payload.message, &payload.email, &payload.appVersion,
+            &payload.osVersion, &payload.arch,    &payload.app};
 }
 }  // namespace
 

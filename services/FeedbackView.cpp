@@ -83,15 +83,16 @@ bool FeedbackView::canSubmit() const {
 void FeedbackView::buildHeader() {
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
-    header->addWidget(SheetWidgets::symbol("bubble.left.and.exclamationmark.bubble.right", Palette::teal(), 30, this), 0,
-                      Qt::AlignTop);
+    header->addWidget(SheetWidgets::symbol("bubble.left.and.exclamationmark.bubble.right", Palette::teal(), 30, this),
+                      0, Qt::AlignTop);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
     titles->addWidget(SheetWidgets::label(QStringLiteral("Send Feedback / Report Bug"), Palette::headlineFont(),
-                                Palette::primaryText(), this));
-    titles->addWidget(SheetWidgets::label(QStringLiteral("Zero CSV/Parquet/file data is ever attached. Sent directly to the "
-                                               "Gridwren team."),
-                                Palette::captionFont(), Palette::secondaryText(), this));
+                                          Palette::primaryText(), this));
+    titles->addWidget(
+        SheetWidgets::label(QStringLiteral("Zero CSV/Parquet/file data is ever attached. Sent directly to the "
+                                           "Gridwren team."),
+                            Palette::captionFont(), Palette::secondaryText(), this));
     header->addLayout(titles, 1);
     QWidget* column = new QWidget(this);
     column->setFixedWidth(kColumnWidth);
@@ -106,7 +107,7 @@ void FeedbackView::buildBanners() {
     auto* successRow = new QHBoxLayout();
     successRow->addWidget(SheetWidgets::symbol("checkmark.circle.fill", Palette::green(), kIconSize, success));
     successRow->addWidget(SheetWidgets::label(QStringLiteral("Thank you — feedback received!"),
-                                    Palette::systemFont(0, QFont::DemiBold), Palette::primaryText(), success),
+                                              Palette::systemFont(0, QFont::DemiBold), Palette::primaryText(), success),
                           1);
     static_cast<QVBoxLayout*>(success->layout())->addLayout(successRow);
     success->setFixedWidth(kColumnWidth);
@@ -161,9 +162,9 @@ void FeedbackView::buildForm() {
     messageColumn->setSpacing(6);
     auto* messageTitle = new QHBoxLayout();
     messageTitle->addWidget(new QLabel(QStringLiteral("Message"), form));
-    minimumHint_ = SheetWidgets::label(Localization::format("Min %lld characters",
-                                                  {QString::number(FeedbackClient::minimumMessageLength)}),
-                             Palette::captionFont(), Palette::secondaryText(), form);
+    minimumHint_ = SheetWidgets::label(
+        Localization::format("Min %lld characters", {QString::number(FeedbackClient::minimumMessageLength)}),
+        Palette::captionFont(), Palette::secondaryText(), form);
     minimumHint_->setObjectName(QStringLiteral("minimumHint"));
     minimumHint_->setWordWrap(false);
     messageTitle->addWidget(minimumHint_);
@@ -208,13 +209,13 @@ void FeedbackView::buildForm() {
         refresh();
     });
     systemColumn->addWidget(systemInfoBox_);
-    summaryLine_ = SheetWidgets::label(state_.diagnostics.summaryLine(), Palette::monospacedFont(9), Palette::secondaryText(),
-                             form);
+    summaryLine_ = SheetWidgets::label(state_.diagnostics.summaryLine(), Palette::monospacedFont(9),
+                                       Palette::secondaryText(), form);
     summaryLine_->setObjectName(QStringLiteral("summaryLine"));
     summaryLine_->setContentsMargins(22, 0, 0, 0);
     systemColumn->addWidget(summaryLine_);
     systemColumn->addWidget(SheetWidgets::label(QStringLiteral("Zero CSV/Parquet/file data is ever attached."),
-                                      Palette::captionFont(), Palette::secondaryText(), form));
+                                                Palette::captionFont(), Palette::secondaryText(), form));
     rows->addLayout(systemColumn);
 
     contentLayout()->addWidget(form);
@@ -236,8 +237,8 @@ void FeedbackView::buildButtonRow() {
     buttonsRow->setFixedWidth(kColumnWidth);
     auto* buttons = new QHBoxLayout(buttonsRow);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto* emailInstead =
-        new QPushButton(SymbolIcon::tinted("envelope.fill", Palette::teal(), 14), QStringLiteral("Email Instead"), this);
+    auto* emailInstead = new QPushButton(SymbolIcon::tinted("envelope.fill", Palette::teal(), 14),
+                                         QStringLiteral("Email Instead"), this);
     emailInstead->setObjectName(QStringLiteral("emailInsteadButton"));
     emailInstead->setFlat(true);
     emailInstead->setAutoDefault(false);
@@ -274,19 +275,18 @@ void FeedbackView::submit() {
     const FeedbackPayload payload = FeedbackPayload::make(state_.category, state_.message, state_.email,
                                                           state_.includeSystemInfo, state_.diagnostics);
     // The completion is bound to this sheet: closing it while the request runs drops the answer.
-    FeedbackClient::submit(payload, FeedbackClient::sharedSession(), this,
-                           [this](std::optional<FeedbackSubmitError> error) {
-                               state_.isSubmitting = false;
-                               if (error) {
-                                   state_.errorMessage = QStringLiteral("Could not send feedback online (") +
-                                                         error->description +
-                                                         QStringLiteral("). You can send it via email instead:");
-                               } else {
-                                   state_.didSucceed = true;
-                               }
-                               refresh();
-                               emit submissionFinished();
-                           });
+    FeedbackClient::submit(
+        payload, FeedbackClient::sharedSession(), this, [this](std::optional<FeedbackSubmitError> error) {
+            state_.isSubmitting = false;
+            if (error) {
+                state_.errorMessage = QStringLiteral("Could not send feedback online (") + error->description +
+                                      QStringLiteral("). You can send it via email instead:");
+            } else {
+                state_.didSucceed = true;
+            }
+            refresh();
+            emit submissionFinished();
+        });
 }
 
 void FeedbackView::openMailClient() {

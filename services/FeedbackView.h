@@ -29,14 +29,14 @@ public:
     // Everything the sheet shows, local to one presentation.
     struct State {
         FeedbackCategory category = FeedbackCategory::bugReport;
-        QString message;                         // as typed
-        QString email;                           // optional reply address, as typed
-        bool includeSystemInfo = true;           // attach the three system facts
-        bool isSubmitting = false;               // a submission is in flight
-        bool didSucceed = false;                 // the last submission succeeded
-        std::optional<QString> errorMessage;     // shown in the error banner
-        std::optional<QString> mailStatusNotice; // the outcome of the e-mail fallback
-        FeedbackDiagnostics diagnostics;         // facts shown and sent, taken when the sheet opens
+        QString message;                          // as typed
+        QString email;                            // optional reply address, as typed
+        bool includeSystemInfo = true;            // attach the three system facts
+        bool isSubmitting = false;                // a submission is in flight
+        bool didSucceed = false;                  // the last submission succeeded
+        std::optional<QString> errorMessage;      // shown in the error banner
+        std::optional<QString> mailStatusNotice;  // the outcome of the e-mail fallback
+        FeedbackDiagnostics diagnostics;          // facts shown and sent, taken when the sheet opens
     };
 
     explicit FeedbackView(QWidget* parent);

@@ -51,5 +51,5 @@ private:
     const simdjson::dom::element* find(std::string_view key) const;
 
     std::map<std::string_view, simdjson::dom::element> members_;  // last value per key
-    bool isObject_ = false;                                        // the value was an object
+    bool isObject_ = false;                                       // the value was an object
 };

@@ -30,8 +30,8 @@ MoreToolsView::MoreToolsView(const QList<ToolItem>& tools, QWidget* parent) : Sh
     header->setContentsMargins(20, 18, 20, 14);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(3);
-    titles->addWidget(SheetWidgets::label(QStringLiteral("More Free Mac Tools by Halvane"), Palette::title3Font(QFont::Bold),
-                                  Palette::primaryText(), this));
+    titles->addWidget(SheetWidgets::label(QStringLiteral("More Free Mac Tools by Halvane"),
+                                          Palette::title3Font(QFont::Bold), Palette::primaryText(), this));
     titles->addWidget(SheetWidgets::label(
         QStringLiteral("Fast, native, privacy-first macOS utilities built with the same craft as Gridwren."),
         Palette::captionFont(), Palette::secondaryText(), this));

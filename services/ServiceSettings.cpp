@@ -40,8 +40,9 @@ ServiceAddress endpoint(const QString& path) {
     const QString configured = configuredValue(baseURLVariable, GRIDWREN_SERVICE_BASE_URL_DEFAULT);
     QUrl base(configured, QUrl::StrictMode);
     if (!isTrustedWebAddress(base) || base.hasQuery() || base.hasFragment()) {
-        const QString error = QStringLiteral("the service address \"%1\" (%2) was refused: it must be an https:// "
-                                             "address, or http:// on this computer")
+        const QString error = QStringLiteral(
+                                  "the service address \"%1\" (%2) was refused: it must be an https:// "
+                                  "address, or http:// on this computer")
                                   .arg(configured, QString::fromLatin1(baseURLVariable));
         warnOnce(QStringLiteral("Gridwren: ") + error);
         return {QUrl(), error};

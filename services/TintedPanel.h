@@ -9,10 +9,10 @@ class TintedPanel : public QWidget {
     Q_OBJECT
 public:
     struct Style {
-        QColor tint;                // fill and border colour, at the opacities below
-        qreal fillOpacity = 0.12;   // 0…1
-        qreal borderOpacity = 0;    // 0…1; 0 draws no border
-        qreal cornerRadius = 8;     // points
+        QColor tint;               // fill and border colour, at the opacities below
+        qreal fillOpacity = 0.12;  // 0…1
+        qreal borderOpacity = 0;   // 0…1; 0 draws no border
+        qreal cornerRadius = 8;    // points
     };
 
     TintedPanel(const Style& style, QWidget* parent);

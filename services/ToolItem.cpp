@@ -17,11 +17,10 @@ std::optional<QList<ToolItem>> decode(const QByteArray& json) {
         ToolItem tool;
         QString tint;
         QString url;
-        const bool readable = fields.isObject() && fields.requiredString("id", tool.id) &&
-                              fields.requiredString("name", tool.name) &&
-                              fields.requiredString("tagline", tool.tagline) &&
-                              fields.requiredString("icon", tool.icon) && fields.requiredString("tint", tint) &&
-                              fields.requiredString("url", url);
+        const bool readable =
+            fields.isObject() && fields.requiredString("id", tool.id) && fields.requiredString("name", tool.name) &&
+            fields.requiredString("tagline", tool.tagline) && fields.requiredString("icon", tool.icon) &&
+            fields.requiredString("tint", tint) && fields.requiredString("url", url);
         if (!readable) return std::nullopt;
         tool.tint = QColor::fromString(tint);
         tool.url = QUrl(url, QUrl::StrictMode);

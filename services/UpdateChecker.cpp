@@ -122,9 +122,10 @@ void UpdateChecker::presentUpdateAvailableAlert(const AppcastRelease& release) {
 }
 
 void UpdateChecker::presentUpToDateAlert() {
-    presentAlert(false, QStringLiteral("You're Up to Date"),
-                 QStringLiteral("Gridwren v%1 is currently the newest version available.").arg(environment_.currentVersion),
-                 QStringLiteral("OK"), QString(), nullptr);
+    presentAlert(
+        false, QStringLiteral("You're Up to Date"),
+        QStringLiteral("Gridwren v%1 is currently the newest version available.").arg(environment_.currentVersion),
+        QStringLiteral("OK"), QString(), nullptr);
 }
 
 void UpdateChecker::presentErrorAlert(const QString& informativeText) {

@@ -31,11 +31,11 @@ public:
 
     // What the checker depends on; tests inject their own clock, settings and running version.
     struct Environment {
-        std::function<double()> now;         // seconds since 1970-01-01 UTC
-        std::shared_ptr<QSettings> settings; // keeps the last-check time
-        QString currentVersion;              // the running short version
-        int currentBuild = 1;                // the running build number
-        int fetchTimeoutMs = 8000;           // the feed request gives up after this long without progress
+        std::function<double()> now;          // seconds since 1970-01-01 UTC
+        std::shared_ptr<QSettings> settings;  // keeps the last-check time
+        QString currentVersion;               // the running short version
+        int currentBuild = 1;                 // the running build number
+        int fetchTimeoutMs = 8000;            // the feed request gives up after this long without progress
 
         // The system clock, the user's settings and this build's version.
         static Environment standard();

@@ -64,11 +64,12 @@ QFrame* divider(QWidget* parent) {
 QString prominentStyle() {
     QColor disabled = Palette::secondaryText();
     disabled.setAlphaF(0.22f);
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                          " padding: 5px 16px; font-weight: 600; }"
-                          "QPushButton:pressed { background: %2; }"
-                          "QPushButton:focus { border: 2px solid %3; padding: 3px 14px; }"
-                          "QPushButton:disabled { background: %4; color: %5; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+               " padding: 5px 16px; font-weight: 600; }"
+               "QPushButton:pressed { background: %2; }"
+               "QPushButton:focus { border: 2px solid %3; padding: 3px 14px; }"
+               "QPushButton:disabled { background: %4; color: %5; }")
         .arg(Palette::teal().name(), Palette::teal().darker(120).name(), Palette::teal().lighter(140).name(),
              Palette::cssColor(disabled), Palette::cssColor(Palette::tertiaryText()));
 }
@@ -76,8 +77,7 @@ QString prominentStyle() {
 
 CSVDiffView::CSVDiffView(const SheetContext& context, QWidget* parent)
     : SheetDialog(Localization::text("diff.title"), SymbolIcon::icon("arrow.left.arrow.right"), parent),
-      currentDataset_(context.dataset),
-      generations_(std::make_shared<Generations>()) {
+      currentDataset_(context.dataset), generations_(std::make_shared<Generations>()) {
     // Two of each, so a newer load or run never waits behind one it has superseded.
     runs_ = new RunManager(this, {{kLoadLane, 2}, {kCompareLane, 2}});
     connect(runs_, &RunManager::idle, this, [this] {
@@ -233,15 +233,16 @@ void CSVDiffView::chooseFile(Side side) {
         });
         return;
     }
-    auto* panel = new QFileDialog(this, Localization::text(side == Side::baseline ? "diff.choose_left"
-                                                                                    : "diff.choose_right"));
+    auto* panel =
+        new QFileDialog(this, Localization::text(side == Side::baseline ? "diff.choose_left" : "diff.choose_right"));
     panel->setObjectName(QStringLiteral("diffFileDialog"));
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
-    panel->setNameFilters({QStringLiteral("Comma-separated, tab-separated and plain text (*.csv *.tsv *.tab *.txt *.text)"),
-                           QStringLiteral("All files (*)")});
+    panel->setNameFilters(
+        {QStringLiteral("Comma-separated, tab-separated and plain text (*.csv *.tsv *.tab *.txt *.text)"),
+         QStringLiteral("All files (*)")});
     connect(panel, &QFileDialog::fileSelected, this, chosen);
     panel->open();
 }
@@ -350,10 +351,10 @@ void CSVDiffView::toggleFilter(DiffRowKind kind) {
 
 void CSVDiffView::segmentClicked(DiffSegmentKind segment) {
     switch (segment) {
-    case DiffSegmentKind::added: toggleFilter(DiffRowKind::added); break;
-    case DiffSegmentKind::modified: toggleFilter(DiffRowKind::modified); break;
-    case DiffSegmentKind::removed: toggleFilter(DiffRowKind::removed); break;
-    case DiffSegmentKind::unchanged: setFilterKind(std::nullopt); break;
+        case DiffSegmentKind::added: toggleFilter(DiffRowKind::added); break;
+        case DiffSegmentKind::modified: toggleFilter(DiffRowKind::modified); break;
+        case DiffSegmentKind::removed: toggleFilter(DiffRowKind::removed); break;
+        case DiffSegmentKind::unchanged: setFilterKind(std::nullopt); break;
     }
 }
 

@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-
 #include "sheets/DiffListing.h"
 #include "ui/SheetContext.h"
 #include "ui/SheetDialog.h"
@@ -113,14 +112,14 @@ private:
     void startTask(Task task, Work work, Apply apply);
 
     // ---- Inputs and state ----
-    const DatasetPtr currentDataset_;                 // the window's dataset when the sheet opened
-    DatasetPtr leftDataset_;                          // the baseline
-    DatasetPtr rightDataset_;                         // the comparison
-    QString selectedKeyColumn_;                       // empty: the engine picks the key
-    std::shared_ptr<const DiffListing> listing_;      // the last result, indexed for the list
-    std::optional<DiffRowKind> filterKind_;           // when set, only this kind is listed
-    std::optional<QString> errorMessage_;             // the last load error
-    std::array<bool, 2> loading_{};                   // per Side: a load is in flight
+    const DatasetPtr currentDataset_;             // the window's dataset when the sheet opened
+    DatasetPtr leftDataset_;                      // the baseline
+    DatasetPtr rightDataset_;                     // the comparison
+    QString selectedKeyColumn_;                   // empty: the engine picks the key
+    std::shared_ptr<const DiffListing> listing_;  // the last result, indexed for the list
+    std::optional<DiffRowKind> filterKind_;       // when set, only this kind is listed
+    std::optional<QString> errorMessage_;         // the last load error
+    std::array<bool, 2> loading_{};               // per Side: a load is in flight
     bool appeared_ = false;
 
     // ---- Background work ----
@@ -139,7 +138,7 @@ private:
     QLabel* errorLabel_ = nullptr;
     QWidget* resultArea_ = nullptr;
     QWidget* emptySpace_ = nullptr;
-    std::array<DiffSummaryPill*, 3> pills_{};         // added, removed, modified
+    std::array<DiffSummaryPill*, 3> pills_{};  // added, removed, modified
     QLabel* unchangedLabel_ = nullptr;
     QLabel* durationLabel_ = nullptr;
     DiffProportionBar* bar_ = nullptr;

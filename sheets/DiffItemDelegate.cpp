@@ -36,11 +36,9 @@ void drawLine(QPainter* painter, const QRectF& box, const QFont& font, const QCo
 }  // namespace
 
 DiffItemDelegate::DiffItemDelegate(QObject* parent)
-    : QStyledItemDelegate(parent),
-      badgeFont_(Palette::caption2Font(QFont::Bold)),
+    : QStyledItemDelegate(parent), badgeFont_(Palette::caption2Font(QFont::Bold)),
       columnFont_(Palette::captionStyleFont(QFont::Medium)),
-      oldValueFont_(Palette::captionStyleFont(QFont::Normal, true)),
-      key_(Palette::calloutFont(QFont::DemiBold, true)),
+      oldValueFont_(Palette::captionStyleFont(QFont::Normal, true)), key_(Palette::calloutFont(QFont::DemiBold, true)),
       value_(Palette::captionStyleFont(QFont::Normal, true)) {
     oldValueFont_.setStrikeOut(true);
     badgeHeight_ = QFontMetrics(badgeFont_).height() + 2 * kBadgeVerticalPadding;

@@ -45,18 +45,18 @@ private:
     // "column:" laid out once per column name.
     const QStaticText& columnLabel(const std::string& columnName) const;
 
-    QFont badgeFont_;            // caption2 bold
-    QFont columnFont_;           // caption medium
-    QFont oldValueFont_;         // monospaced caption, struck through
-    DiffMonospacedText key_;     // monospaced callout, semibold
-    DiffMonospacedText value_;   // monospaced caption: cell values and row texts
-    int badgeHeight_ = 0;        // badge text plus 2 points above and below
+    QFont badgeFont_;           // caption2 bold
+    QFont columnFont_;          // caption medium
+    QFont oldValueFont_;        // monospaced caption, struck through
+    DiffMonospacedText key_;    // monospaced callout, semibold
+    DiffMonospacedText value_;  // monospaced caption: cell values and row texts
+    int badgeHeight_ = 0;       // badge text plus 2 points above and below
     int firstLineHeight_ = 0;
     int changeLineHeight_ = 0;
     int rowLineHeight_ = 0;
-    QPixmap arrow_;              // "arrow.right" in the secondary colour
+    QPixmap arrow_;  // "arrow.right" in the secondary colour
 
-    mutable std::array<QPixmap, 3> badges_;               // by DiffRowKind
-    mutable qreal badgeRatio_ = 0;                        // the pixel ratio badges_ were made for
-    mutable QHash<QString, QStaticText> columnLabels_;    // bounded: emptied when it grows large
+    mutable std::array<QPixmap, 3> badges_;             // by DiffRowKind
+    mutable qreal badgeRatio_ = 0;                      // the pixel ratio badges_ were made for
+    mutable QHash<QString, QStaticText> columnLabels_;  // bounded: emptied when it grows large
 };

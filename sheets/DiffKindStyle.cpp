@@ -5,9 +5,9 @@
 namespace DiffKindStyle {
 QColor color(DiffRowKind kind) {
     switch (kind) {
-    case DiffRowKind::added: return Palette::green();
-    case DiffRowKind::removed: return Palette::red();
-    case DiffRowKind::modified: return Palette::orange();
+        case DiffRowKind::added: return Palette::green();
+        case DiffRowKind::removed: return Palette::red();
+        case DiffRowKind::modified: return Palette::orange();
     }
     return Palette::secondaryText();
 }

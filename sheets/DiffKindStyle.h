@@ -8,7 +8,7 @@
 #include "analysis/DiffRowKind.h"
 
 namespace DiffKindStyle {
-QColor color(DiffRowKind kind);       // added green, removed red, modified orange
+QColor color(DiffRowKind kind);          // added green, removed red, modified orange
 const char* labelKey(DiffRowKind kind);  // "diff.added", "diff.removed", "diff.modified"
 QString badgeText(DiffRowKind kind);     // the raw value in upper case: ADDED, REMOVED, MODIFIED
 }  // namespace DiffKindStyle

@@ -27,7 +27,7 @@ private:
 
     QFont font_;
     QFontMetricsF metrics_;
-    qreal advance_ = 0;      // the advance of one character
+    qreal advance_ = 0;  // the advance of one character
     bool fixedPitch_ = false;
     bool uniformEmptySign_ = false;  // "∅" too takes the one advance (not when a fallback draws it)
 };

@@ -27,20 +27,20 @@ std::size_t slot(DiffSegmentKind kind) { return static_cast<std::size_t>(kind); 
 
 QColor segmentColor(DiffSegmentKind kind) {
     switch (kind) {
-    case DiffSegmentKind::added: return DiffKindStyle::color(DiffRowKind::added);
-    case DiffSegmentKind::modified: return DiffKindStyle::color(DiffRowKind::modified);
-    case DiffSegmentKind::removed: return DiffKindStyle::color(DiffRowKind::removed);
-    case DiffSegmentKind::unchanged: return Palette::secondaryText();
+        case DiffSegmentKind::added: return DiffKindStyle::color(DiffRowKind::added);
+        case DiffSegmentKind::modified: return DiffKindStyle::color(DiffRowKind::modified);
+        case DiffSegmentKind::removed: return DiffKindStyle::color(DiffRowKind::removed);
+        case DiffSegmentKind::unchanged: return Palette::secondaryText();
     }
     return Palette::secondaryText();
 }
 
 QString segmentLabel(DiffSegmentKind kind) {
     switch (kind) {
-    case DiffSegmentKind::added: return Localization::text("diff.added");
-    case DiffSegmentKind::modified: return Localization::text("diff.modified");
-    case DiffSegmentKind::removed: return Localization::text("diff.removed");
-    case DiffSegmentKind::unchanged: return Localization::text("diff.unchanged");
+        case DiffSegmentKind::added: return Localization::text("diff.added");
+        case DiffSegmentKind::modified: return Localization::text("diff.modified");
+        case DiffSegmentKind::removed: return Localization::text("diff.removed");
+        case DiffSegmentKind::unchanged: return Localization::text("diff.unchanged");
     }
     return QString();
 }
@@ -58,7 +58,8 @@ std::vector<DiffBarSegment> layoutDiffBar(const std::array<std::int64_t, 4>& cou
     for (const DiffSegmentKind kind : kSegmentOrder) {
         if (counts[slot(kind)] > 0) shown.push_back({kind, counts[slot(kind)], 0, 0});
     }
-    const qreal usable = std::max(availableWidth - kGap * static_cast<qreal>(std::max<std::size_t>(shown.size(), 1) - 1), 1.0);
+    const qreal usable =
+        std::max(availableWidth - kGap * static_cast<qreal>(std::max<std::size_t>(shown.size(), 1) - 1), 1.0);
     qreal x = 0;
     for (DiffBarSegment& segment : shown) {
         segment.x = x;

@@ -20,7 +20,7 @@ enum class DiffSegmentKind { added, modified, removed, unchanged };
 struct DiffBarSegment {
     DiffSegmentKind kind;
     std::int64_t count;
-    qreal x;      // left edge
+    qreal x;  // left edge
     qreal width;
 };
 
@@ -62,8 +62,8 @@ private:
 
     std::array<std::int64_t, 4> counts_{};
     std::optional<DiffSegmentKind> hovered_;
-    std::array<qreal, 4> opacity_{};       // as drawn now
-    std::array<qreal, 4> fadeStart_{};     // as drawn when the running fade began
-    QVariantAnimation* fade_ = nullptr;    // 0 → 1 over the hover change
-    DiffBarTooltip* tooltip_ = nullptr;    // a child of the window, made on first hover
+    std::array<qreal, 4> opacity_{};     // as drawn now
+    std::array<qreal, 4> fadeStart_{};   // as drawn when the running fade began
+    QVariantAnimation* fade_ = nullptr;  // 0 → 1 over the hover change
+    DiffBarTooltip* tooltip_ = nullptr;  // a child of the window, made on first hover
 };

@@ -41,8 +41,8 @@ std::optional<QString> successMessage(const ExportRequest& request, const Export
     if (outcome.error) return std::nullopt;
     if (request.split) {
         // A cancelled split reports the chunk files it completed, in the same words.
-        return QStringLiteral("Exported ") + QString::number(outcome.chunkFiles) + QStringLiteral(" chunk file(s) to ") +
-               lastPathComponent(request.destination) + QStringLiteral(".");
+        return QStringLiteral("Exported ") + QString::number(outcome.chunkFiles) +
+               QStringLiteral(" chunk file(s) to ") + lastPathComponent(request.destination) + QStringLiteral(".");
     }
     if (!outcome.completed) return std::nullopt;
     return QStringLiteral("Saved ") + NumberFormatting::formatCount(static_cast<std::int64_t>(request.rows.size())) +

@@ -19,20 +19,20 @@
 #include "engine/core/TabularDataset.h"
 
 struct ExportRequest {
-    DatasetPtr dataset;                            // the rows' dataset
-    RowSelection rows;                             // the rows to write, in order
-    std::string destination;                       // the file, or the folder for chunk files
-    bool split = false;                            // chunk files into a folder instead of one file
-    std::string baseName;                          // chunk files are baseName_partNNN.ext
-    std::int64_t chunkSize = 0;                    // rows per chunk file
+    DatasetPtr dataset;          // the rows' dataset
+    RowSelection rows;           // the rows to write, in order
+    std::string destination;     // the file, or the folder for chunk files
+    bool split = false;          // chunk files into a folder instead of one file
+    std::string baseName;        // chunk files are baseName_partNNN.ext
+    std::int64_t chunkSize = 0;  // rows per chunk file
     ExportFormat format = ExportFormat::csv;
     bool formulaProtection = true;
 };
 
 struct ExportOutcome {
-    bool completed = false;            // every row was written
-    std::int64_t chunkFiles = 0;       // chunk files complete on disk
-    std::optional<QString> error;      // the system's description of the failure
+    bool completed = false;        // every row was written
+    std::int64_t chunkFiles = 0;   // chunk files complete on disk
+    std::optional<QString> error;  // the system's description of the failure
 };
 
 // Writes the request's rows; a cancelled `progress` stops it (a single file is then left as it

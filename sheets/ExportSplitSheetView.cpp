@@ -58,16 +58,14 @@ QString formatText(ExportFormat format) {
 }  // namespace
 
 ExportSplitSheetView::ExportSplitSheetView(const SheetContext& context, QWidget* parent)
-    : SheetDialog(Localization::text("export.title"), "square.and.arrow.up", parent),
-      dataset_(context.dataset),
+    : SheetDialog(Localization::text("export.title"), "square.and.arrow.up", parent), dataset_(context.dataset),
       filteredIndices_(context.displayedRows) {
     setMinimumSize(520, 380);
     resize(560, 420);
     runs_ = new RunManager(this, {{QStringLiteral("export"), 1}});
     // runExport reports its own failures; this is for anything that escapes it.
-    connect(runs_, &RunManager::failed, this, [this](const QString&, const QString& message) {
-        finishRun(ExportOutcome{.error = message});
-    });
+    connect(runs_, &RunManager::failed, this,
+            [this](const QString&, const QString& message) { finishRun(ExportOutcome{.error = message}); });
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &ExportSplitSheetView::showProgress);
     // Closing the sheet stops the export; the destructor then waits for it.
@@ -209,9 +207,8 @@ void ExportSplitSheetView::performExport() {
         return;
     }
     // Start where the data file lives; the sample has no folder of its own.
-    const QString startFolder = dataset_->fileURL
-                                    ? QFileInfo(QString::fromStdString(*dataset_->fileURL)).absolutePath()
-                                    : QDir::homePath();
+    const QString startFolder =
+        dataset_->fileURL ? QFileInfo(QString::fromStdString(*dataset_->fileURL)).absolutePath() : QDir::homePath();
     // The dialog is the sheet's child, so its answer never arrives after the sheet is gone.
     const DestinationChosen chosen = [this](const QString& path) { startRun(path); };
     if (split) {

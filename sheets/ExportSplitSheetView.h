@@ -57,25 +57,25 @@ private:
     void showProgress();
     void setRunning(bool running);
 
-    DatasetPtr dataset_;                                   // the rows' dataset
-    RowSelection filteredIndices_;                         // the rows to write, in order
-    DestinationChooser chooser_;                           // replaces the dialogs when set
+    DatasetPtr dataset_;            // the rows' dataset
+    RowSelection filteredIndices_;  // the rows to write, in order
+    DestinationChooser chooser_;    // replaces the dialogs when set
 
-    QWidget* optionsSection_ = nullptr;        // disabled while a run writes
-    QButtonGroup* formatGroup_ = nullptr;      // CSV | JSONL, id = position in kAllExportFormats
+    QWidget* optionsSection_ = nullptr;    // disabled while a run writes
+    QButtonGroup* formatGroup_ = nullptr;  // CSV | JSONL, id = position in kAllExportFormats
     QCheckBox* protectionToggle_ = nullptr;
     QCheckBox* splitToggle_ = nullptr;
-    QWidget* chunkRow_ = nullptr;              // shown only while splitting
+    QWidget* chunkRow_ = nullptr;  // shown only while splitting
     QSpinBox* chunkSize_ = nullptr;
     QPushButton* runButton_ = nullptr;
-    QWidget* progressRow_ = nullptr;           // shown only while a run writes
+    QWidget* progressRow_ = nullptr;  // shown only while a run writes
     QProgressBar* progressBar_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    QLabel* statusLabel_ = nullptr;            // the last success, teal
-    QLabel* errorLabel_ = nullptr;             // the last failure, red
+    QLabel* statusLabel_ = nullptr;  // the last success, teal
+    QLabel* errorLabel_ = nullptr;   // the last failure, red
 
-    RunManager* runs_ = nullptr;               // the one thread an export runs on; a child
-    QTimer progressTimer_;                     // reads the running export's row count
-    std::shared_ptr<ExportProgress> progress_; // the running export's, or null when idle
-    ExportRequest request_;                    // the running or last run
+    RunManager* runs_ = nullptr;                // the one thread an export runs on; a child
+    QTimer progressTimer_;                      // reads the running export's row count
+    std::shared_ptr<ExportProgress> progress_;  // the running export's, or null when idle
+    ExportRequest request_;                     // the running or last run
 };

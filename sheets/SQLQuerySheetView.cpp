@@ -114,7 +114,8 @@ QWidget* SQLQuerySheetView::buildSampleRow() {
     auto* chips = new QHBoxLayout(strip);
     chips->setContentsMargins(sidePadding, 10, sidePadding, 0);
     chips->setSpacing(8);
-    for (const SqlSampleQuery& sample : SqlSampleQueries::forHeaders(dataset_ ? dataset_->headers : std::vector<std::string>{})) {
+    for (const SqlSampleQuery& sample :
+         SqlSampleQueries::forHeaders(dataset_ ? dataset_->headers : std::vector<std::string>{})) {
         auto* chip = new QPushButton(sample.title, strip);
         chip->setFont(Palette::captionStyleFont());
         chip->setAutoDefault(false);
@@ -181,7 +182,8 @@ QLayout* SQLQuerySheetView::buildActionRow() {
     row->addWidget(status_);
     row->addStretch(1);
 
-    exportButton_ = new QPushButton(SymbolIcon::icon("square.and.arrow.up"), Localization::text("sql.export_result"), this);
+    exportButton_ =
+        new QPushButton(SymbolIcon::icon("square.and.arrow.up"), Localization::text("sql.export_result"), this);
     exportButton_->setAutoDefault(false);
     exportButton_->hide();
     connect(exportButton_, &QPushButton::clicked, this, [this] { exportSQLResult(model_->result()); });

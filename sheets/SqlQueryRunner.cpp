@@ -33,7 +33,8 @@ void SqlQueryRunner::start(std::string sql, DatasetPtr dataset) {
 
 void SqlQueryRunner::stop() {
     // The engine's own text for an interrupted query, without waiting for the run to wind down.
-    if (interruptRun()) emit failed(QString::fromUtf8(SQLiteQueryError::executionFailed(sqlite3_errstr(SQLITE_INTERRUPT)).what()));
+    if (interruptRun())
+        emit failed(QString::fromUtf8(SQLiteQueryError::executionFailed(sqlite3_errstr(SQLITE_INTERRUPT)).what()));
 }
 
 bool SqlQueryRunner::interruptRun() {

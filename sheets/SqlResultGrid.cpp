@@ -79,10 +79,11 @@ SqlResultGrid::SqlResultGrid(SqlResultModel* model, QWidget* parent) : QTableVie
     columns->setFont(Palette::captionStyleFont(QFont::DemiBold));
     const QColor controlBackground = palette().color(QPalette::Button);
     // The whole header row, also past the last column, on the control background.
-    columns->setStyleSheet(QStringLiteral("QHeaderView { background-color: %1; border: none; border-bottom: 1px solid %3; } "
-                                          "QHeaderView::section { background-color: %1; padding: 6px %2px; "
-                                          "border: none; border-bottom: 1px solid %3; }")
-                               .arg(Palette::cssColor(controlBackground))
-                               .arg(cellPadding)
-                               .arg(Palette::cssColor(Palette::separator())));
+    columns->setStyleSheet(
+        QStringLiteral("QHeaderView { background-color: %1; border: none; border-bottom: 1px solid %3; } "
+                       "QHeaderView::section { background-color: %1; padding: 6px %2px; "
+                       "border: none; border-bottom: 1px solid %3; }")
+            .arg(Palette::cssColor(controlBackground))
+            .arg(cellPadding)
+            .arg(Palette::cssColor(Palette::separator())));
 }

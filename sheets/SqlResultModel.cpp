@@ -42,10 +42,10 @@ QVariant SqlResultModel::data(const QModelIndex& index, int role) const {
     const auto column = static_cast<std::size_t>(index.column());
     const bool empty = column >= row.size() || row[column].empty();
     switch (role) {
-    case Qt::DisplayRole: return empty ? QStringLiteral("∅") : displayText(row[column], maxDisplayBytes);
-    case Qt::ForegroundRole: return empty ? tertiary_ : primary_;
-    case Qt::BackgroundRole: return index.row() % 2 == 1 ? QVariant(oddRowShade_) : QVariant();
-    default: return {};
+        case Qt::DisplayRole: return empty ? QStringLiteral("∅") : displayText(row[column], maxDisplayBytes);
+        case Qt::ForegroundRole: return empty ? tertiary_ : primary_;
+        case Qt::BackgroundRole: return index.row() % 2 == 1 ? QVariant(oddRowShade_) : QVariant();
+        default: return {};
     }
 }
 

@@ -41,7 +41,8 @@ void drawTableSymbol(QPainter& painter, QPointF origin) {
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     const qreal dot = badge * 0.16;
     for (int i = -1; i <= 1; ++i) {
-        painter.drawEllipse(QPointF(disc.center().x() + i * dot * 1.9, disc.center().y()), dot / 2 + 0.4, dot / 2 + 0.4);
+        painter.drawEllipse(QPointF(disc.center().x() + i * dot * 1.9, disc.center().y()), dot / 2 + 0.4,
+                            dot / 2 + 0.4);
     }
     painter.restore();
 }

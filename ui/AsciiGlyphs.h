@@ -28,7 +28,7 @@ public:
 
 private:
     QFont font_;
-    QRawFont rawFont_;                  // the font's raw form for glyph runs
-    std::array<quint32, 128> glyphs_{}; // glyph index per character; 0 when missing
-    std::array<qreal, 128> advances_{}; // horizontal advance per character
+    QRawFont rawFont_;                   // the font's raw form for glyph runs
+    std::array<quint32, 128> glyphs_{};  // glyph index per character; 0 when missing
+    std::array<qreal, 128> advances_{};  // horizontal advance per character
 };

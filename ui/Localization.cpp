@@ -46,7 +46,7 @@ QString countFormat(const char* key, qint64 count, const QStringList& arguments)
     // Qt takes the count as an int. Beyond that range the last six digits keep the plural
     // category in every language's rules (they look at the last digits only).
     const int formCount = count <= std::numeric_limits<int>::max() ? static_cast<int>(count)
-                                                                     : static_cast<int>(count % 1000000 + 1000000);
+                                                                   : static_cast<int>(count % 1000000 + 1000000);
     return substitute(qtTrId(key, formCount), arguments);
 }
 

@@ -16,7 +16,8 @@ void NotificationCenter::post(const QString& name, const QVariant& object) {
     if (QThread::currentThread() == thread()) {
         deliver(name, object);
     } else {
-        QMetaObject::invokeMethod(this, [this, name, object] { deliver(name, object); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, name, object] { deliver(name, object); }, Qt::QueuedConnection);
     }
 }
 

@@ -45,9 +45,9 @@ private:
     void deliver(const QString& name, const QVariant& object);
 
     struct Observer {
-        QString name;               // notification name it listens to
-        QPointer<QObject> receiver; // owner; the observer ends with it
-        Handler handler;            // called on the GUI thread
+        QString name;                // notification name it listens to
+        QPointer<QObject> receiver;  // owner; the observer ends with it
+        Handler handler;             // called on the GUI thread
     };
     std::vector<Observer> observers_;  // in registration order
 };

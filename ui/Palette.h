@@ -9,10 +9,10 @@
 class QWidget;
 
 namespace Palette {
-QColor teal();        // accent: badges, filtered counts, drop outline
-QColor green();       // booleans that are true, the welcome mark's gradient end
-QColor orange();      // warnings, nulls in the completeness bar
-QColor red();         // errors
+QColor teal();    // accent: badges, filtered counts, drop outline
+QColor green();   // booleans that are true, the welcome mark's gradient end
+QColor orange();  // warnings, nulls in the completeness bar
+QColor red();     // errors
 QColor primaryText();
 QColor secondaryText();
 QColor tertiaryText();

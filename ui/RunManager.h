@@ -29,8 +29,8 @@ class RunManager : public QObject {
     Q_OBJECT
 public:
     struct Lane {
-        QString name;    // the kind of run that uses it
-        int threads = 1; // how many of its runs may run at once
+        QString name;     // the kind of run that uses it
+        int threads = 1;  // how many of its runs may run at once
     };
 
     RunManager(QObject* parent, const std::vector<Lane>& lanes);
@@ -53,15 +53,15 @@ public:
 
 signals:
     void failed(const QString& lane, const QString& message);  // a run of `lane` threw; the message is for the user
-    void idle();                          // the last run in flight came back
+    void idle();                                               // the last run in flight came back
 
 private:
     QThreadPool* pool(const QString& lane);
     void finishOne();
 
     std::map<QString, std::unique_ptr<QThreadPool>> pools_;  // one per lane
-    int inFlight_ = 0;        // started and not yet come back
-    bool shutDown_ = false;   // shutdown() ran; nothing more is started or applied
+    int inFlight_ = 0;                                       // started and not yet come back
+    bool shutDown_ = false;                                  // shutdown() ran; nothing more is started or applied
 };
 
 template <typename Work, typename Apply>

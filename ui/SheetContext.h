@@ -10,6 +10,6 @@
 #include "engine/core/TabularDataset.h"
 
 struct SheetContext {
-    DatasetPtr dataset;                                      // the window's dataset, or null
-    RowSelection displayedRows = RowSelection();             // the rows the table shows, in display order
+    DatasetPtr dataset;                           // the window's dataset, or null
+    RowSelection displayedRows = RowSelection();  // the rows the table shows, in display order
 };

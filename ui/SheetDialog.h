@@ -39,7 +39,7 @@ protected:
 private:
     void setUpWindow(const QString& title);
 
-    QVBoxLayout* content_ = nullptr;  // owned by the dialog's layout
-    QHBoxLayout* header_ = nullptr;   // owned by the dialog's layout; tool form only
+    QVBoxLayout* content_ = nullptr;            // owned by the dialog's layout
+    QHBoxLayout* header_ = nullptr;             // owned by the dialog's layout; tool form only
     QHBoxLayout* headerAccessories_ = nullptr;  // owned by header_; tool form only
 };

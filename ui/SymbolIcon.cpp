@@ -86,8 +86,7 @@ void useIconThemes() {
 QIcon icon(const char* symbolName) {
     useIconThemes();
     const auto found = table().find(QString::fromUtf8(symbolName));
-    const IconChoice choice =
-        found != table().end() ? *found : IconChoice{"image-missing", QStyle::SP_FileIcon};
+    const IconChoice choice = found != table().end() ? *found : IconChoice{"image-missing", QStyle::SP_FileIcon};
     const QIcon fallback = QApplication::style()->standardIcon(choice.fallback);
     return QIcon::fromTheme(QString::fromUtf8(choice.themeName), fallback);
 }

@@ -40,19 +40,19 @@ struct ShownColumn {
 }  // namespace
 
 struct ColumnInspectorView::Private {
-    QWidget* pickerRow = nullptr;                // holds the picker, hidden without headers
-    QComboBox* picker = nullptr;                 // one entry per header
-    std::vector<std::string> pickerHeaders;      // the headers the picker was filled with
-    QStackedWidget* stack = nullptr;             // empty state or cards
-    QWidget* emptyState = nullptr;               // the select prompt
-    QScrollArea* scroll = nullptr;               // scrolls the cards
+    QWidget* pickerRow = nullptr;            // holds the picker, hidden without headers
+    QComboBox* picker = nullptr;             // one entry per header
+    std::vector<std::string> pickerHeaders;  // the headers the picker was filled with
+    QStackedWidget* stack = nullptr;         // empty state or cards
+    QWidget* emptyState = nullptr;           // the select prompt
+    QScrollArea* scroll = nullptr;           // scrolls the cards
     InspectorHeaderBadge* headerBadge = nullptr;
-    QList<InspectorMetricTile*> tiles;           // non-null, null %, unique, total
+    QList<InspectorMetricTile*> tiles;  // non-null, null %, unique, total
     CompletenessBar* completeness = nullptr;
     InspectorRangeCard* range = nullptr;
     HistogramChart* histogram = nullptr;
     TopValuesList* topValues = nullptr;
-    std::optional<ShownColumn> shownColumn;      // the column the hover states belong to
+    std::optional<ShownColumn> shownColumn;  // the column the hover states belong to
 
     QWidget* buildEmptyState(QWidget* parent) {
         auto* widget = new QWidget(parent);
@@ -105,7 +105,8 @@ struct ColumnInspectorView::Private {
         range = new InspectorRangeCard(cards);
         histogram = new HistogramChart(cards);
         topValues = new TopValuesList(cards);
-        for (QWidget* card : std::initializer_list<QWidget*>{completeness, range, histogram, topValues}) layout->addWidget(card);
+        for (QWidget* card : std::initializer_list<QWidget*>{completeness, range, histogram, topValues})
+            layout->addWidget(card);
         layout->addStretch(1);
         area->setWidget(cards);
         area->viewport()->setAutoFillBackground(false);
@@ -135,7 +136,8 @@ struct ColumnInspectorView::Private {
     void showStats(const ColumnStats& stats) {
         headerBadge->setStats(stats);
         tiles[0]->setValue(NumberFormatting::formatCount(stats.nonNullCount));
-        tiles[1]->setValue(QString::asprintf("%.1f%% (%lld)", stats.nullPercentage, static_cast<long long>(stats.nullCount)));
+        tiles[1]->setValue(
+            QString::asprintf("%.1f%% (%lld)", stats.nullPercentage, static_cast<long long>(stats.nullCount)));
         tiles[2]->setValue(NumberFormatting::formatCount(stats.uniqueCount));
         tiles[3]->setValue(NumberFormatting::formatCount(stats.totalRows));
         completeness->setStats(stats);

@@ -26,13 +26,13 @@ public:
                   std::optional<int> selectedColumn);
 
     // The panel's parts, for tests and screenshots.
-    bool showsEmptyState() const;                // no statistics: the select prompt shows
-    QComboBox* picker() const;                   // the column picker; hidden without headers
+    bool showsEmptyState() const;  // no statistics: the select prompt shows
+    QComboBox* picker() const;     // the column picker; hidden without headers
     InspectorHeaderBadge* headerBadge() const;
     QList<InspectorMetricTile*> metricTiles() const;  // non-null, null %, unique, total
     CompletenessBar* completenessBar() const;
-    InspectorRangeCard* rangeCard() const;       // hidden without bounds
-    HistogramChart* histogramChart() const;      // hidden without bins
+    InspectorRangeCard* rangeCard() const;   // hidden without bounds
+    HistogramChart* histogramChart() const;  // hidden without bins
     TopValuesList* topValuesList() const;
 
     QSize sizeHint() const override;

@@ -14,7 +14,8 @@ constexpr qreal barHeight = 10;
 constexpr qreal headerGap = 8;
 
 double filledShare(const ColumnStats& stats) {
-    return stats.totalRows > 0 ? static_cast<double>(stats.nonNullCount) / static_cast<double>(stats.totalRows) * 100 : 0;
+    return stats.totalRows > 0 ? static_cast<double>(stats.nonNullCount) / static_cast<double>(stats.totalRows) * 100
+                               : 0;
 }
 
 // Opacity of `segment` while `hovered` is the hovered segment.
@@ -47,7 +48,9 @@ void CompletenessBar::clearHover() {
     update();
 }
 
-QString CompletenessBar::filledText() const { return NumberFormatting::formatShare("%.1f%% filled", filledShare(stats_)); }
+QString CompletenessBar::filledText() const {
+    return NumberFormatting::formatShare("%.1f%% filled", filledShare(stats_));
+}
 
 QSize CompletenessBar::sizeHint() const {
     return {200, static_cast<int>(std::ceil(2 * inset + headerHeight() + headerGap + barHeight))};
@@ -70,8 +73,10 @@ std::optional<QRectF> CompletenessBar::segmentRect(CompletenessSegment segment) 
     const double spacing = stats_.nonNullCount > 0 && stats_.nullCount > 0 ? 2 : 0;
     // The 4-point minimum can push the pair past the bar; the wider segment gives way.
     if (nonNull + null + spacing > width) {
-        if (nonNull >= null) nonNull = std::max(width - null - spacing, 0.0);
-        else null = std::max(width - nonNull - spacing, 0.0);
+        if (nonNull >= null)
+            nonNull = std::max(width - null - spacing, 0.0);
+        else
+            null = std::max(width - nonNull - spacing, 0.0);
     }
     if (segment == CompletenessSegment::nonNull) {
         if (stats_.nonNullCount < 1) return std::nullopt;
@@ -104,7 +109,8 @@ void CompletenessBar::paintContent(QPainter& painter, const QRectF& content) {
         const auto rect = segmentRect(segment);
         if (!rect) continue;
         QColor colour = segment == CompletenessSegment::nonNull ? Palette::teal() : Palette::orange();
-        colour.setAlphaF(static_cast<float>(InspectorHoverFade::mix(opacityOf(segment, previous_), opacityOf(segment, hovered_), t)));
+        colour.setAlphaF(static_cast<float>(
+            InspectorHoverFade::mix(opacityOf(segment, previous_), opacityOf(segment, hovered_), t)));
         painter.setBrush(colour);
         painter.drawRoundedRect(*rect, 4, 4);
     }

@@ -38,8 +38,8 @@ private:
     void setHovered(std::optional<CompletenessSegment> segment);
     void updateTooltip();
 
-    ColumnStats stats_;                                // the shown statistics
-    std::optional<CompletenessSegment> hovered_;       // segment under the pointer
-    std::optional<CompletenessSegment> previous_;      // hover state the fade comes from
-    InspectorHoverFade fade_;                          // hover transition
+    ColumnStats stats_;                            // the shown statistics
+    std::optional<CompletenessSegment> hovered_;   // segment under the pointer
+    std::optional<CompletenessSegment> previous_;  // hover state the fade comes from
+    InspectorHoverFade fade_;                      // hover transition
 };

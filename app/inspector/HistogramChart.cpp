@@ -51,15 +51,18 @@ QString HistogramChart::headerCountText() const {
 }
 
 QString HistogramChart::lowerAxisText() const {
-    return stats_.histogramBins.empty() ? QString() : NumberFormatting::formatNumber(stats_.histogramBins.front().lowerBound);
+    return stats_.histogramBins.empty() ? QString()
+                                        : NumberFormatting::formatNumber(stats_.histogramBins.front().lowerBound);
 }
 
 QString HistogramChart::upperAxisText() const {
-    return stats_.histogramBins.empty() ? QString() : NumberFormatting::formatNumber(stats_.histogramBins.back().upperBound);
+    return stats_.histogramBins.empty() ? QString()
+                                        : NumberFormatting::formatNumber(stats_.histogramBins.back().upperBound);
 }
 
 QSize HistogramChart::sizeHint() const {
-    return {200, static_cast<int>(std::ceil(2 * inset + headerHeight() + stackSpacing + areaHeight + stackSpacing + axisHeight()))};
+    return {200, static_cast<int>(
+                     std::ceil(2 * inset + headerHeight() + stackSpacing + areaHeight + stackSpacing + axisHeight()))};
 }
 
 QRectF HistogramChart::barArea() const {
@@ -78,8 +81,9 @@ QRectF HistogramChart::barRect(int bin) const {
     std::int64_t maxCount = 1;
     for (const HistogramBin& each : stats_.histogramBins) maxCount = std::max(maxCount, each.count);
     const std::int64_t count = stats_.histogramBins.at(static_cast<std::size_t>(bin)).count;
-    const qreal height = count == 0 ? 2.0
-                                    : std::max((area.height() - 4) * static_cast<qreal>(count) / static_cast<qreal>(maxCount), 4.0);
+    const qreal height =
+        count == 0 ? 2.0
+                   : std::max((area.height() - 4) * static_cast<qreal>(count) / static_cast<qreal>(maxCount), 4.0);
     const qreal x = area.left() + static_cast<qreal>(bin) * (barWidth() + barGap);
     return {x, area.bottom() - height, barWidth(), height};
 }
@@ -121,8 +125,9 @@ void HistogramChart::mouseMoveEvent(QMouseEvent* event) {
     // Slots are equal parts of the width; the gaps between bars belong to a slot as well.
     const auto n = static_cast<qreal>(stats_.histogramBins.size());
     const qreal slotWidth = std::max(std::max(area.width(), 1.0) / n, 1.0);
-    const auto slot = std::clamp(static_cast<std::int64_t>(std::trunc((event->position().x() - area.left()) / slotWidth)),
-                                 std::int64_t{0}, static_cast<std::int64_t>(stats_.histogramBins.size()) - 1);
+    const auto slot =
+        std::clamp(static_cast<std::int64_t>(std::trunc((event->position().x() - area.left()) / slotWidth)),
+                   std::int64_t{0}, static_cast<std::int64_t>(stats_.histogramBins.size()) - 1);
     const std::int64_t id = stats_.histogramBins[static_cast<std::size_t>(slot)].id;
     if (hovered_ != id) setHovered(id, 100);
 }
@@ -148,7 +153,8 @@ void HistogramChart::updateTooltip() {
         return;
     }
     QString title = NumberFormatting::formatNumber(bin->lowerBound);
-    if (bin->lowerBound != bin->upperBound) title += QStringLiteral(" \u2013 ") + NumberFormatting::formatNumber(bin->upperBound);
+    if (bin->lowerBound != bin->upperBound)
+        title += QStringLiteral(" \u2013 ") + NumberFormatting::formatNumber(bin->upperBound);
 
     InspectorTooltipRow titleRow;
     titleRow.leading.push_back({title, Palette::caption2Font(QFont::DemiBold, true), Palette::primaryText()});
@@ -156,8 +162,9 @@ void HistogramChart::updateTooltip() {
     InspectorTooltipRow countRow;
     countRow.spacing = 8;
     countRow.minimumGap = 4;
-    countRow.leading.push_back({NumberFormatting::formatCount(bin->count) + QLatin1Char(' ') + Localization::text("rows"),
-                                Palette::caption2Font(QFont::Normal, true), Palette::primaryText()});
+    countRow.leading.push_back(
+        {NumberFormatting::formatCount(bin->count) + QLatin1Char(' ') + Localization::text("rows"),
+         Palette::caption2Font(QFont::Normal, true), Palette::primaryText()});
     countRow.trailing.push_back({NumberFormatting::formatShare("%.1f%%", bin->percentageOfNonNull),
                                  Palette::caption2Font(QFont::DemiBold, true), Palette::teal()});
     if (stats_.nullCount >= 1) {

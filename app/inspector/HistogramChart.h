@@ -37,8 +37,8 @@ private:
     void updateTooltip();
     qreal barWidth() const;
 
-    ColumnStats stats_;                       // the shown statistics
-    std::optional<std::int64_t> hovered_;     // id of the bin under the pointer
-    std::optional<std::int64_t> previous_;    // hover state the fade comes from
-    InspectorHoverFade fade_;                 // hover transition
+    ColumnStats stats_;                     // the shown statistics
+    std::optional<std::int64_t> hovered_;   // id of the bin under the pointer
+    std::optional<std::int64_t> previous_;  // hover state the fade comes from
+    InspectorHoverFade fade_;               // hover transition
 };

@@ -49,9 +49,11 @@ qreal InspectorHeaderBadge::nameHeight(int width) const {
 QRectF InspectorHeaderBadge::zeroPreservedRect(int width) const {
     if (!zeroPreserved_) return {};
     const qreal capsuleTop = nameHeight(width) + stackSpacing;
-    const qreal capsuleWidth = 2 * badgeInsetH + iconSize + iconGap + QFontMetricsF(badgeFont()).horizontalAdvance(typeText_);
-    const qreal markWidth = zeroIconSize + iconGap +
-                            QFontMetricsF(zeroFont()).horizontalAdvance(Localization::text("inspector.zero_preserved")) + 1;
+    const qreal capsuleWidth =
+        2 * badgeInsetH + iconSize + iconGap + QFontMetricsF(badgeFont()).horizontalAdvance(typeText_);
+    const qreal markWidth =
+        zeroIconSize + iconGap +
+        QFontMetricsF(zeroFont()).horizontalAdvance(Localization::text("inspector.zero_preserved")) + 1;
     const qreal besideX = capsuleWidth + rowSpacing;
     if (besideX + markWidth <= width) return {besideX, capsuleTop, markWidth, badgeHeight()};
     return {0, capsuleTop + badgeHeight() + rowSpacing, markWidth, badgeHeight()};
@@ -91,8 +93,9 @@ void InspectorHeaderBadge::paintEvent(QPaintEvent*) {
                                     static_cast<int>(capsule.center().y() - iconSize / 2.0), iconSize, iconSize));
     painter.setFont(badgeFont());
     painter.setPen(Palette::accent());
-    painter.drawText(QRectF(capsule.left() + badgeInsetH + iconSize + iconGap, capsule.top(), textWidth + 1, capsule.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, typeText_);
+    painter.drawText(
+        QRectF(capsule.left() + badgeInsetH + iconSize + iconGap, capsule.top(), textWidth + 1, capsule.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, typeText_);
 
     if (!zeroPreserved_) return;
     const QRectF mark = zeroPreservedRect(width());

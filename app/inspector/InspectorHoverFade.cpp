@@ -25,8 +25,7 @@ void InspectorHoverFade::finish() {
 }
 
 QColor InspectorHoverFade::mix(const QColor& from, const QColor& to, qreal t) {
-    return QColor::fromRgbF(static_cast<float>(mix(from.redF(), to.redF(), t)),
-                            static_cast<float>(mix(from.greenF(), to.greenF(), t)),
-                            static_cast<float>(mix(from.blueF(), to.blueF(), t)),
-                            static_cast<float>(mix(from.alphaF(), to.alphaF(), t)));
+    return QColor::fromRgbF(
+        static_cast<float>(mix(from.redF(), to.redF(), t)), static_cast<float>(mix(from.greenF(), to.greenF(), t)),
+        static_cast<float>(mix(from.blueF(), to.blueF(), t)), static_cast<float>(mix(from.alphaF(), to.alphaF(), t)));
 }

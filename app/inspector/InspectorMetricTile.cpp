@@ -41,7 +41,8 @@ void InspectorMetricTile::paintEvent(QPaintEvent*) {
     const qreal titleHeight = QFontMetricsF(titleFont()).height();
     painter.setFont(titleFont());
     painter.setPen(Palette::secondaryText());
-    painter.drawText(QRectF(content.left(), content.top(), content.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(content.left(), content.top(), content.width(), titleHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(titleFont()).elidedText(title_, Qt::ElideRight, content.width()));
 
     // Shrink the value down to 80 % before cutting it.
@@ -52,7 +53,8 @@ void InspectorMetricTile::paintEvent(QPaintEvent*) {
         const qreal scale = std::max(content.width() / natural, 0.8);
         font.setPixelSize(std::max(1, static_cast<int>(std::floor(fullSize * scale))));
     }
-    const QRectF valueRect(content.left(), content.top() + titleHeight + gap, content.width(), QFontMetricsF(valueFont()).height());
+    const QRectF valueRect(content.left(), content.top() + titleHeight + gap, content.width(),
+                           QFontMetricsF(valueFont()).height());
     painter.setFont(font);
     painter.setPen(Palette::primaryText());
     painter.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,

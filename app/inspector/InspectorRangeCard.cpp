@@ -22,13 +22,17 @@ InspectorRangeCard::InspectorRangeCard(QWidget* parent) : InspectorCard(0, 0, pa
 void InspectorRangeCard::setStats(const ColumnStats& stats) {
     rows_.clear();
     if (!stats.minNumeric || !stats.maxNumeric) {
-        if (stats.minString) rows_.append({Localization::text("inspector.min"), QString::fromStdString(*stats.minString)});
-        if (stats.maxString) rows_.append({Localization::text("inspector.max"), QString::fromStdString(*stats.maxString)});
+        if (stats.minString)
+            rows_.append({Localization::text("inspector.min"), QString::fromStdString(*stats.minString)});
+        if (stats.maxString)
+            rows_.append({Localization::text("inspector.max"), QString::fromStdString(*stats.maxString)});
     } else {
         rows_.append({Localization::text("inspector.min"), NumberFormatting::formatNumber(*stats.minNumeric)});
         rows_.append({Localization::text("inspector.max"), NumberFormatting::formatNumber(*stats.maxNumeric)});
-        if (stats.mean) rows_.append({Localization::text("inspector.mean"), NumberFormatting::formatNumber(*stats.mean)});
-        if (stats.median) rows_.append({Localization::text("inspector.median"), NumberFormatting::formatNumber(*stats.median)});
+        if (stats.mean)
+            rows_.append({Localization::text("inspector.mean"), NumberFormatting::formatNumber(*stats.mean)});
+        if (stats.median)
+            rows_.append({Localization::text("inspector.median"), NumberFormatting::formatNumber(*stats.median)});
     }
     updateGeometry();
     update();

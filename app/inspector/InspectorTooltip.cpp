@@ -106,8 +106,9 @@ qreal InspectorTooltip::layoutRows(QPainter* painter, const QRectF& area) const 
             const auto& span = row.leading[i];
             const bool last = i + 1 == row.leading.size();
             const qreal width = last ? std::max<qreal>(leadingEnd - x, 0) : widthOf(span);
-            QStringList lines = last ? InspectorTextWrap::wrapLines(span.text, span.font, width, row.lastLeadingMaxLines)
-                                     : QStringList{span.text};
+            QStringList lines = last
+                                    ? InspectorTextWrap::wrapLines(span.text, span.font, width, row.lastLeadingMaxLines)
+                                    : QStringList{span.text};
             const qreal lineHeight = QFontMetricsF(span.font).height();
             placed.push_back({QRectF(x, y, width, lineHeight * static_cast<qreal>(lines.size())), lines, &span});
             height = std::max(height, placed.back().box.height());
@@ -136,8 +137,9 @@ qreal InspectorTooltip::layoutRows(QPainter* painter, const QRectF& area) const 
                 painter->setPen(item.span->color);
                 const qreal lineHeight = box.height() / static_cast<qreal>(std::max<qsizetype>(item.lines.size(), 1));
                 for (qsizetype l = 0; l < item.lines.size(); ++l) {
-                    painter->drawText(QRectF(box.left(), box.top() + lineHeight * static_cast<qreal>(l), box.width() + 1, lineHeight),
-                                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.lines[l]);
+                    painter->drawText(
+                        QRectF(box.left(), box.top() + lineHeight * static_cast<qreal>(l), box.width() + 1, lineHeight),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.lines[l]);
                 }
             }
         }

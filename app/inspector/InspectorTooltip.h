@@ -12,9 +12,9 @@
 #include <vector>
 
 struct InspectorTooltipSpan {
-    QString text;   // shown as it stands
-    QFont font;     // its font
-    QColor color;   // its colour
+    QString text;  // shown as it stands
+    QFont font;    // its font
+    QColor color;  // its colour
 };
 
 // One line of the tooltip: an optional dot, spans from the leading edge, flexible space and spans

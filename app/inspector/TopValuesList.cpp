@@ -59,7 +59,8 @@ QSize TopValuesList::sizeHint() const {
 
 QRectF TopValuesList::rowRect(int entry) const {
     const QRectF content = contentRect();
-    const qreal top = content.top() + titleHeight() + stackSpacing + static_cast<qreal>(entry) * (rowHeight() + stackSpacing);
+    const qreal top =
+        content.top() + titleHeight() + stackSpacing + static_cast<qreal>(entry) * (rowHeight() + stackSpacing);
     return {content.left(), top, content.width(), rowHeight()};
 }
 
@@ -85,8 +86,9 @@ void TopValuesList::paintContent(QPainter& painter, const QRectF& content) {
     if (stats_.topValues.empty()) {
         painter.setFont(Palette::captionStyleFont());
         painter.setPen(Palette::tertiaryText());
-        painter.drawText(QRectF(content.left(), title.bottom() + stackSpacing, content.width(), content.bottom() - title.bottom()),
-                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("\u2014"));
+        painter.drawText(
+            QRectF(content.left(), title.bottom() + stackSpacing, content.width(), content.bottom() - title.bottom()),
+            Qt::AlignLeft | Qt::AlignTop, QStringLiteral("\u2014"));
         return;
     }
 
@@ -113,8 +115,9 @@ void TopValuesList::paintContent(QPainter& painter, const QRectF& content) {
         const qreal valueWidth = std::max(line.width() - countWidth - 8, 0.0);
         painter.setFont(valueFont);
         painter.setPen(Palette::primaryText());
-        painter.drawText(QRectF(line.left(), line.top(), valueWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(valueFont).elidedText(QString::fromStdString(entry.value), Qt::ElideMiddle, valueWidth));
+        painter.drawText(
+            QRectF(line.left(), line.top(), valueWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(valueFont).elidedText(QString::fromStdString(entry.value), Qt::ElideMiddle, valueWidth));
 
         const QRectF track(inner.left(), line.bottom() + lineGap, inner.width(), barHeight);
         QColor trackColour = Palette::secondaryText();
@@ -123,7 +126,8 @@ void TopValuesList::paintContent(QPainter& painter, const QRectF& content) {
         painter.setBrush(trackColour);
         painter.drawRoundedRect(track, 3, 3);
         painter.setBrush(InspectorHoverFade::mix(barColour(id, previous_), barColour(id, hovered_), t));
-        painter.drawRoundedRect(QRectF(track.left(), track.top(), std::min(barWidth(i), track.width()), barHeight), 3, 3);
+        painter.drawRoundedRect(QRectF(track.left(), track.top(), std::min(barWidth(i), track.width()), barHeight), 3,
+                                3);
     }
 }
 
@@ -163,14 +167,15 @@ void TopValuesList::updateTooltip() {
     valueRow.lastLeadingMaxLines = 3;
     QFont rankFont = Palette::monospacedFontPx(10, QFont::Bold);
     valueRow.leading.push_back({QStringLiteral("#%1").arg(rank), rankFont, Palette::teal()});
-    valueRow.leading.push_back({QString::fromStdString(entry->value), Palette::caption2Font(QFont::DemiBold, true),
-                                Palette::primaryText()});
+    valueRow.leading.push_back(
+        {QString::fromStdString(entry->value), Palette::caption2Font(QFont::DemiBold, true), Palette::primaryText()});
 
     InspectorTooltipRow countRow;
     countRow.spacing = 8;
     countRow.minimumGap = 4;
-    countRow.leading.push_back({NumberFormatting::formatCount(entry->count) + QLatin1Char(' ') + Localization::text("rows"),
-                                Palette::caption2Font(QFont::Normal, true), Palette::primaryText()});
+    countRow.leading.push_back(
+        {NumberFormatting::formatCount(entry->count) + QLatin1Char(' ') + Localization::text("rows"),
+         Palette::caption2Font(QFont::Normal, true), Palette::primaryText()});
     countRow.trailing.push_back({NumberFormatting::formatShare("%.1f%% non-null", entry->percentage),
                                  Palette::caption2Font(QFont::DemiBold, true), Palette::teal()});
     if (stats_.nullCount >= 1) {

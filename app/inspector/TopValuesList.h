@@ -19,7 +19,7 @@ public:
     void clearHover();
 
     std::optional<QString> hoveredTopValueID() const { return hovered_; }
-    QRectF rowRect(int entry) const;    // the row of entry `entry`, widget coordinates
+    QRectF rowRect(int entry) const;     // the row of entry `entry`, widget coordinates
     QString countText(int entry) const;  // e.g. "12 (40.0%)"
     qreal barWidth(int entry) const;     // length of the entry's bar
 
@@ -34,8 +34,8 @@ private:
     void setHovered(std::optional<QString> id);
     void updateTooltip();
 
-    ColumnStats stats_;                 // the shown statistics
-    std::optional<QString> hovered_;    // id of the value under the pointer
-    std::optional<QString> previous_;   // hover state the fade comes from
-    InspectorHoverFade fade_;           // hover transition
+    ColumnStats stats_;                // the shown statistics
+    std::optional<QString> hovered_;   // id of the value under the pointer
+    std::optional<QString> previous_;  // hover state the fade comes from
+    InspectorHoverFade fade_;          // hover transition
 };

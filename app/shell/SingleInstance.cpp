@@ -24,9 +24,11 @@ constexpr qint64 kMaxMessageBytes = 1 << 20;  // a list of file URLs never comes
 // The display part of the name: the characters that are safe in a file name, the rest as '_'.
 QString safeName(const QString& text) {
     QString safe;
-    for (QChar c : text) safe += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' || c == u'-' ? c : QChar(u'_');
+    for (QChar c : text)
+        safe += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' || c == u'-' ? c : QChar(u'_');
     // Socket paths are short (108 bytes): a long display name is replaced by its hash.
-    if (safe.size() > 40) return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+    if (safe.size() > 40)
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
     return safe;
 }
 
@@ -37,7 +39,8 @@ std::optional<uid_t> peerUid(qintptr descriptor) {
 #if defined(SO_PEERCRED)
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
-    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return std::nullopt;
+    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return std::nullopt;
     return credentials.uid;
 #else
     uid_t uid = 0;

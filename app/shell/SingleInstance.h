@@ -22,7 +22,7 @@ class QLocalSocket;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    static constexpr int maxOpenConnections = 8;  // more at once are refused
+    static constexpr int maxOpenConnections = 8;       // more at once are refused
     static constexpr int defaultIdleTimeoutMs = 3000;  // a connection silent this long is dropped
 
     // `serverName` is the socket path; empty turns the hand-over off (every launch stands alone).
@@ -56,8 +56,8 @@ private:
     void accept(QLocalSocket* socket);
     void readFrom(QLocalSocket* socket);
 
-    QString serverName_;               // socket path or pipe name; empty: no hand-over
-    QLocalServer* server_ = nullptr;   // while listening
-    QSet<QLocalSocket*> open_;         // accepted connections not yet closed
+    QString serverName_;              // socket path or pipe name; empty: no hand-over
+    QLocalServer* server_ = nullptr;  // while listening
+    QSet<QLocalSocket*> open_;        // accepted connections not yet closed
     int idleTimeoutMs_ = defaultIdleTimeoutMs;
 };

@@ -37,12 +37,9 @@ const RowCells& emptyCells() {
 }  // namespace
 
 RowTableModel::RowTableModel(QObject* parent)
-    : QAbstractTableModel(parent),
-      rowNumberFont_(Palette::monospacedDigitFontPx(11)),
-      plainFont_(Palette::systemFontPx(12)),
-      mediumFont_(Palette::systemFontPx(12, QFont::Medium)),
-      monoMediumFont_(Palette::monospacedFontPx(12, QFont::Medium)),
-      digitFont_(Palette::monospacedDigitFontPx(12)) {}
+    : QAbstractTableModel(parent), rowNumberFont_(Palette::monospacedDigitFontPx(11)),
+      plainFont_(Palette::systemFontPx(12)), mediumFont_(Palette::systemFontPx(12, QFont::Medium)),
+      monoMediumFont_(Palette::monospacedFontPx(12, QFont::Medium)), digitFont_(Palette::monospacedDigitFontPx(12)) {}
 
 void RowTableModel::resetContents(DatasetPtr dataset, RowSelection rows) {
     beginResetModel();
@@ -63,12 +60,11 @@ void RowTableModel::resetContents(DatasetPtr dataset, RowSelection rows) {
             const std::string_view badge = badgeText(type);
             titles_.append(name);
             marks_.append(QString());
-            badges_.append(QStringLiteral(" [") + QString::fromUtf8(badge.data(), static_cast<qsizetype>(badge.size())) +
-                           QStringLiteral("]"));
-            toolTips_.append(name + u'\n' +
-                             QString::fromUtf8(typeName.data(), static_cast<qsizetype>(typeName.size())) +
-                             QStringLiteral(" (") + QString::fromUtf8(badge.data(), static_cast<qsizetype>(badge.size())) +
-                             u')');
+            badges_.append(QStringLiteral(" [") +
+                           QString::fromUtf8(badge.data(), static_cast<qsizetype>(badge.size())) + QStringLiteral("]"));
+            toolTips_.append(
+                name + u'\n' + QString::fromUtf8(typeName.data(), static_cast<qsizetype>(typeName.size())) +
+                QStringLiteral(" (") + QString::fromUtf8(badge.data(), static_cast<qsizetype>(badge.size())) + u')');
         }
     }
     endResetModel();
@@ -129,7 +125,8 @@ void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::o
     for (int i = 0; i < static_cast<int>(headers.size()); ++i) {
         const int section = i + 1;
         marks_[section] = selectedColumn == i ? QStringLiteral("\u2022 ") : QString();  // "• "
-        QString title = marks_[section] + QString::fromStdString(headers[static_cast<std::size_t>(i)]) + badges_[section];
+        QString title =
+            marks_[section] + QString::fromStdString(headers[static_cast<std::size_t>(i)]) + badges_[section];
         if (sortColumn == i) title += sortAscending ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
         titles_[section] = title;
     }
@@ -250,8 +247,9 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
         case Qt::DisplayRole: return titles_[section];
         case HeaderMarkRole: return marks_[section];
         case HeaderNameRole:
-            return section == 0 || !dataset_ ? titles_[section]
-                                             : QString::fromStdString(dataset_->headers[static_cast<std::size_t>(section - 1)]);
+            return section == 0 || !dataset_
+                       ? titles_[section]
+                       : QString::fromStdString(dataset_->headers[static_cast<std::size_t>(section - 1)]);
         case HeaderBadgeRole: return badges_[section];
         case Qt::ToolTipRole: return toolTips_[section].isEmpty() ? QVariant() : QVariant(toolTips_[section]);
         case ColumnIdentifierRole: return columnIdentifier(section);

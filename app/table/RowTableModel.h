@@ -31,7 +31,7 @@ public:
     static constexpr int HeaderMarkRole = Qt::UserRole + 3;   // "• " on the selected column, else ""
     static constexpr int HeaderNameRole = Qt::UserRole + 4;   // the header text
     static constexpr int HeaderBadgeRole = Qt::UserRole + 5;  // " [123]": the type badge
-    static const QString rowNumberColumnID;                        // "__row_number__"
+    static const QString rowNumberColumnID;                   // "__row_number__"
 
     explicit RowTableModel(QObject* parent = nullptr);
 
@@ -75,17 +75,17 @@ private:
     // several roles of several cells of the same row in a row.
     const RowCells& cellsOf(std::int64_t index) const;
 
-    DatasetPtr dataset_;                          // the shown dataset; null before the first reset
-    RowSelection rows_;                           // displayed dataset rows in display order
-    int windowLimit_ = 1 << 18;                   // most rows the window holds
-    std::int64_t windowStart_ = 0;                // displayed row at table row 0
-    QStringList titles_;                          // header title per model column
-    QStringList marks_;                           // selection mark per model column
-    QStringList badges_;                          // " [badge]" per model column
-    QStringList toolTips_;                        // full name and type per model column
-    mutable std::int64_t memoIndex_ = -1;         // dataset row held in memoCells_
-    mutable RowCellsPtr memoCells_;               // decoded cells of memoIndex_
-    QFont rowNumberFont_;                         // fonts built once; data() is called per role
+    DatasetPtr dataset_;                   // the shown dataset; null before the first reset
+    RowSelection rows_;                    // displayed dataset rows in display order
+    int windowLimit_ = 1 << 18;            // most rows the window holds
+    std::int64_t windowStart_ = 0;         // displayed row at table row 0
+    QStringList titles_;                   // header title per model column
+    QStringList marks_;                    // selection mark per model column
+    QStringList badges_;                   // " [badge]" per model column
+    QStringList toolTips_;                 // full name and type per model column
+    mutable std::int64_t memoIndex_ = -1;  // dataset row held in memoCells_
+    mutable RowCellsPtr memoCells_;        // decoded cells of memoIndex_
+    QFont rowNumberFont_;                  // fonts built once; data() is called per role
     QFont plainFont_;
     QFont mediumFont_;
     QFont monoMediumFont_;

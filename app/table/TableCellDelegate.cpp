@@ -48,13 +48,14 @@ bool TableCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     QString shown = index.data(Qt::DisplayRole).toString();
     if (shown.size() > maxToolTipCharacters) shown = shown.left(maxToolTipCharacters) + QStringLiteral("…");
     // As escaped rich text, so that a long text wraps and markup in a cell shows as typed.
-    const QString html = QStringLiteral("<qt>") + shown.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
-                         QStringLiteral("</qt>");
+    const QString html =
+        QStringLiteral("<qt>") + shown.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</qt>");
     QToolTip::showText(event->globalPos(), html, view->viewport(), option.rect);
     return true;
 }
 
-void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
     // The view has filled alternating rows already; the selection is filled here because not
@@ -67,7 +68,8 @@ void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem&
     const QVariant fontValue = index.data(Qt::FontRole);
     const QFont font = fontValue.isValid() ? fontValue.value<QFont>() : option.font;
     const QVariant colourValue = index.data(Qt::ForegroundRole);
-    QColor colour = colourValue.isValid() ? colourValue.value<QBrush>().color() : option.palette.color(group, QPalette::Text);
+    QColor colour =
+        colourValue.isValid() ? colourValue.value<QBrush>().color() : option.palette.color(group, QPalette::Text);
     if (selected) colour = option.palette.color(group, QPalette::HighlightedText);
     const auto alignment = static_cast<Qt::Alignment>(index.data(Qt::TextAlignmentRole).toInt());
 

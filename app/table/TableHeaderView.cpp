@@ -25,16 +25,19 @@ TableHeaderView::ShownTitle TableHeaderView::shownTitle(int logicalIndex) const 
     const QString name = model()->headerData(logicalIndex, orientation(), RowTableModel::HeaderNameRole).toString();
     shown.tail = model()->headerData(logicalIndex, orientation(), RowTableModel::HeaderBadgeRole).toString();
     if (sortIndicatorSection() == logicalIndex) {
-        shown.tail += sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
+        shown.tail +=
+            sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
     }
     const QFontMetrics metrics(font());
     const int width = textWidth(sectionSize(logicalIndex));
-    shown.name = metrics.elidedText(name, Qt::ElideRight, std::max(width - metrics.horizontalAdvance(shown.mark + shown.tail), 0));
+    shown.name = metrics.elidedText(name, Qt::ElideRight,
+                                    std::max(width - metrics.horizontalAdvance(shown.mark + shown.tail), 0));
     if (shown.name.isEmpty() && !name.isEmpty()) {
         // Too narrow even for "…": the selection mark gives way first (the inspector names the
         // selected column too), and a hint of the name always stays.
         shown.mark.clear();
-        shown.name = metrics.elidedText(name, Qt::ElideRight, std::max(width - metrics.horizontalAdvance(shown.tail), 0));
+        shown.name =
+            metrics.elidedText(name, Qt::ElideRight, std::max(width - metrics.horizontalAdvance(shown.tail), 0));
         if (shown.name.isEmpty()) shown.name = QStringLiteral("\u2026");
     }
     return shown;

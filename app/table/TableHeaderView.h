@@ -13,9 +13,9 @@ public:
 
     // What a section shows at its current width: the parts of its title after shortening.
     struct ShownTitle {
-        QString mark;   // "• " or empty
-        QString name;   // the name, ending in "…" when shortened
-        QString tail;   // " [badge]" and, on the sort column, " ▲" or " ▼"
+        QString mark;  // "• " or empty
+        QString name;  // the name, ending in "…" when shortened
+        QString tail;  // " [badge]" and, on the sort column, " ▲" or " ▼"
         QString text() const { return mark + name + tail; }
     };
     ShownTitle shownTitle(int logicalIndex) const;

@@ -12,11 +12,7 @@
 #include "app/table/RowTableModel.h"
 
 TableRowWindow::TableRowWindow(QTableView* table, RowTableModel* model, QScrollBar* rowBar, int rowHeight)
-    : QObject(table),
-      table_(table),
-      viewport_(table->viewport()),
-      model_(model),
-      rowBar_(rowBar),
+    : QObject(table), table_(table), viewport_(table->viewport()), model_(model), rowBar_(rowBar),
       rowHeight_(std::max(rowHeight, 1)) {
     rowBar_->setSingleStep(1);
     rowBar_->hide();
@@ -58,7 +54,8 @@ std::int64_t TableRowWindow::scrollPosition() const {
 
 void TableRowWindow::setScrollPosition(std::int64_t pixels) {
     if (!isWindowed()) {
-        table_->verticalScrollBar()->setValue(static_cast<int>(std::min<std::int64_t>(pixels, std::numeric_limits<int>::max())));
+        table_->verticalScrollBar()->setValue(
+            static_cast<int>(std::min<std::int64_t>(pixels, std::numeric_limits<int>::max())));
         return;
     }
     const auto row = static_cast<int>(std::min<std::int64_t>(pixels / rowHeight_, rowBar_->maximum()));
@@ -77,7 +74,7 @@ void TableRowWindow::followRowBar(int topRow) {
     QScrollBar* tableBar = table_->verticalScrollBar();
     syncing_ = true;
     tableBar->setValue(topRow == rowBar_->maximum() ? tableBar->maximum()
-                                                     : static_cast<int>((topRow - model_->windowStart()) * rowHeight_));
+                                                    : static_cast<int>((topRow - model_->windowStart()) * rowHeight_));
     syncing_ = false;
 }
 

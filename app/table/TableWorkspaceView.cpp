@@ -36,21 +36,22 @@ void copyToClipboard(const QString& text) {
 }  // namespace
 
 struct TableWorkspaceView::Private {
-    QTableView* table = nullptr;                     // the view; owned by the widget
-    RowTableModel* model = nullptr;                  // the rows; owned by the widget
-    TableRowWindow* rowWindow = nullptr;             // scrolling over lists longer than the model's window
+    QTableView* table = nullptr;                         // the view; owned by the widget
+    RowTableModel* model = nullptr;                      // the rows; owned by the widget
+    TableRowWindow* rowWindow = nullptr;                 // scrolling over lists longer than the model's window
     std::weak_ptr<const TabularDataset> currentDataset;  // dataset the columns were built for
-    std::int64_t displayedRowCount = -1;             // rows at the last reload; -1 forces the first
-    std::optional<int> sortColumn;                   // sort column at the last reload
-    bool sortAscending = true;                       // sort direction at the last reload
-    std::optional<std::int64_t> firstRowSample;      // first displayed row at the last reload
-    std::optional<std::uint64_t> rowsVersion;        // the window's row-list counter at the last reload
-    int reloads = 0;                                 // reload count, for tests
+    std::int64_t displayedRowCount = -1;                 // rows at the last reload; -1 forces the first
+    std::optional<int> sortColumn;                       // sort column at the last reload
+    bool sortAscending = true;                           // sort direction at the last reload
+    std::optional<std::int64_t> firstRowSample;          // first displayed row at the last reload
+    std::optional<std::uint64_t> rowsVersion;            // the window's row-list counter at the last reload
+    int reloads = 0;                                     // reload count, for tests
 
     // The dataset column of model column `column`, or nothing for the row-number column.
     std::optional<int> dataColumnOf(int column) const {
         if (column < 0 || column >= model->columnCount()) return std::nullopt;
-        const QString identifier = model->headerData(column, Qt::Horizontal, RowTableModel::ColumnIdentifierRole).toString();
+        const QString identifier =
+            model->headerData(column, Qt::Horizontal, RowTableModel::ColumnIdentifierRole).toString();
         if (identifier == RowTableModel::rowNumberColumnID) return std::nullopt;
         return RowTableModel::datasetColumn(identifier);
     }
@@ -60,7 +61,10 @@ struct TableWorkspaceView::Private {
         QHeaderView* header = table->horizontalHeader();
         header->resizeSection(0, rowNumberWidth);
         for (int column = 1; column < model->columnCount(); ++column) {
-            const QString name = model->dataset() ? QString::fromStdString(model->dataset()->headers[static_cast<std::size_t>(column - 1)]) : QString();
+            const QString name =
+                model->dataset()
+                    ? QString::fromStdString(model->dataset()->headers[static_cast<std::size_t>(column - 1)])
+                    : QString();
             header->resizeSection(column, RowTableModel::initialWidth(name));
         }
     }
@@ -182,7 +186,8 @@ void TableWorkspaceView::setState(DatasetPtr dataset, RowSelection displayedRows
                                   bool sortAscending) {
     const bool sameDataset = dataset && d->currentDataset.lock() == dataset;
     const std::int64_t count = displayedRows.size();
-    const std::optional<std::int64_t> firstRow = count > 0 ? std::optional<std::int64_t>(displayedRows[0]) : std::nullopt;
+    const std::optional<std::int64_t> firstRow =
+        count > 0 ? std::optional<std::int64_t>(displayedRows[0]) : std::nullopt;
     const bool rowsChanged = count != d->displayedRowCount || sortColumn != d->sortColumn ||
                              sortAscending != d->sortAscending || firstRow != d->firstRowSample ||
                              displayedRowsVersion != d->rowsVersion;
@@ -237,20 +242,24 @@ void TableWorkspaceView::populateContextMenu(QMenu* menu, const QPoint& viewport
     menu->addAction(Localization::text("context.copy_cell"), this, [this, row, column] { d->copyCell(row, column); });
     menu->addSeparator();
     menu->addAction(Localization::text("context.copy_row_csv"), this, [this, row] {
-        d->copyRow(row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsCSV(dataset, index); });
+        d->copyRow(row,
+                   [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsCSV(dataset, index); });
     });
     menu->addAction(Localization::text("context.copy_row_markdown"), this, [this, row] {
-        d->copyRow(row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsMarkdown(dataset, index); });
+        d->copyRow(
+            row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsMarkdown(dataset, index); });
     });
     menu->addAction(Localization::text("context.copy_row_json"), this, [this, row] {
-        d->copyRow(row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsJSON(dataset, index); });
+        d->copyRow(row,
+                   [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsJSON(dataset, index); });
     });
 
     // Sorting by the clicked column, as a header click does: the keyboard's way to sort.
     const auto dataColumn = d->dataColumnOf(column);
     if (!dataColumn) return;
     const QHeaderView* header = d->table->horizontalHeader();
-    const bool nextDescending = header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder;
+    const bool nextDescending =
+        header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder;
     const QString name = d->model->headerData(column, Qt::Horizontal, RowTableModel::HeaderNameRole).toString();
     menu->addSeparator();
     QAction* sort = menu->addAction(

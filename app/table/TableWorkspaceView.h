@@ -23,9 +23,8 @@ public:
 
     // The window's state for the table. `displayedRowsVersion` changes whenever the window
     // installs a new list of displayed rows, so that a different list of equal length reloads.
-    void setState(DatasetPtr dataset, RowSelection displayedRows,
-                  std::uint64_t displayedRowsVersion, std::optional<int> selectedColumn,
-                  std::optional<int> sortColumn, bool sortAscending);
+    void setState(DatasetPtr dataset, RowSelection displayedRows, std::uint64_t displayedRowsVersion,
+                  std::optional<int> selectedColumn, std::optional<int> sortColumn, bool sortAscending);
 
     // Fills `menu` with the copy actions for a right click at `viewportPosition` of the table's
     // viewport: none below the last row. The actions copy when triggered.
@@ -34,14 +33,14 @@ public:
     // the keyboard asks: the Menu key or Shift+F10).
     void openContextMenu(const QPoint& viewportPosition);
 
-    QTableView* tableView() const;     // the table, for tests and the window's focus handling
-    RowTableModel* model() const;      // the model behind the table
+    QTableView* tableView() const;  // the table, for tests and the window's focus handling
+    RowTableModel* model() const;   // the model behind the table
     // The vertical bar a user drags: the table's own, or, for a list longer than the model's
     // window, the bar over all rows beside it.
     QScrollBar* rowScrollBar() const;
     // Shows lists longer than `rows` through a window of that many rows (for tests).
     void setWindowLimitForTesting(int rows);
-    int reloadCount() const;           // how often rows were reloaded (for tests)
+    int reloadCount() const;  // how often rows were reloaded (for tests)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

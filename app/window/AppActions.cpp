@@ -21,23 +21,24 @@ using Menu = AppActions::Menu;
 // One command: how it looks, what it posts and where the menus show it.
 struct CommandRow {
     Command command;
-    const char* objectName;       // for look-ups by tests and accessibility tools
-    QString text;                 // menu title
-    QString iconText;             // toolbar label; empty: the menu title
-    QString toolTip;              // tooltip before the shortcut; empty: the toolbar label
-    QIcon icon;                   // toolbar icon, or none
-    QKeySequence shortcut;        // the command's only key binding
-    const char* notification;     // posted when triggered; null when bound in bindCommand()
-    bool needsDataset;            // enabled only while a dataset is loaded
-    Menu menu;                    // the menu that shows it
-    bool separatorBefore;         // the menu has a separator right above it
-    QAction::MenuRole role;       // where macOS moves it
+    const char* objectName;    // for look-ups by tests and accessibility tools
+    QString text;              // menu title
+    QString iconText;          // toolbar label; empty: the menu title
+    QString toolTip;           // tooltip before the shortcut; empty: the toolbar label
+    QIcon icon;                // toolbar icon, or none
+    QKeySequence shortcut;     // the command's only key binding
+    const char* notification;  // posted when triggered; null when bound in bindCommand()
+    bool needsDataset;         // enabled only while a dataset is loaded
+    Menu menu;                 // the menu that shows it
+    bool separatorBefore;      // the menu has a separator right above it
+    QAction::MenuRole role;    // where macOS moves it
 };
 
 // Rows in menu order. Localised texts are read when the actions are made.
 std::vector<CommandRow> commandTable() {
     const QString appName = Localization::text("app.name");
     const QKeySequence none;
+    // clang-format off
     return {
         {Command::about, "aboutAction", QStringLiteral("About %1").arg(appName), {}, {}, QIcon(), none, nullptr,
          false, Menu::application, false, QAction::AboutRole},
@@ -82,6 +83,7 @@ std::vector<CommandRow> commandTable() {
          QStringLiteral("Send Feedback / Report Bug"), SymbolIcon::icon("bubble.left.and.exclamationmark.bubble.right"), none,
          NotificationCenter::openFeedback, false, Menu::help, true, QAction::NoRole},
     };
+    // clang-format on
 }
 }  // namespace
 
@@ -117,48 +119,46 @@ AppActions::AppActions(QWidget* window) : QObject(window) {
 void AppActions::bindCommand(Command command, QAction* action, QWidget* window) {
     const QString appName = Localization::text("app.name");
     switch (command) {
-    case Command::about:
-        connect(action, &QAction::triggered, window, [window, appName] {
-            QMessageBox::about(window, QStringLiteral("About %1").arg(appName),
-                               QStringLiteral("<b>%1</b><br>Version %2 (%3)")
-                                   .arg(appName, QStringLiteral(GRIDWREN_VERSION), QStringLiteral(GRIDWREN_BUILD_NUMBER)));
-        });
-        break;
-    case Command::checkForUpdates:
-        connect(action, &QAction::triggered, this, [] {
-            // A task of its own on the GUI thread; the checker reports the outcome itself.
-            QTimer::singleShot(0, &UpdateChecker::shared(), [] { UpdateChecker::shared().checkForUpdatesManually(); });
-        });
-        break;
-    case Command::usageStats: {
-        AnonymousTelemetry& telemetry = AnonymousTelemetry::shared();
-        action->setCheckable(true);
-        action->setChecked(telemetry.isEnabled());
-        connect(action, &QAction::toggled, &telemetry, &AnonymousTelemetry::setEnabled);
-        connect(&telemetry, &AnonymousTelemetry::isEnabledChanged, action, &QAction::setChecked);
-        break;
-    }
-    case Command::privacy:
-        connect(action, &QAction::triggered, window, [window] {
-            // One privacy sheet at a time; choosing the item again brings it forward.
-            auto* open = window->findChild<PrivacyPolicySheet*>();
-            if (!open) open = new PrivacyPolicySheet(window);
-            open->show();
-            open->raise();
-        });
-        break;
-    case Command::quit:
-        connect(action, &QAction::triggered, window, &QWidget::close);
-        break;
-    case Command::help:
-        connect(action, &QAction::triggered, window, [window, appName] {
-            QMessageBox::information(window, QStringLiteral("%1 Help").arg(appName),
-                                     QStringLiteral("Help isn’t available for %1.").arg(appName));
-        });
-        break;
-    default:
-        Q_ASSERT_X(false, "AppActions", "a command without a notification needs a binding");
-        break;
+        case Command::about:
+            connect(action, &QAction::triggered, window, [window, appName] {
+                QMessageBox::about(
+                    window, QStringLiteral("About %1").arg(appName),
+                    QStringLiteral("<b>%1</b><br>Version %2 (%3)")
+                        .arg(appName, QStringLiteral(GRIDWREN_VERSION), QStringLiteral(GRIDWREN_BUILD_NUMBER)));
+            });
+            break;
+        case Command::checkForUpdates:
+            connect(action, &QAction::triggered, this, [] {
+                // A task of its own on the GUI thread; the checker reports the outcome itself.
+                QTimer::singleShot(0, &UpdateChecker::shared(),
+                                   [] { UpdateChecker::shared().checkForUpdatesManually(); });
+            });
+            break;
+        case Command::usageStats: {
+            AnonymousTelemetry& telemetry = AnonymousTelemetry::shared();
+            action->setCheckable(true);
+            action->setChecked(telemetry.isEnabled());
+            connect(action, &QAction::toggled, &telemetry, &AnonymousTelemetry::setEnabled);
+            connect(&telemetry, &AnonymousTelemetry::isEnabledChanged, action, &QAction::setChecked);
+            break;
+        }
+        case Command::privacy:
+            connect(action, &QAction::triggered, window, [window] {
+                // One privacy sheet at a time; choosing the item again brings it forward.
+                auto* open = window->findChild<PrivacyPolicySheet*>();
+                if (!open) open = new PrivacyPolicySheet(window);
+                open->show();
+                open->raise();
+            });
+            break;
+        case Command::quit: connect(action, &QAction::triggered, window, &QWidget::close); break;
+        case Command::help:
+            connect(action, &QAction::triggered, window, [window, appName] {
+                QMessageBox::information(window, QStringLiteral("%1 Help").arg(appName),
+                                         QStringLiteral("Help isn’t available for %1.").arg(appName));
+            });
+            break;
+        default: Q_ASSERT_X(false, "AppActions", "a command without a notification needs a binding"); break;
     }
 }
 
@@ -174,10 +174,10 @@ std::vector<QAction*> AppActions::all() const {
 
 QString AppActions::menuTitle(Menu menu) {
     switch (menu) {
-    case Menu::application: return Localization::text("app.name");
-    case Menu::file: return QStringLiteral("File");
-    case Menu::data: return QStringLiteral("Data");
-    case Menu::help: return QStringLiteral("Help");
+        case Menu::application: return Localization::text("app.name");
+        case Menu::file: return QStringLiteral("File");
+        case Menu::data: return QStringLiteral("Data");
+        case Menu::help: return QStringLiteral("Help");
     }
     return {};
 }

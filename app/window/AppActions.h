@@ -70,7 +70,7 @@ public:
 private:
     void bindCommand(Command command, QAction* action, QWidget* window);
 
-    std::map<Command, QAction*> actions_;   // owned as children
-    std::vector<Command> needDataset_;      // enabled only with a dataset
-    std::vector<MenuItem> menuItems_;       // the menus' layout
+    std::map<Command, QAction*> actions_;  // owned as children
+    std::vector<Command> needDataset_;     // enabled only with a dataset
+    std::vector<MenuItem> menuItems_;      // the menus' layout
 };

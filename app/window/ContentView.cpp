@@ -44,17 +44,17 @@
 
 // What a load hands back: a dataset with all its rows, or an error.
 struct ContentView::LoadResult {
-    DatasetPtr dataset;                          // null on failure
-    RowSelection allRows;                        // 0 … rowCount − 1, as a range
-    std::optional<ColumnStats> stats;            // column 0 over all rows, when there is a column
-    QString error;                               // the failure's text
+    DatasetPtr dataset;                // null on failure
+    RowSelection allRows;              // 0 … rowCount − 1, as a range
+    std::optional<ColumnStats> stats;  // column 0 over all rows, when there is a column
+    QString error;                     // the failure's text
 };
 
 // What a filter run hands back: the displayed rows and, when a column was selected, its statistics.
 struct ContentView::FilterResult {
-    RowSelection rows;                       // filtered, then sorted when a sort column was set
-    std::optional<ColumnStats> stats;        // the snapshot's selected column over rows
-    bool complete = false;                   // false when a newer request made the run stop early
+    RowSelection rows;                 // filtered, then sorted when a sort column was set
+    std::optional<ColumnStats> stats;  // the snapshot's selected column over rows
+    bool complete = false;             // false when a newer request made the run stop early
 };
 
 namespace {
@@ -70,9 +70,9 @@ QUrl firstFileURL(const QMimeData* mimeData) {
 // The pool lane of each kind of run: a load never waits behind a slow search.
 QString laneName(ContentView::BackgroundRun kind) {
     switch (kind) {
-    case ContentView::BackgroundRun::load: return QStringLiteral("load");
-    case ContentView::BackgroundRun::filter: return QStringLiteral("filter");
-    case ContentView::BackgroundRun::stats: return QStringLiteral("stats");
+        case ContentView::BackgroundRun::load: return QStringLiteral("load");
+        case ContentView::BackgroundRun::filter: return QStringLiteral("filter");
+        case ContentView::BackgroundRun::stats: return QStringLiteral("stats");
     }
     return QStringLiteral("filter");
 }
@@ -80,9 +80,9 @@ QString laneName(ContentView::BackgroundRun kind) {
 // What each kind of run does, for the text of its failure.
 QString taskName(ContentView::BackgroundRun kind) {
     switch (kind) {
-    case ContentView::BackgroundRun::load: return QStringLiteral("load the file");
-    case ContentView::BackgroundRun::filter: return QStringLiteral("filter and sort the rows");
-    case ContentView::BackgroundRun::stats: return QStringLiteral("compute the column statistics");
+        case ContentView::BackgroundRun::load: return QStringLiteral("load the file");
+        case ContentView::BackgroundRun::filter: return QStringLiteral("filter and sort the rows");
+        case ContentView::BackgroundRun::stats: return QStringLiteral("compute the column statistics");
     }
     return QStringLiteral("finish the operation");
 }
@@ -261,7 +261,8 @@ bool ContentView::handleDrop(const QMimeData* mimeData) {
     const QUrl url = firstFileURL(mimeData);
     if (url.isEmpty()) return false;
     // The drop returns first; the load starts from the event loop, as a dropped item's payload would.
-    QMetaObject::invokeMethod(this, [this, url] { loadFile(url); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, url] { loadFile(url); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -325,8 +326,7 @@ void ContentView::finishLoad(LoadResult result) {
     searchGroup_->showQuery(QString());
     updatePatternProblem();
     state_.sortColumnIndex.reset();
-    state_.selectedColumnIndex =
-        state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
+    state_.selectedColumnIndex = state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
     state_.columnStats = std::move(result.stats);
     state_.isLoading = false;
     // Runs started for the previous dataset must not land on this one.
@@ -367,7 +367,8 @@ void ContentView::applyFilterAndSort() {
             RowSelection rows = query.empty() ? RowSelection::allRows(dataset->rowCount())
                                               : RowSelection(filterRowIndices(*dataset, query, useRegex, false));
             if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
-            if (sortColumn) rows = RowSelection(sortedRowIndices(*dataset, *rows.materialized(), *sortColumn, ascending));
+            if (sortColumn)
+                rows = RowSelection(sortedRowIndices(*dataset, *rows.materialized(), *sortColumn, ascending));
             if (selectedColumn && RunGenerations::isCurrent(generations->stats, statsGeneration)) {
                 result.stats = computeColumnStats(*dataset, *selectedColumn, rows.indices());
             }
@@ -461,9 +462,9 @@ void ContentView::releaseInBackground(RowSelection rows) {
 
 std::uint64_t ContentView::generation(BackgroundRun kind) const {
     switch (kind) {
-    case BackgroundRun::load: return generations_->load;
-    case BackgroundRun::filter: return generations_->filter;
-    case BackgroundRun::stats: return generations_->stats;
+        case BackgroundRun::load: return generations_->load;
+        case BackgroundRun::filter: return generations_->filter;
+        case BackgroundRun::stats: return generations_->stats;
     }
     return 0;
 }
@@ -516,11 +517,11 @@ void ContentView::presentSheet(Sheet sheet) {
     if (sheets_[slot]) return;
     QDialog* dialog = nullptr;
     switch (sheet) {
-    case Sheet::sql: dialog = new SQLQuerySheetView(sheetContext(), this); break;
-    case Sheet::diff: dialog = new CSVDiffView(sheetContext(), this); break;
-    case Sheet::exportRows: dialog = new ExportSplitSheetView(sheetContext(), this); break;
-    case Sheet::feedback: dialog = new FeedbackView(this); break;
-    case Sheet::moreTools: dialog = new MoreToolsView(this); break;
+        case Sheet::sql: dialog = new SQLQuerySheetView(sheetContext(), this); break;
+        case Sheet::diff: dialog = new CSVDiffView(sheetContext(), this); break;
+        case Sheet::exportRows: dialog = new ExportSplitSheetView(sheetContext(), this); break;
+        case Sheet::feedback: dialog = new FeedbackView(this); break;
+        case Sheet::moreTools: dialog = new MoreToolsView(this); break;
     }
     sheets_[slot] = dialog;
     connect(dialog, &QDialog::finished, this, [this, sheet] { setSheetFlag(sheet, false); });
@@ -533,11 +534,11 @@ QDialog* ContentView::sheetDialog(Sheet sheet) const { return sheets_[static_cas
 
 void ContentView::setSheetFlag(Sheet sheet, bool shown) {
     switch (sheet) {
-    case Sheet::sql: state_.showSQLSheet = shown; break;
-    case Sheet::diff: state_.showDiffSheet = shown; break;
-    case Sheet::exportRows: state_.showExportSheet = shown; break;
-    case Sheet::feedback: state_.showFeedbackSheet = shown; break;
-    case Sheet::moreTools: state_.showMoreToolsSheet = shown; break;
+        case Sheet::sql: state_.showSQLSheet = shown; break;
+        case Sheet::diff: state_.showDiffSheet = shown; break;
+        case Sheet::exportRows: state_.showExportSheet = shown; break;
+        case Sheet::feedback: state_.showFeedbackSheet = shown; break;
+        case Sheet::moreTools: state_.showMoreToolsSheet = shown; break;
     }
     emit stateChanged();
 }

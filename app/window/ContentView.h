@@ -95,9 +95,9 @@ public:
     void setBackgroundGateForTesting(BackgroundGate gate) { gate_ = std::move(gate); }
 
 signals:
-    void stateChanged();      // any state field changed, or a result was applied
-    void idle();              // the last background run in flight has finished
-    void contentFirstShown(); // the window was shown for the first time
+    void stateChanged();       // any state field changed, or a result was applied
+    void idle();               // the last background run in flight has finished
+    void contentFirstShown();  // the window was shown for the first time
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,34 +135,34 @@ private:
     void setDropTargeted(bool targeted);
 
     // Bring the widgets in line with the state.
-    void updateChrome();    // title, toolbar, welcome screen or workspace
-    void updatePanes();     // table, status bar and inspector
-    void updateTable();     // table and status bar
-    void updateInspector(); // inspector and its divider
-    void updateOverlays();  // loading overlay, drop outline
+    void updateChrome();          // title, toolbar, welcome screen or workspace
+    void updatePanes();           // table, status bar and inspector
+    void updateTable();           // table and status bar
+    void updateInspector();       // inspector and its divider
+    void updateOverlays();        // loading overlay, drop outline
     void updatePatternProblem();  // the search field's mark for an invalid regular expression
 
     ContentViewState state_;  // the window's state; GUI thread only
 
     std::shared_ptr<RunGenerations> generations_ =
         std::make_shared<RunGenerations>();  // newest request per kind, shared with the runs
-    RunManager* runs_ = nullptr;          // the window's pools and runs in flight; a child
-    bool firstShown_ = false;             // showEvent has run once
-    BackgroundGate gate_;                 // test hook, see setBackgroundGateForTesting
+    RunManager* runs_ = nullptr;             // the window's pools and runs in flight; a child
+    bool firstShown_ = false;                // showEvent has run once
+    BackgroundGate gate_;                    // test hook, see setBackgroundGateForTesting
 
     // Widgets, owned by the Qt parent tree.
-    QWidget* content_ = nullptr;            // central widget; the overlays cover it
+    QWidget* content_ = nullptr;  // central widget; the overlays cover it
     WelcomeView* welcome_ = nullptr;
-    QWidget* workspace_ = nullptr;          // table, inspector and status bar
+    QWidget* workspace_ = nullptr;  // table, inspector and status bar
     TableWorkspaceView* table_ = nullptr;
     QWidget* inspectorDivider_ = nullptr;
     ColumnInspectorView* inspector_ = nullptr;
     StatusBarView* statusBar_ = nullptr;
     LoadingOverlay* loadingOverlay_ = nullptr;
     DropOutline* dropOutline_ = nullptr;
-    AppActions* actions_ = nullptr;         // one action per command, shared by menus and toolbar
+    AppActions* actions_ = nullptr;  // one action per command, shared by menus and toolbar
     MainToolbar* toolbar_ = nullptr;
-    SearchGroup* searchGroup_ = nullptr;    // the toolbar's search group
+    SearchGroup* searchGroup_ = nullptr;       // the toolbar's search group
     std::array<QPointer<QDialog>, 5> sheets_;  // open sheet per Sheet value
     QPointer<QMessageBox> alert_;              // the open error alert
     QPointer<QFileDialog> openPanel_;          // the open panel while it shows

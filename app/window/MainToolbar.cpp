@@ -36,8 +36,8 @@ MainToolbar::MainToolbar(const AppActions& actions, QWidget* parent) : QToolBar(
     searchSlot_->setObjectName(QStringLiteral("searchGroupAction"));
     addWidget(flexibleSpace(this));
 
-    for (Command command : {Command::openSQL, Command::openDiff, Command::openExport, Command::toggleInspector,
-                            Command::feedback}) {
+    for (Command command :
+         {Command::openSQL, Command::openDiff, Command::openExport, Command::toggleInspector, Command::feedback}) {
         addAction(actions.action(command));
     }
     // Toolbar buttons take no focus by default; keyboard users reach them with Tab.

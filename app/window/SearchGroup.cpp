@@ -103,9 +103,10 @@ void SearchGroup::showPatternProblem(const QString& problem) {
     problem_ = problem;
     field_->setToolTip(problem.isEmpty() ? fieldToolTip_ : problem);
     field_->setProperty("invalidPattern", !problem.isEmpty());
-    field_->setStyleSheet(problem.isEmpty() ? QStringLiteral("QLineEdit { background: transparent; }")
-                                            : QStringLiteral("QLineEdit { background: transparent; color: %1; }")
-                                                  .arg(Palette::red().name()));
+    field_->setStyleSheet(
+        problem.isEmpty()
+            ? QStringLiteral("QLineEdit { background: transparent; }")
+            : QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Palette::red().name()));
     update();
 }
 

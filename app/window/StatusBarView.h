@@ -29,9 +29,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Badge* format_ = nullptr;     // "CSV", "TSV", "JSONL" or "JSON"
-    QLabel* rows_ = nullptr;      // row count; teal while filtered
-    QLabel* columns_ = nullptr;   // number of headers
-    QLabel* fileSize_ = nullptr;  // size of the bytes
-    QLabel* parseTime_ = nullptr; // indexing time
+    Badge* format_ = nullptr;      // "CSV", "TSV", "JSONL" or "JSON"
+    QLabel* rows_ = nullptr;       // row count; teal while filtered
+    QLabel* columns_ = nullptr;    // number of headers
+    QLabel* fileSize_ = nullptr;   // size of the bytes
+    QLabel* parseTime_ = nullptr;  // indexing time
 };

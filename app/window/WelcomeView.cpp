@@ -73,12 +73,12 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
 
     auto* buttons = centredRow(12);
     QPushButton* open = largeButton("welcome.open_file", "folder.fill", 210, this);
-    open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1;"
-                                       " border-radius: 7px; padding: 0 16px; }"
-                                       "QPushButton:pressed { background: %2; }"
-                                       "QPushButton:focus { border-color: %3; }")
-                            .arg(Palette::teal().name(), Palette::teal().darker(120).name(),
-                                 Palette::teal().darker(190).name()));
+    open->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1;"
+                       " border-radius: 7px; padding: 0 16px; }"
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:focus { border-color: %3; }")
+            .arg(Palette::teal().name(), Palette::teal().darker(120).name(), Palette::teal().darker(190).name()));
     QPushButton* sample = largeButton("welcome.load_sample", "bolt.fill", 260, this);
     connect(open, &QPushButton::clicked, this, &WelcomeView::openFileRequested);
     connect(sample, &QPushButton::clicked, this, &WelcomeView::loadSampleRequested);
@@ -88,12 +88,12 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
     column->addSpacing(6);
     column->addLayout(buttons);
 
-    column->addWidget(centredLabel(Localization::text("welcome.drop_hint"), Palette::captionFont(),
-                                   Palette::tertiaryText(), this));
+    column->addWidget(
+        centredLabel(Localization::text("welcome.drop_hint"), Palette::captionFont(), Palette::tertiaryText(), this));
     column->addStretch(1);
 
-    auto* moreTools = new QPushButton(SymbolIcon::icon("square.grid.2x2"),
-                                      QStringLiteral("More Free Mac Tools by Halvane"), this);
+    auto* moreTools =
+        new QPushButton(SymbolIcon::icon("square.grid.2x2"), QStringLiteral("More Free Mac Tools by Halvane"), this);
     moreTools->setObjectName(QStringLiteral("moreToolsLink"));
     moreTools->setFlat(true);
     moreTools->setCursor(Qt::PointingHandCursor);

@@ -154,8 +154,9 @@ void runCase(const char* name, const std::filesystem::path& baseline, const std:
                 static_cast<long long>(result.removedCount), static_cast<long long>(result.modifiedCount),
                 static_cast<long long>(result.unchangedCount));
     std::printf("  comparison on the pool: %.1f ms (engine %.1f ms)\n", runMs, result.durationMs);
-    std::printf("  list on screen %.1f ms after the result arrived (target < 100 ms); all items laid out after %.1f ms\n",
-                onScreenMs, laidOutMs);
+    std::printf(
+        "  list on screen %.1f ms after the result arrived (target < 100 ms); all items laid out after %.1f ms\n",
+        onScreenMs, laidOutMs);
     if (!stepMs.empty()) {
         std::printf("  scroll: %zu page steps of %d px, p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 8 ms)\n",
                     stepMs.size(), scroll->pageStep(), percentile(stepMs, 0.5), percentile(stepMs, 0.99),

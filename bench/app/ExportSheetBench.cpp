@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const QString cli = argc > 3 ? QString::fromLocal8Bit(argv[3])
-                                 : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../gridwren-cli"));
+    const QString cli = argc > 3
+                            ? QString::fromLocal8Bit(argv[3])
+                            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../gridwren-cli"));
     if (file.isEmpty()) {
         file = work.filePath(QStringLiteral("sample_1m.csv"));
         const ByteBuffer bytes = SampleDatasetGenerator::generateLogisticsCSVData(1000000);

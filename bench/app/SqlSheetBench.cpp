@@ -108,10 +108,11 @@ void scrollSteps(const char* name, QTableView* grid, QAbstractSlider::SliderActi
         steps.push_back(msBetween(start, Clock::now()));
         cpu.push_back(threadCpuMs() - cpuStart);
     }
-    std::printf("%s: %zu steps, p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 8 ms); GUI-thread CPU p50 %.3f ms, "
-                "p99 %.3f ms\n",
-                name, steps.size(), percentile(steps, 0.5), percentile(steps, 0.99),
-                *std::max_element(steps.begin(), steps.end()), percentile(cpu, 0.5), percentile(cpu, 0.99));
+    std::printf(
+        "%s: %zu steps, p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 8 ms); GUI-thread CPU p50 %.3f ms, "
+        "p99 %.3f ms\n",
+        name, steps.size(), percentile(steps, 0.5), percentile(steps, 0.99),
+        *std::max_element(steps.begin(), steps.end()), percentile(cpu, 0.5), percentile(cpu, 0.99));
 }
 }  // namespace
 
@@ -146,15 +147,17 @@ int main(int argc, char** argv) {
         const double engine = engineMs(status->text());
         arrivalToPaint.push_back(msBetween(*watch.arrived(), *watch.painted()));
         clickToPaintLessEngine.push_back(msBetween(clicked, *watch.painted()) - engine);
-        std::printf("run %d: engine %.1f ms, model reset to first paint %.2f ms, click to first paint less engine %.2f ms\n",
-                    i + 1, engine, arrivalToPaint.back(), clickToPaintLessEngine.back());
+        std::printf(
+            "run %d: engine %.1f ms, model reset to first paint %.2f ms, click to first paint less engine %.2f ms\n",
+            i + 1, engine, arrivalToPaint.back(), clickToPaintLessEngine.back());
     }
-    std::printf("%lld-row sample, %d rows shown, %d columns: model reset to first rows painted p50 %.2f ms, max %.2f ms "
-                "(target < 50 ms); click to first rows less engine time p50 %.2f ms, max %.2f ms\n",
-                static_cast<long long>(rows), grid->model()->rowCount(), grid->model()->columnCount(),
-                percentile(arrivalToPaint, 0.5), *std::max_element(arrivalToPaint.begin(), arrivalToPaint.end()),
-                percentile(clickToPaintLessEngine, 0.5),
-                *std::max_element(clickToPaintLessEngine.begin(), clickToPaintLessEngine.end()));
+    std::printf(
+        "%lld-row sample, %d rows shown, %d columns: model reset to first rows painted p50 %.2f ms, max %.2f ms "
+        "(target < 50 ms); click to first rows less engine time p50 %.2f ms, max %.2f ms\n",
+        static_cast<long long>(rows), grid->model()->rowCount(), grid->model()->columnCount(),
+        percentile(arrivalToPaint, 0.5), *std::max_element(arrivalToPaint.begin(), arrivalToPaint.end()),
+        percentile(clickToPaintLessEngine, 0.5),
+        *std::max_element(clickToPaintLessEngine.begin(), clickToPaintLessEngine.end()));
 
     scrollSteps("page scroll", grid, QAbstractSlider::SliderPageStepAdd, 1);
     scrollSteps("wheel scroll (3 single steps)", grid, QAbstractSlider::SliderSingleStepAdd, 3);

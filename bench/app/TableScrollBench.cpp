@@ -46,8 +46,8 @@ double millisecondsSince(Clock::time_point start) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const DatasetPtr dataset = argc > 1 ? TabularEngine::loadFile(argv[1])
-                                        : SampleDatasetGenerator::generateLogisticsDataset(1000000);
+    const DatasetPtr dataset =
+        argc > 1 ? TabularEngine::loadFile(argv[1]) : SampleDatasetGenerator::generateLogisticsDataset(1000000);
     const std::int64_t rows = dataset->rowCount();
     // Every row in file order, as the window shows a file without a search.
     const RowSelection displayed = RowSelection::allRows(rows);
@@ -89,12 +89,14 @@ int main(int argc, char** argv) {
     }
     const double endMiB = residentMiB();
 
-    std::printf("table scroll: %lld rows, %zu page steps of %d (px, or rows when windowed), %lld cached rows at the end\n",
-                static_cast<long long>(rows), stepMs.size(), scroll->pageStep(),
-                static_cast<long long>(dataset->cachedRowCount()));
+    std::printf(
+        "table scroll: %lld rows, %zu page steps of %d (px, or rows when windowed), %lld cached rows at the end\n",
+        static_cast<long long>(rows), stepMs.size(), scroll->pageStep(),
+        static_cast<long long>(dataset->cachedRowCount()));
     std::printf("step time: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 < 8 ms)\n", percentile(stepMs, 0.5),
                 percentile(stepMs, 0.99), *std::max_element(stepMs.begin(), stepMs.end()));
-    std::printf("main-thread CPU per step: p50 %.3f ms, p99 %.3f ms\n", percentile(cpuMs, 0.5), percentile(cpuMs, 0.99));
+    std::printf("main-thread CPU per step: p50 %.3f ms, p99 %.3f ms\n", percentile(cpuMs, 0.5),
+                percentile(cpuMs, 0.99));
 
     // The reloads, each timed from the new list's arrival to the end of the repaint.
     // The window frees a replaced list on a pool thread; here the lists stay until the end.
@@ -117,9 +119,10 @@ int main(int argc, char** argv) {
     std::printf("reload_same_length_ms %.2f\n", sameLengthMs);
     std::printf("reload_search_ms %.2f\n", searchMs);
     std::printf("reload_clear_ms %.2f\n", clearMs);
-    std::printf("reload of a new %lld-row list %.2f ms, to %zu rows %.2f ms, back to all rows %.2f ms "
-                "(target < 16 ms)\n",
-                static_cast<long long>(rows), sameLengthMs, hitCount, searchMs, clearMs);
+    std::printf(
+        "reload of a new %lld-row list %.2f ms, to %zu rows %.2f ms, back to all rows %.2f ms "
+        "(target < 16 ms)\n",
+        static_cast<long long>(rows), sameLengthMs, hitCount, searchMs, clearMs);
     std::printf("resident memory: start %.1f MiB, middle %.1f MiB, end %.1f MiB\n", startMiB, middleMiB, endMiB);
     return 0;
 }

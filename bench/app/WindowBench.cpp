@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
         view.loadFile(QUrl::fromLocalFile(QString::fromStdString(path)));
         spinUntil([&] { return frame.finished(); });
         firstFrames.push_back(std::chrono::duration<double, std::milli>(frame.finishedAt() - start).count());
-        framesAfterInstall.push_back(std::chrono::duration<double, std::milli>(frame.finishedAt() - *installedAt).count());
+        framesAfterInstall.push_back(
+            std::chrono::duration<double, std::milli>(frame.finishedAt() - *installedAt).count());
         spinUntil([&] { return view.isIdle(); });
     }
 
@@ -185,8 +186,7 @@ int main(int argc, char** argv) {
     printStall("clear", clear);
     std::printf("stall_max_ms %.1f\n", stall);
     std::printf("stall_max_cpu_ms %.1f\n", stallCpu);
-    std::printf("first frame %.1f ms vs load %.1f ms + 100 ms: %s\n", first, load,
-                first <= load + 100 ? "ok" : "OVER");
+    std::printf("first frame %.1f ms vs load %.1f ms + 100 ms: %s\n", first, load, first <= load + 100 ? "ok" : "OVER");
     std::printf("longest GUI stall %.1f ms (target < 16 ms): %s\n", stall, stall < 16 ? "ok" : "OVER");
     return 0;
 }

@@ -3,7 +3,6 @@
 // rewrite of the same objects given as one JSON array.
 #include <benchmark/benchmark.h>
 
-
 #include "engine/core/RowIndexer.h"
 #include "engine/formats/JsonWriter.h"
 #include "engine/formats/SampleDatasetGenerator.h"
@@ -64,8 +63,8 @@ BENCHMARK(BM_JsonRowDecode);
 void BM_JsonArrayLoad(benchmark::State& state) {
     static const std::string array = "[" + sampleObjects(",\n") + "{}]";
     for (auto _ : state) {
-        DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(array), std::nullopt, "s.json",
-                                                     TabularFormat::json);
+        DatasetPtr dataset =
+            TabularEngine::loadData(ByteBuffer::copyOf(array), std::nullopt, "s.json", TabularFormat::json);
         benchmark::DoNotOptimize(dataset->rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * array.size()));

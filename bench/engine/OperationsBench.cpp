@@ -20,7 +20,8 @@
 #include "engine/operations/RowSorting.h"
 
 namespace {
-const std::int64_t kRows = std::getenv("GRIDWREN_BENCH_ROWS") ? std::atoll(std::getenv("GRIDWREN_BENCH_ROWS")) : 1000000;
+const std::int64_t kRows =
+    std::getenv("GRIDWREN_BENCH_ROWS") ? std::atoll(std::getenv("GRIDWREN_BENCH_ROWS")) : 1000000;
 
 // One range on one thread (argument 0) or every core (argument 1).
 ParallelRanges::ScopedGrain grainFor(const benchmark::State& state) {

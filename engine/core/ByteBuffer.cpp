@@ -25,10 +25,8 @@ constexpr std::size_t kMapThreshold = 1 << 20;  // below this the heap is cheape
 ByteBuffer::~ByteBuffer() { release(); }
 
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      storage_(std::exchange(other.storage_, Storage::heap)),
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)), storage_(std::exchange(other.storage_, Storage::heap)),
       guardSlot_(std::exchange(other.guardSlot_, -1)) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {

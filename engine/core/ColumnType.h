@@ -14,9 +14,9 @@ enum class ColumnType {
     string,         // everything else
 };
 
-inline constexpr std::array<ColumnType, 6> kAllColumnTypes = {
-    ColumnType::idLeadingZero, ColumnType::integer, ColumnType::doubleValue,
-    ColumnType::date,          ColumnType::boolean, ColumnType::string};
+inline constexpr std::array<ColumnType, 6> kAllColumnTypes = {ColumnType::idLeadingZero, ColumnType::integer,
+                                                              ColumnType::doubleValue,   ColumnType::date,
+                                                              ColumnType::boolean,       ColumnType::string};
 
 // "ID (Zero-Preserved)", "Int", "Double", "Date", "Bool" or "String".
 std::string_view textValue(ColumnType type);

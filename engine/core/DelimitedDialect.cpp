@@ -42,8 +42,7 @@ LineScanner::Byte LineScanner::next(char byte) {
                 return Byte::ordinary;
             }
             break;
-        case State::unquoted:
-            break;
+        case State::unquoted: break;
     }
     if (byte == delimiter_) {
         state_ = State::fieldStart;

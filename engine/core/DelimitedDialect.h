@@ -71,9 +71,9 @@ struct PaddedSearch {
 
 // One field as it stands in the bytes.
 struct RawField {
-    std::string_view content;   // a quoted field's bytes between its quotes, otherwise the whole field
-    bool escaped = false;       // content holds doubled quotes, each standing for one quote
-    std::size_t delimiterAt;    // the delimiter after the field, or the row's end
+    std::string_view content;  // a quoted field's bytes between its quotes, otherwise the whole field
+    bool escaped = false;      // content holds doubled quotes, each standing for one quote
+    std::size_t delimiterAt;   // the delimiter after the field, or the row's end
 };
 
 // With the opening quote of a field at `open`: the position of its closing quote, or `end` when
@@ -157,14 +157,14 @@ public:
 
 private:
     enum class State : std::uint8_t {
-        fieldStart,    // at the first byte of a field
-        unquoted,      // inside a field that did not start with a quote (or after a closing quote)
-        quoted,        // inside a quoted field
-        quoteInQuoted, // after a quote inside a quoted field: it closes, or a second quote follows
+        fieldStart,     // at the first byte of a field
+        unquoted,       // inside a field that did not start with a quote (or after a closing quote)
+        quoted,         // inside a quoted field
+        quoteInQuoted,  // after a quote inside a quoted field: it closes, or a second quote follows
     };
 
-    char delimiter_;                      // ',', ';' or TAB
-    State state_ = State::fieldStart;     // where the last byte left the scan
+    char delimiter_;                   // ',', ';' or TAB
+    State state_ = State::fieldStart;  // where the last byte left the scan
 };
 
 }  // namespace DelimitedDialect

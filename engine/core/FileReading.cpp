@@ -30,10 +30,10 @@
 #include "engine/core/TabularEngineError.h"
 
 namespace {
-constexpr std::size_t kReadChunk = 2u << 20;              // one huge page per read call
-constexpr std::size_t kDetectionWindow = 64u << 10;       // more than format detection looks at
-constexpr std::uint64_t kOverlapThreshold = 8u << 20;     // smaller files are read, then indexed
-constexpr std::uint64_t kReadFinished = 1ull << 63;       // flag bit in the shared progress word
+constexpr std::size_t kReadChunk = 2u << 20;           // one huge page per read call
+constexpr std::size_t kDetectionWindow = 64u << 10;    // more than format detection looks at
+constexpr std::uint64_t kOverlapThreshold = 8u << 20;  // smaller files are read, then indexed
+constexpr std::uint64_t kReadFinished = 1ull << 63;    // flag bit in the shared progress word
 constexpr std::uint64_t kIndexBytesPerRow = sizeof(RowOffsets::value_type) + sizeof(RowLengths::value_type);
 
 std::atomic<std::uint64_t> mappingThresholdOverride{0};  // 0: half of the memory available
@@ -90,9 +90,9 @@ public:
         struct stat after {};
         if (::fstat(descriptor_, &after) != 0) throw SystemError(errno);
         const bool shrank = bytesRead < size() || after.st_size < before_.st_size;
-        const bool rewritten = size() > 0 && after.st_size == before_.st_size &&
-                               (after.st_mtim.tv_sec != before_.st_mtim.tv_sec ||
-                                after.st_mtim.tv_nsec != before_.st_mtim.tv_nsec);
+        const bool rewritten =
+            size() > 0 && after.st_size == before_.st_size &&
+            (after.st_mtim.tv_sec != before_.st_mtim.tv_sec || after.st_mtim.tv_nsec != before_.st_mtim.tv_nsec);
         if (shrank || rewritten) throw ResourceError::changedWhileReading();
     }
 
@@ -266,7 +266,8 @@ private:
 };
 
 // Indexes the rows of a mapping front to back, with the pages fetched ahead of the scan.
-RowIndex indexMappedRows(RowSyntax syntax, std::uint8_t delimiter, const ByteBuffer& bytes, std::uint64_t maxRowLength) {
+RowIndex indexMappedRows(RowSyntax syntax, std::uint8_t delimiter, const ByteBuffer& bytes,
+                         std::uint64_t maxRowLength) {
     RowIndexer indexer(syntax, delimiter, bytes.size(), maxRowLength);
     MappedReadAhead readAhead(bytes);
     const std::string_view all = bytes.view();
@@ -289,7 +290,8 @@ std::uint64_t estimatedIndexBytes(std::string_view sample, std::uint64_t size) {
     std::uint64_t lines = 1;
     for (const char byte : sample) lines += byte == '\n';
     return static_cast<std::uint64_t>(static_cast<double>(size) / static_cast<double>(sample.size()) *
-                                      static_cast<double>(lines)) * kIndexBytesPerRow;
+                                      static_cast<double>(lines)) *
+           kIndexBytesPerRow;
 }
 
 // Maps a line-based file and indexes its rows through the mapping. Returns nothing for a format
@@ -360,7 +362,8 @@ IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxR
     }
     file.requireRoomForCopy();
     ByteBuffer buffer = ByteBuffer::allocate(expectedSize);
-    std::size_t filled = readFully(file.descriptor(), buffer.mutableData(), std::min<std::size_t>(expectedSize, kDetectionWindow));
+    std::size_t filled =
+        readFully(file.descriptor(), buffer.mutableData(), std::min<std::size_t>(expectedSize, kDetectionWindow));
     if (afterFirstReadHook()) afterFirstReadHook()();
     const bool complete = filled < kDetectionWindow;  // the file ended inside the detection window
     if (complete) {

@@ -14,11 +14,11 @@
 #include "engine/core/TabularFormat.h"
 
 struct IndexedFileRead {
-    ByteBuffer bytes;                         // the whole file
-    TabularFormat format;                     // detected from the path and the first bytes
-    std::uint8_t delimiter;                   // the field delimiter of CSV and TSV (',' for JSON)
-    std::optional<RowIndex> index;            // the row index, for CSV, TSV and JSON Lines
-    double indexingSeconds = 0;               // time the indexer was busy (waiting excluded)
+    ByteBuffer bytes;               // the whole file
+    TabularFormat format;           // detected from the path and the first bytes
+    std::uint8_t delimiter;         // the field delimiter of CSV and TSV (',' for JSON)
+    std::optional<RowIndex> index;  // the row index, for CSV, TSV and JSON Lines
+    double indexingSeconds = 0;     // time the indexer was busy (waiting excluded)
 };
 
 // Decides a file's format and delimiter from its path and its first bytes (up to 64 KiB, or the

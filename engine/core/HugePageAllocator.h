@@ -64,7 +64,9 @@ struct HugePageAllocator {
     void deallocate(T* memory, std::size_t count) { hugepage_detail::releaseBytes(memory, count * sizeof(T)); }
 
     template <typename U>
-    bool operator==(const HugePageAllocator<U>&) const { return true; }
+    bool operator==(const HugePageAllocator<U>&) const {
+        return true;
+    }
 };
 
 template <typename T>

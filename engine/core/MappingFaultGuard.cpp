@@ -15,10 +15,10 @@ namespace {
 constexpr int kSlotCount = 64;  // mapped datasets at once; each is a file larger than memory
 
 struct WatchedRange {
-    std::atomic<bool> inUse{false};           // claimed by watch(), released by unwatch()
-    std::atomic<std::uintptr_t> begin{0};     // 0 while the slot is being filled or emptied
+    std::atomic<bool> inUse{false};        // claimed by watch(), released by unwatch()
+    std::atomic<std::uintptr_t> begin{0};  // 0 while the slot is being filled or emptied
     std::atomic<std::uintptr_t> end{0};
-    std::atomic<bool> lostFile{false};        // set by the handler
+    std::atomic<bool> lostFile{false};  // set by the handler
 };
 
 WatchedRange ranges[kSlotCount];

@@ -63,8 +63,6 @@ std::uint64_t controlGroupLeft() {
 
 namespace MemoryBudget {
 
-std::uint64_t allocatableBytes() {
-    return std::min({addressSpaceLeft(), systemMemoryAvailable(), controlGroupLeft()});
-}
+std::uint64_t allocatableBytes() { return std::min({addressSpaceLeft(), systemMemoryAvailable(), controlGroupLeft()}); }
 
 }  // namespace MemoryBudget

@@ -95,7 +95,7 @@ std::optional<double> parseWithStrtod(std::string_view text) {
     char* end = nullptr;
     errno = 0;
     const double value = strtod_l(copy, &end, cLocale());
-    if (end != copy + text.size()) return std::nullopt;  // stopped early, or at an embedded NUL
+    if (end != copy + text.size()) return std::nullopt;             // stopped early, or at an embedded NUL
     if (errno == ERANGE && std::isinf(value)) return std::nullopt;  // overflow; underflow stays a number
     return value;
 }

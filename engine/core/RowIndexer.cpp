@@ -47,8 +47,8 @@ inline BlockMasks classifyBlock(const char* block) {
     for (int part = 0; part < 4; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
         const auto quoteBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
-        const auto endBits = static_cast<std::uint32_t>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+        const auto endBits = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
         masks.quotes |= static_cast<std::uint64_t>(quoteBits) << (16 * part);
         masks.lineEnds |= static_cast<std::uint64_t>(endBits) << (16 * part);
     }
@@ -142,15 +142,18 @@ std::uint64_t RowIndexer::quotedBytes(const char* block, std::uint64_t blockStar
         const std::uint64_t startBit = std::uint64_t{1} << from;
         const bool startsInside = quoteState_ == QuoteState::inside;
         const std::uint64_t parityBefore = from > 0 && ((parity >> (from - 1)) & 1) ? kAllBits : 0;
-        const std::uint64_t state = parity ^ parityBefore ^ (startsInside ? kAllBits : 0);  // 1 = inside, after each byte
+        // 1 = inside, after each byte.
+        const std::uint64_t state = parity ^ parityBefore ^ (startsInside ? kAllBits : 0);
         const std::uint64_t stateBefore = ((state << 1) & (ahead << 1)) | (startsInside ? startBit : 0);
-        const std::uint64_t afterQuote = ((quotes << 1) & (ahead << 1)) |
-                                         (quoteState_ == QuoteState::afterQuote ? startBit : 0);
+        const std::uint64_t afterQuote =
+            ((quotes << 1) & (ahead << 1)) | (quoteState_ == QuoteState::afterQuote ? startBit : 0);
         const std::uint64_t strayQuotes = quotes & ahead & ~stateBefore & ~fieldStarts & ~afterQuote;
         if (strayQuotes == 0) {
             inside |= state & ahead;
-            if (state & kLastBit) quoteState_ = QuoteState::inside;
-            else quoteState_ = (quotes & kLastBit) ? QuoteState::afterQuote : QuoteState::outside;  // a closing quote
+            if (state & kLastBit)
+                quoteState_ = QuoteState::inside;
+            else
+                quoteState_ = (quotes & kLastBit) ? QuoteState::afterQuote : QuoteState::outside;  // a closing quote
             return inside;
         }
         // The first stray quote is an ordinary byte of an unquoted field, and so is every quote up

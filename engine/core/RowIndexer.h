@@ -53,16 +53,16 @@ private:
         afterQuote,  // the block ended with a quote in a quoted field: it closes unless a quote follows
     };
 
-    RowIndex index_;                       // the result being built
-    RowSyntax syntax_;                     // which rules apply
-    char delimiter_;                       // field delimiter of delimited text
-    std::uint64_t maxRowLength_;           // longest storable row
-    const char* data_ = nullptr;           // the buffer being scanned
-    std::uint64_t scanStart_ = 0;          // first byte after the byte-order mark
-    std::uint64_t position_ = 0;           // next byte to scan
-    std::uint64_t lineStart_ = 0;          // first byte of the current line
+    RowIndex index_;               // the result being built
+    RowSyntax syntax_;             // which rules apply
+    char delimiter_;               // field delimiter of delimited text
+    std::uint64_t maxRowLength_;   // longest storable row
+    const char* data_ = nullptr;   // the buffer being scanned
+    std::uint64_t scanStart_ = 0;  // first byte after the byte-order mark
+    std::uint64_t position_ = 0;   // next byte to scan
+    std::uint64_t lineStart_ = 0;  // first byte of the current line
     QuoteState quoteState_ = QuoteState::outside;
-    bool started_ = false;                 // the byte-order mark has been looked at
+    bool started_ = false;  // the byte-order mark has been looked at
 };
 
 // Indexes the complete buffer `data` in one call.

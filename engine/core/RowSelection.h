@@ -21,8 +21,7 @@ public:
     // No rows.
     RowSelection() = default;
     // Takes a produced list.
-    explicit RowSelection(RowIndices rows)
-        : RowSelection(std::make_shared<const RowIndices>(std::move(rows))) {}
+    explicit RowSelection(RowIndices rows) : RowSelection(std::make_shared<const RowIndices>(std::move(rows))) {}
     // Shares a produced list; a null list selects no rows.
     explicit RowSelection(std::shared_ptr<const RowIndices> rows)
         : count_(rows ? static_cast<std::int64_t>(rows->size()) : 0), rows_(std::move(rows)) {}

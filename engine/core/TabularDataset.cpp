@@ -6,23 +6,14 @@
 
 #include "engine/core/TabularEngineError.h"
 
-
 TabularDataset::TabularDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                TabularFormat format, std::uint8_t delimiter, std::vector<std::string> headers,
                                std::vector<ColumnType> columnTypes, RowOffsets rowOffsets, RowLengths rowLengths,
                                double parseDurationMs, RowDecoder decodeRow)
-    : fileURL(std::move(fileURL)),
-      fileName(std::move(fileName)),
-      format(format),
-      delimiter(delimiter),
-      fileSizeBytes(static_cast<std::int64_t>(data.size())),
-      headers(std::move(headers)),
-      columnTypes(std::move(columnTypes)),
-      parseDurationMs(parseDurationMs),
-      data(std::move(data)),
-      rowOffsets(std::move(rowOffsets)),
-      rowLengths(std::move(rowLengths)),
-      decodeRow_(decodeRow) {
+    : fileURL(std::move(fileURL)), fileName(std::move(fileName)), format(format), delimiter(delimiter),
+      fileSizeBytes(static_cast<std::int64_t>(data.size())), headers(std::move(headers)),
+      columnTypes(std::move(columnTypes)), parseDurationMs(parseDurationMs), data(std::move(data)),
+      rowOffsets(std::move(rowOffsets)), rowLengths(std::move(rowLengths)), decodeRow_(decodeRow) {
     assert(this->rowOffsets.size() == this->rowLengths.size());
     assert(decodeRow_ != nullptr);
 }
@@ -45,7 +36,8 @@ RowCellsPtr TabularDataset::row(std::int64_t index) const {
     const std::uint64_t end = std::min<std::uint64_t>(start + rowLengths[static_cast<std::size_t>(index)], data.size());
     if (end < start) return std::make_shared<const RowCells>(headers.size());
 
-    RowCellsPtr decoded = std::make_shared<const RowCells>(decodeRow_(*this, start, end));  // outside the lock: a slow row blocks nobody
+    // Outside the lock: a slow row blocks nobody.
+    RowCellsPtr decoded = std::make_shared<const RowCells>(decodeRow_(*this, start, end));
     std::lock_guard<std::mutex> guard(cacheLock_);
     if (static_cast<std::int64_t>(rowCache_.size()) >= maxCacheEntries) rowCache_.clear();  // keeps buckets
     rowCache_[index] = decoded;

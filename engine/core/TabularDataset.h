@@ -40,24 +40,23 @@ public:
     static constexpr std::int64_t maxCacheEntries = 4096;  // the cache is emptied whole at this size
 
     // Takes the buffer and the index as they are; the builders guarantee the invariants.
-    TabularDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
-                   TabularFormat format, std::uint8_t delimiter, std::vector<std::string> headers,
-                   std::vector<ColumnType> columnTypes, RowOffsets rowOffsets, RowLengths rowLengths,
-                   double parseDurationMs, RowDecoder decodeRow);
+    TabularDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format,
+                   std::uint8_t delimiter, std::vector<std::string> headers, std::vector<ColumnType> columnTypes,
+                   RowOffsets rowOffsets, RowLengths rowLengths, double parseDurationMs, RowDecoder decodeRow);
     TabularDataset(const TabularDataset&) = delete;
     TabularDataset& operator=(const TabularDataset&) = delete;
 
-    const std::optional<std::string> fileURL;     // file path the bytes came from; none for the sample
-    const std::string fileName;                   // last path component, or the sample's name
-    const TabularFormat format;                   // how rows are encoded
-    const std::uint8_t delimiter;                 // ',', ';' or TAB; ',' (unused) for JSON
-    const std::int64_t fileSizeBytes;             // byte count of data
-    const std::vector<std::string> headers;       // column names, unchanged (may repeat or be empty)
-    const std::vector<ColumnType> columnTypes;    // one per header
-    const double parseDurationMs;                 // time spent indexing, parsing the header, inferring
-    const ByteBuffer data;                        // the bytes the row index points into
-    const RowOffsets rowOffsets;                  // start of each data row in data
-    const RowLengths rowLengths;                  // length of each data row
+    const std::optional<std::string> fileURL;   // file path the bytes came from; none for the sample
+    const std::string fileName;                 // last path component, or the sample's name
+    const TabularFormat format;                 // how rows are encoded
+    const std::uint8_t delimiter;               // ',', ';' or TAB; ',' (unused) for JSON
+    const std::int64_t fileSizeBytes;           // byte count of data
+    const std::vector<std::string> headers;     // column names, unchanged (may repeat or be empty)
+    const std::vector<ColumnType> columnTypes;  // one per header
+    const double parseDurationMs;               // time spent indexing, parsing the header, inferring
+    const ByteBuffer data;                      // the bytes the row index points into
+    const RowOffsets rowOffsets;                // start of each data row in data
+    const RowLengths rowLengths;                // length of each data row
 
     std::int64_t rowCount() const { return static_cast<std::int64_t>(rowOffsets.size()); }
     std::int64_t columnCount() const { return static_cast<std::int64_t>(headers.size()); }
@@ -80,8 +79,8 @@ public:
     std::int64_t cachedRowCount() const;
 
 private:
-    const RowDecoder decodeRow_;                                    // the format's row decoder
-    mutable std::mutex cacheLock_;                                  // guards rowCache_ only
+    const RowDecoder decodeRow_;                                      // the format's row decoder
+    mutable std::mutex cacheLock_;                                    // guards rowCache_ only
     mutable std::unordered_map<std::int64_t, RowCellsPtr> rowCache_;  // decoded rows by index
 };
 

@@ -30,8 +30,7 @@ private:
     TabularEngineError(Kind kind, const std::string& message)
         : std::runtime_error(kind == Kind::emptyFile ? std::string("The selected file is empty.")
                                                      : "Unable to parse file: " + message),
-          kind_(kind),
-          message_(message) {}
+          kind_(kind), message_(message) {}
 
     Kind kind_;
     std::string message_;

@@ -1,7 +1,6 @@
 // TabularFormat names: the texts the CLI, the status bar and usage events use for each format.
 #include "engine/core/TabularFormat.h"
 
-
 std::string_view textValue(TabularFormat format) {
     switch (format) {
         case TabularFormat::csv: return "csv";

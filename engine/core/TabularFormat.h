@@ -13,8 +13,8 @@ enum class TabularFormat {
     json,   // one JSON array of objects, stored as JSON Lines after loading
 };
 
-inline constexpr std::array<TabularFormat, 4> kAllTabularFormats = {
-    TabularFormat::csv, TabularFormat::tsv, TabularFormat::jsonl, TabularFormat::json};
+inline constexpr std::array<TabularFormat, 4> kAllTabularFormats = {TabularFormat::csv, TabularFormat::tsv,
+                                                                    TabularFormat::jsonl, TabularFormat::json};
 
 // "csv", "tsv", "jsonl" or "json": the text carried by usage events and printed by the CLI.
 std::string_view textValue(TabularFormat format);
@@ -26,6 +26,6 @@ std::optional<TabularFormat> tabularFormatFromText(std::string_view text);
 // A file's format as detected from its name and first bytes, with the byte that delimits its
 // fields: TAB for TSV, ';' or ',' for CSV, ',' (unused) for JSON.
 struct DetectedFormat {
-    TabularFormat format;     // how the rows are encoded
-    std::uint8_t delimiter;   // the field delimiter of CSV and TSV
+    TabularFormat format;    // how the rows are encoded
+    std::uint8_t delimiter;  // the field delimiter of CSV and TSV
 };

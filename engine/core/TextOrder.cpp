@@ -26,9 +26,7 @@ const icu::Normalizer2* nfcNormalizer() {
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Byte at `i` of `text`, or -1 past its end (the end sorts before every byte).
-int byteAt(std::string_view text, std::size_t i) {
-    return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
-}
+int byteAt(std::string_view text, std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : -1; }
 
 // True when position `i` of `text` is its end, or an ASCII character followed by ASCII or the
 // end: then nothing before or after can change that character under NFC.

@@ -18,6 +18,6 @@ public:
     std::string_view lower(std::string_view text);
 
 private:
-    UCaseMap* caseMap_;    // ICU case mapper for the root locale; null when ICU failed to open it
-    std::string buffer_;   // the last result
+    UCaseMap* caseMap_;   // ICU case mapper for the root locale; null when ICU failed to open it
+    std::string buffer_;  // the last result
 };

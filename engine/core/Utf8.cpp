@@ -25,20 +25,39 @@ std::size_t validSequenceLength(std::string_view bytes, std::size_t i, std::size
     if (lead < 0x80) return 1;
     std::size_t need;
     unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-    if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-    else if (lead == 0xE0) { need = 2; low = 0xA0; }
-    else if (lead >= 0xE1 && lead <= 0xEC) need = 2;
-    else if (lead == 0xED) { need = 2; high = 0x9F; }
-    else if (lead >= 0xEE && lead <= 0xEF) need = 2;
-    else if (lead == 0xF0) { need = 3; low = 0x90; }
-    else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
-    else if (lead == 0xF4) { need = 3; high = 0x8F; }
-    else return 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        need = 1;
+    else if (lead == 0xE0) {
+        need = 2;
+        low = 0xA0;
+    } else if (lead >= 0xE1 && lead <= 0xEC)
+        need = 2;
+    else if (lead == 0xED) {
+        need = 2;
+        high = 0x9F;
+    } else if (lead >= 0xEE && lead <= 0xEF)
+        need = 2;
+    else if (lead == 0xF0) {
+        need = 3;
+        low = 0x90;
+    } else if (lead >= 0xF1 && lead <= 0xF3)
+        need = 3;
+    else if (lead == 0xF4) {
+        need = 3;
+        high = 0x8F;
+    } else
+        return 0;
     for (std::size_t k = 1; k <= need; ++k) {
-        if (k >= remaining) { invalidLength = k; return 0; }
+        if (k >= remaining) {
+            invalidLength = k;
+            return 0;
+        }
         const unsigned char byte = at(i + k);
         const bool ok = k == 1 ? (byte >= low && byte <= high) : isContinuation(byte);
-        if (!ok) { invalidLength = k; return 0; }
+        if (!ok) {
+            invalidLength = k;
+            return 0;
+        }
     }
     return need + 1;
 }

@@ -10,9 +10,7 @@ constexpr std::int64_t kMaxSampledRows = 200;
 
 bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
-bool allDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isDigit);
-}
+bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
 
 bool isBooleanWord(std::string_view text) {
     if (text.size() < 2 || text.size() > 5) return false;
@@ -82,9 +80,12 @@ bool isStrictDecimal(std::string_view text) {
     if (body.empty()) return false;
     std::size_t digitCount = 0, dotCount = 0;
     for (char byte : body) {
-        if (isDigit(byte)) ++digitCount;
-        else if (byte == '.') ++dotCount;
-        else return false;
+        if (isDigit(byte))
+            ++digitCount;
+        else if (byte == '.')
+            ++dotCount;
+        else
+            return false;
     }
     if (digitCount == 0 || dotCount > 1) return false;
     if (dotCount == 0 && (digitCount > 15 || (digitCount >= 2 && body[0] == '0'))) return false;

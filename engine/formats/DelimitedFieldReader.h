@@ -37,12 +37,12 @@ public:
     template <typename Visit>
     bool anyCell(std::uint64_t start, std::uint64_t end, std::int64_t expectedColumns, Visit&& visit) {
         std::int64_t count = 0;
-        const bool stopped = DelimitedDialect::forEachField(
-            data_.data(), start, end, delimiter_, DelimitedDialect::PaddedSearch{},
-            [&](const DelimitedDialect::RawField& field) {
-                ++count;
-                return visit(decoded(field).text);
-            });
+        const bool stopped =
+            DelimitedDialect::forEachField(data_.data(), start, end, delimiter_, DelimitedDialect::PaddedSearch{},
+                                           [&](const DelimitedDialect::RawField& field) {
+                                               ++count;
+                                               return visit(decoded(field).text);
+                                           });
         return stopped || (count < expectedColumns && visit(std::string_view()));
     }
 
@@ -55,8 +55,8 @@ private:
     // `bytes` as valid UTF-8: itself, or a repaired copy in repaired_.
     Field validated(std::string_view bytes, bool inData);
 
-    std::string_view data_;    // the dataset's bytes, padded past the end
-    char delimiter_;           // ',', ';' or TAB
-    std::string unescaped_;    // reused buffer for quoted fields with doubled quotes
-    std::string repaired_;     // reused buffer for fields with invalid UTF-8
+    std::string_view data_;  // the dataset's bytes, padded past the end
+    char delimiter_;         // ',', ';' or TAB
+    std::string unescaped_;  // reused buffer for quoted fields with doubled quotes
+    std::string repaired_;   // reused buffer for fields with invalid UTF-8
 };

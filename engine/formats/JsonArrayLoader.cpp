@@ -33,14 +33,13 @@ DatasetPtr buildJSONArrayDataset(ByteBuffer data, std::optional<std::string> fil
     }
 
     constexpr std::uint8_t kDelimiter = ',';
-    std::vector<ColumnType> types = inferColumnTypes(array.data.view(), TabularFormat::json, kDelimiter,
-                                                     array.headers, array.rowOffsets, array.rowLengths);
+    std::vector<ColumnType> types = inferColumnTypes(array.data.view(), TabularFormat::json, kDelimiter, array.headers,
+                                                     array.rowOffsets, array.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
-    return std::make_shared<const TabularDataset>(std::move(array.data), std::move(fileURL), std::move(fileName),
-                                                  TabularFormat::json, kDelimiter, std::move(array.headers),
-                                                  std::move(types), std::move(array.rowOffsets),
-                                                  std::move(array.rowLengths), parseDurationMs,
-                                                  TabularEngine::rowDecoderFor(TabularFormat::json));
+    return std::make_shared<const TabularDataset>(
+        std::move(array.data), std::move(fileURL), std::move(fileName), TabularFormat::json, kDelimiter,
+        std::move(array.headers), std::move(types), std::move(array.rowOffsets), std::move(array.rowLengths),
+        parseDurationMs, TabularEngine::rowDecoderFor(TabularFormat::json));
 }
 
 }  // namespace TabularEngine

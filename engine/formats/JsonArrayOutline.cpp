@@ -27,9 +27,9 @@ bool isJsonWhitespace(char byte) { return byte == ' ' || byte == '\t' || byte ==
 
 // The bytes of a 64-byte block the outline looks at, one bit each.
 struct BlockMasks {
-    std::uint64_t quotes;      // '"'
-    std::uint64_t backslashes; // '\\'
-    std::uint64_t structure;   // '{', '[', '}', ']' and ','
+    std::uint64_t quotes;       // '"'
+    std::uint64_t backslashes;  // '\\'
+    std::uint64_t structure;    // '{', '[', '}', ']' and ','
 };
 
 inline BlockMasks classify(const char* block) {
@@ -45,13 +45,18 @@ inline BlockMasks classify(const char* block) {
     for (int part = 0; part < 4; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
         const __m128i folded = _mm_or_si128(bytes, caseBit);
-        const __m128i structure = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(folded, openBrace), _mm_cmpeq_epi8(folded, closeBrace)),
-            _mm_cmpeq_epi8(bytes, comma));
+        const __m128i structure =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, openBrace), _mm_cmpeq_epi8(folded, closeBrace)),
+                         _mm_cmpeq_epi8(bytes, comma));
         const int shift = 16 * part;
-        masks.quotes |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)))) << shift;
-        masks.backslashes |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash)))) << shift;
-        masks.structure |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(structure))) << shift;
+        masks.quotes |=
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))))
+            << shift;
+        masks.backslashes |=
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))))
+            << shift;
+        masks.structure |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(structure)))
+                           << shift;
     }
 #else
     for (int i = 0; i < 64; ++i) {

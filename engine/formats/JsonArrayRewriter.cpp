@@ -36,12 +36,12 @@ struct Failure {
 struct Part {
     explicit Part(std::size_t capacity) : rows(capacity) {}
 
-    JsonOutput rows;                    // the part's rows, each followed by LF
-    RowOffsets rowOffsets;              // start of each row in `rows`
-    RowLengths rowLengths;              // length of each row
-    std::vector<std::string> headers;   // keys in the part's first-seen order
-    std::optional<Failure> failure;     // set when the part stopped at a faulty element
-    std::exception_ptr exception;       // set when the part ran out of memory or similar
+    JsonOutput rows;                   // the part's rows, each followed by LF
+    RowOffsets rowOffsets;             // start of each row in `rows`
+    RowLengths rowLengths;             // length of each row
+    std::vector<std::string> headers;  // keys in the part's first-seen order
+    std::optional<Failure> failure;    // set when the part stopped at a faulty element
+    std::exception_ptr exception;      // set when the part ran out of memory or similar
 };
 
 // Parses one element and, when it is an object, appends it to `part` as a row.
@@ -130,15 +130,16 @@ void rewritePart(std::string_view data, std::span<const JsonElementSpan> element
 // elements each, one per hardware thread at most.
 std::vector<std::size_t> partStarts(const HugeVector<JsonElementSpan>& elements) {
     const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts = std::clamp<std::size_t>(elements.size() / kElementsPerThread, 1,
-                                                      std::min(hardware, kMaxThreads));
+    const std::size_t parts =
+        std::clamp<std::size_t>(elements.size() / kElementsPerThread, 1, std::min(hardware, kMaxThreads));
     const std::uint64_t first = elements.front().start;
     const std::uint64_t bytes = elements.back().end - first;
     std::vector<std::size_t> starts{0};
     for (std::size_t part = 1; part < parts; ++part) {
         const std::uint64_t target = first + bytes / parts * part;
-        const auto at = std::lower_bound(elements.begin(), elements.end(), target,
-                                         [](const JsonElementSpan& span, std::uint64_t offset) { return span.start < offset; });
+        const auto at =
+            std::lower_bound(elements.begin(), elements.end(), target,
+                             [](const JsonElementSpan& span, std::uint64_t offset) { return span.start < offset; });
         const auto index = static_cast<std::size_t>(at - elements.begin());
         if (index > starts.back() && index < elements.size()) starts.push_back(index);
     }

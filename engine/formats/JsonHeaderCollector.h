@@ -29,7 +29,7 @@ public:
     std::vector<std::string> headers() && { return std::move(headers_); }
 
 private:
-    std::vector<std::string> headers_;         // distinct keys in first-seen order
-    std::unordered_set<std::string> seen_;     // the same keys, for lookup
-    std::vector<std::string> previous_;        // the key list of the last object added
+    std::vector<std::string> headers_;      // distinct keys in first-seen order
+    std::unordered_set<std::string> seen_;  // the same keys, for lookup
+    std::vector<std::string> previous_;     // the key list of the last object added
 };

@@ -26,8 +26,8 @@ void collectKeys(std::string_view row, JsonHeaderCollector& collector) {
     thread_local JsonValueWriter writer;
     thread_local JsonOutput scratch;
     std::size_t count = 0;
-    const simdjson::error_code error = JsonRowReader::forEachMember(
-        row, [&](std::string_view key, simdjson::ondemand::value& value) {
+    const simdjson::error_code error =
+        JsonRowReader::forEachMember(row, [&](std::string_view key, simdjson::ondemand::value& value) {
             if (count == keys.size()) keys.emplace_back();
             keys[count++].assign(key);
             return JsonValueText::cellText(value, ignored, writer, scratch);  // checks the value
@@ -82,9 +82,8 @@ DatasetPtr datasetFromJsonLineIndex(ByteBuffer data, RowIndex index, std::option
     std::vector<ColumnType> types =
         inferColumnTypes(data.view(), TabularFormat::jsonl, kDelimiter, headers, index.rowOffsets, index.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
-    return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName),
-                                                  TabularFormat::jsonl, kDelimiter, std::move(headers),
-                                                  std::move(types), std::move(index.rowOffsets),
-                                                  std::move(index.rowLengths), parseDurationMs,
-                                                  TabularEngine::rowDecoderFor(TabularFormat::jsonl));
+    return std::make_shared<const TabularDataset>(
+        std::move(data), std::move(fileURL), std::move(fileName), TabularFormat::jsonl, kDelimiter, std::move(headers),
+        std::move(types), std::move(index.rowOffsets), std::move(index.rowLengths), parseDurationMs,
+        TabularEngine::rowDecoderFor(TabularFormat::jsonl));
 }

@@ -18,7 +18,8 @@
 class JsonOutput {
 public:
     // An empty sink with room for `capacity` bytes before it has to grow.
-    explicit JsonOutput(std::size_t capacity = 256) : buffer_(ByteBuffer::allocate(std::max<std::size_t>(capacity, 16))) {}
+    explicit JsonOutput(std::size_t capacity = 256)
+        : buffer_(ByteBuffer::allocate(std::max<std::size_t>(capacity, 16))) {}
 
     std::size_t size() const { return size_; }
     std::string_view view() const { return {buffer_.data(), size_}; }

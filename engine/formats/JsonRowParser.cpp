@@ -51,11 +51,11 @@ public:
     int nextSameName(int column) const { return nextSameName_[static_cast<std::size_t>(column)]; }
 
 private:
-    bool valid_ = false;                                      // false until assigned
-    std::vector<std::string> headers_;                        // the header list this table serves
-    std::unordered_map<std::string_view, int> firstColumn_;   // key → its first column (views into headers_)
-    std::vector<int> nextSameName_;                           // per column, the next column of that name
-    std::vector<bool> isFirstOfName_;                         // per column, no earlier column has its name
+    bool valid_ = false;                                     // false until assigned
+    std::vector<std::string> headers_;                       // the header list this table serves
+    std::unordered_map<std::string_view, int> firstColumn_;  // key → its first column (views into headers_)
+    std::vector<int> nextSameName_;                          // per column, the next column of that name
+    std::vector<bool> isFirstOfName_;                        // per column, no earlier column has its name
 };
 
 // The tables of the last few header lists this thread decoded rows for; two datasets decoded in

@@ -62,7 +62,8 @@ simdjson::error_code forEachMember(std::string_view bytes, OnMember&& onMember) 
     if (error == simdjson::UTF8_ERROR) {
         bytes = repairedCopy(bytes);
         if ((error = lease.reserve(bytes.size()))) return error;
-        error = lease.parser().iterate(bytes.data(), bytes.size(), bytes.size() + simdjson::SIMDJSON_PADDING).get(document);
+        error =
+            lease.parser().iterate(bytes.data(), bytes.size(), bytes.size() + simdjson::SIMDJSON_PADDING).get(document);
     }
     if (error) return error;
     ondemand::object object;

@@ -30,7 +30,8 @@ SpecialBytes findSpecialBytes(std::string_view content) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(content.data() + i));
         std::uint32_t valid = 0xFFFF;
         if (content.size() - i < 16) valid = (1u << (content.size() - i)) - 1;
-        const auto backslashes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))) & valid;
+        const auto backslashes =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))) & valid;
         const auto slashes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash))) & valid;
         if (backslashes != 0) {
             found.backslash = true;
@@ -52,14 +53,11 @@ SpecialBytes findSpecialBytes(std::string_view content) {
 // SUCCESS when `token` is a literal of `type` (number, true/false, null), else the matching error.
 simdjson::error_code checkLiteral(std::string_view token, ondemand::json_type type) {
     switch (type) {
-        case ondemand::json_type::number:
-            return isNumber(token) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
+        case ondemand::json_type::number: return isNumber(token) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
         case ondemand::json_type::boolean:
             return token == "true" || token == "false" ? simdjson::SUCCESS : simdjson::T_ATOM_ERROR;
-        case ondemand::json_type::null:
-            return token == "null" ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
-        default:
-            return simdjson::INCORRECT_TYPE;
+        case ondemand::json_type::null: return token == "null" ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+        default: return simdjson::INCORRECT_TYPE;
     }
 }
 }  // namespace

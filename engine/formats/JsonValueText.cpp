@@ -44,9 +44,12 @@ error_code cellText(ondemand::value& value, std::string& text, JsonValueWriter& 
         case ondemand::json_type::null: {
             std::string_view token;
             if (error_code error = JsonTokenReader::literal(value, type, token)) return error;
-            if (type == ondemand::json_type::number) numberText(token, text);
-            else if (type == ondemand::json_type::boolean) text.assign(token);
-            else text.clear();
+            if (type == ondemand::json_type::number)
+                numberText(token, text);
+            else if (type == ondemand::json_type::boolean)
+                text.assign(token);
+            else
+                text.clear();
             return simdjson::SUCCESS;
         }
         case ondemand::json_type::array:

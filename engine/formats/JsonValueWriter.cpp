@@ -21,7 +21,8 @@ error_code JsonValueWriter::writeValue(JsonOutput& out, ondemand::value& value, 
     return writeValueAt(out, value, depth);
 }
 
-error_code JsonValueWriter::writeObject(JsonOutput& out, ondemand::object& object, std::vector<std::string_view>* keys) {
+error_code JsonValueWriter::writeObject(JsonOutput& out, ondemand::object& object,
+                                        std::vector<std::string_view>* keys) {
     const error_code error = writeObjectAt(out, object, 0);
     if (error == simdjson::SUCCESS && keys) {
         const Level& level = levels_[0];
@@ -51,8 +52,10 @@ error_code JsonValueWriter::writeValueAt(JsonOutput& out, ondemand::value& value
             std::string_view text;
             bool plain = false;
             if (error_code error = JsonTokenReader::string(value, text, &plain)) return error;
-            if (plain) out.appendQuoted(text);
-            else JsonWriter::appendQuoted(out, text);
+            if (plain)
+                out.appendQuoted(text);
+            else
+                JsonWriter::appendQuoted(out, text);
             return simdjson::SUCCESS;
         }
         default: {
@@ -145,8 +148,8 @@ void JsonValueWriter::prepareOrder(Level& level) {
                          [&](std::uint32_t a, std::uint32_t b) { return members[a].key < members[b].key; });
         std::size_t kept = 0;
         for (std::size_t i = 0; i < level.order.size(); ++i) {
-            const bool overridden = i + 1 < level.order.size() &&
-                                    members[level.order[i + 1]].key == members[level.order[i]].key;
+            const bool overridden =
+                i + 1 < level.order.size() && members[level.order[i + 1]].key == members[level.order[i]].key;
             if (!overridden) level.order[kept++] = level.order[i];
         }
         level.order.resize(kept);

@@ -52,11 +52,11 @@ private:
 
     // One member of an object being read.
     struct Member {
-        std::string_view key;      // unescaped key
-        std::string_view text;     // string or literal text
-        std::size_t begin = 0;     // nested: start of the written value in Level::nested
-        std::size_t end = 0;       // nested: end of the written value
-        Kind kind = Kind::literal; // how the value is stored
+        std::string_view key;       // unescaped key
+        std::string_view text;      // string or literal text
+        std::size_t begin = 0;      // nested: start of the written value in Level::nested
+        std::size_t end = 0;        // nested: end of the written value
+        Kind kind = Kind::literal;  // how the value is stored
     };
 
     // The state of the objects at one nesting depth.

@@ -20,15 +20,15 @@ constexpr std::int64_t kReservedBytesPerRow = 115;
 
 constexpr std::array<std::string_view, 6> kCarriers = {"UPS", "FedEx", "DHL", "USPS", "Maersk", "OnTrac"};
 constexpr std::array<std::string_view, 5> kStatuses = {"Delivered", "In Transit", "Out for Delivery", "Customs Hold",
-                                                      "Label Created"};
+                                                       "Label Created"};
 constexpr std::array<std::string_view, 8> kOriginZips = {"02138", "07030", "01002", "06511",
-                                                        "08540", "03101", "04101", "05401"};
+                                                         "08540", "03101", "04101", "05401"};
 constexpr std::array<std::string_view, 8> kDestinationZips = {"02110", "07302", "10001", "94107",
-                                                             "98101", "60601", "78701", "30303"};
+                                                              "98101", "60601", "78701", "30303"};
 constexpr std::array<std::string_view, 5> kWarehouseCodes = {"WH-001", "WH-002", "WH-007", "WH-012", "WH-019"};
 constexpr std::array<std::string_view, 9> kShipDates = {"2026-11-01", "2026-11-05", "2026-11-12",
-                                                       "2026-11-19", "2026-11-26", "2026-12-01",
-                                                       "2026-12-05", "2026-12-10", "2026-12-12"};
+                                                        "2026-11-19", "2026-11-26", "2026-12-01",
+                                                        "2026-12-05", "2026-12-10", "2026-12-12"};
 
 constexpr std::size_t kStreamPieceBytes = 1u << 20;
 
@@ -63,8 +63,10 @@ namespace SampleDatasetGenerator {
 
 ByteBuffer generateLogisticsCSVData(std::int64_t rowCount) {
     const std::int64_t rows = std::max<std::int64_t>(rowCount, 0);
-    if (static_cast<std::uint64_t>(rows) > (SIZE_MAX - kHeaderLine.size()) / kReservedBytesPerRow) throw std::bad_alloc();
-    ByteBuffer buffer = ByteBuffer::allocate(kHeaderLine.size() + static_cast<std::size_t>(rows * kReservedBytesPerRow));
+    if (static_cast<std::uint64_t>(rows) > (SIZE_MAX - kHeaderLine.size()) / kReservedBytesPerRow)
+        throw std::bad_alloc();
+    ByteBuffer buffer =
+        ByteBuffer::allocate(kHeaderLine.size() + static_cast<std::size_t>(rows * kReservedBytesPerRow));
     char* out = buffer.mutableData();
     std::memcpy(out, kHeaderLine.data(), kHeaderLine.size());
     std::size_t used = kHeaderLine.size();

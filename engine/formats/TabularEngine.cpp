@@ -112,8 +112,8 @@ RowDecoder rowDecoderFor(TabularFormat format) {
 DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                  TabularFormat format, std::uint8_t delimiter, double startTime) {
     RowIndex index = indexDelimitedRows(data.view(), delimiter, maximumRowLength());
-    return datasetFromDelimitedIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName),
-                                     format, delimiter, startTime);
+    return datasetFromDelimitedIndex(std::move(data), std::move(index), std::move(fileURL), std::move(fileName), format,
+                                     delimiter, startTime);
 }
 
 }  // namespace TabularEngine
@@ -123,9 +123,8 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
                                      double startTime) {
     using namespace TabularEngine;
     if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
-    std::vector<std::string> headers =
-        parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
-                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
+    std::vector<std::string> headers = parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
+                                                         static_cast<std::int64_t>(index.header->second), delimiter, 0);
     std::vector<ColumnType> types =
         inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
@@ -134,4 +133,3 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
                                                   std::move(index.rowOffsets), std::move(index.rowLengths),
                                                   parseDurationMs, rowDecoderFor(format));
 }
-

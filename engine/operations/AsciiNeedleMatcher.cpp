@@ -30,7 +30,8 @@ AsciiNeedleMatcher::AsciiNeedleMatcher(std::string_view needle, bool foldCase)
     assert(!needle_.empty());
     for (int byte = 0; byte < 256; ++byte) {
         const auto c = static_cast<char>(byte);
-        fold_[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(foldCase && isUpperAscii(c) ? byte + 0x20 : byte);
+        fold_[static_cast<std::size_t>(byte)] =
+            static_cast<std::uint8_t>(foldCase && isUpperAscii(c) ? byte + 0x20 : byte);
     }
     for (char c : needle_) {
         if (foldCase && isUpperAscii(c)) impossible_ = true;

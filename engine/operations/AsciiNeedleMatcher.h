@@ -30,8 +30,8 @@ public:
 private:
     bool matchesAt(const char* position) const;
 
-    std::string needle_;                      // the bytes looked for
-    bool foldCase_;                           // fold 'A'–'Z' on the row side
-    bool impossible_;                         // folding is on and the needle holds 'A'–'Z'
-    std::array<std::uint8_t, 256> fold_{};    // row byte → the byte compared with the needle
+    std::string needle_;                    // the bytes looked for
+    bool foldCase_;                         // fold 'A'–'Z' on the row side
+    bool impossible_;                       // folding is on and the needle holds 'A'–'Z'
+    std::array<std::uint8_t, 256> fold_{};  // row byte → the byte compared with the needle
 };

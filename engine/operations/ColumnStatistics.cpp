@@ -50,8 +50,8 @@ std::string virtualColumnName(std::int64_t column) {
     return "Column " + std::to_string(static_cast<std::uint64_t>(column) + 1);
 }
 
-constexpr std::size_t kTopValueCount = 5;   // entries in topValues at most
-constexpr std::int64_t kMinimumBins = 4;    // histogram bin count bounds
+constexpr std::size_t kTopValueCount = 5;  // entries in topValues at most
+constexpr std::int64_t kMinimumBins = 4;   // histogram bin count bounds
 constexpr std::int64_t kMaximumBins = 12;
 
 // part / whole × 100, or 0 when whole is 0.
@@ -72,8 +72,8 @@ std::vector<HistogramBin> histogram(const HugeVector<double>& numbers, double mi
                                     std::int64_t nonNullCount, std::int64_t totalRows) {
     const auto n = static_cast<std::int64_t>(numbers.size());
     auto makeBin = [&](std::int64_t id, double lower, double upper, std::int64_t count, bool inclusive) {
-        return HistogramBin{id, lower, upper, count, percentage(count, nonNullCount), percentage(count, totalRows),
-                            inclusive};
+        return HistogramBin{
+            id, lower, upper, count, percentage(count, nonNullCount), percentage(count, totalRows), inclusive};
     };
     if (minimum == maximum) return {makeBin(0, minimum, maximum, n, true)};
 
@@ -122,12 +122,14 @@ std::vector<ValueFrequency> topValues(const TallyFigures& figures, std::int64_t 
 // Calls visit(text, inData) for the texts of `column` at list positions [begin, end): the rows of
 // `rowIndices`, or the rows begin … end − 1.
 template <typename Visit>
-void forEachTextIn(const TabularDataset& dataset, std::int64_t column, std::optional<std::span<const std::int64_t>> rowIndices,
-                   std::size_t begin, std::size_t end, Visit&& visit) {
+void forEachTextIn(const TabularDataset& dataset, std::int64_t column,
+                   std::optional<std::span<const std::int64_t>> rowIndices, std::size_t begin, std::size_t end,
+                   Visit&& visit) {
     if (rowIndices) {
         forEachColumnText(dataset, column, rowIndices->subspan(begin, end - begin), visit);
     } else {
-        forEachColumnText(dataset, column, AllRowIndices{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)},
+        forEachColumnText(dataset, column,
+                          AllRowIndices{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)},
                           visit);
     }
 }
@@ -165,7 +167,8 @@ TallyFigures tallyColumn(const TabularDataset& dataset, std::int64_t column, Col
     }
     auto ranges = ParallelRanges::map<std::unique_ptr<ColumnTally>>(count, [&](std::size_t begin, std::size_t end) {
         auto tally = std::make_unique<ColumnTally>(type, end - begin);
-        forEachTextIn(dataset, column, rowIndices, begin, end, [&](std::string_view text, bool inData) { tally->add(text, inData); });
+        forEachTextIn(dataset, column, rowIndices, begin, end,
+                      [&](std::string_view text, bool inData) { tally->add(text, inData); });
         tally->finish();
         return tally;
     });

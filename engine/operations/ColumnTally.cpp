@@ -48,9 +48,7 @@ bool bytesBefore(std::uint64_t aPrefix, std::string_view a, std::uint64_t bPrefi
 }  // namespace
 
 ColumnTally::ColumnTally(ColumnType type, std::size_t textCount)
-    : numeric_(isNumeric(type)),
-      textCount_(textCount),
-      groupOfKey_(std::min(textCount, kInitialGroups)),
+    : numeric_(isNumeric(type)), textCount_(textCount), groupOfKey_(std::min(textCount, kInitialGroups)),
       leadingZeros_(type == ColumnType::idLeadingZero) {
     if (numeric_) numbers_.reserve(textCount);
 }
@@ -82,7 +80,8 @@ void ColumnTally::take(const Pending& pending) {
     if (static_cast<std::size_t>(nonNullCount_) == kSampleTexts) reserveWhenMostlyDistinct();
 
     // A leading-zero number starts with '0': most texts are ruled out without the call.
-    if (!leadingZeros_ && pending.text.front() == '0') leadingZeros_ = TabularEngine::isLeadingZeroNumeric(pending.text);
+    if (!leadingZeros_ && pending.text.front() == '0')
+        leadingZeros_ = TabularEngine::isLeadingZeroNumeric(pending.text);
     if (numeric_) {
         const bool textIsKey = pending.key.data() == pending.text.data();
         const double number = textIsKey ? groupNumbers_[group] : finiteNumber(pending.text);

@@ -68,7 +68,7 @@ public:
     bool hasLeadingZeros() const { return leadingZeros_; }
 
 private:
-    static constexpr std::size_t kLookahead = 16;      // texts between a slot's prefetch and its lookup
+    static constexpr std::size_t kLookahead = 16;       // texts between a slot's prefetch and its lookup
     static constexpr std::size_t kSampleTexts = 65536;  // texts looked at before sizing for distinct values
 
     // A text waiting for its lookup. Texts that would not outlive the add() call are copied into
@@ -98,22 +98,23 @@ private:
     // Sizes the storage for one group per remaining text when the sample says values rarely repeat.
     void reserveWhenMostlyDistinct();
 
-    const bool numeric_;                         // integer or double: numbers are collected
-    const std::size_t textCount_;                // texts to come at most
-    std::array<Pending, kLookahead> pending_;    // ring of queued texts, oldest at queued_ % kLookahead
-    std::size_t queued_ = 0;                     // texts ever queued
-    TextIndexTable groupOfKey_;                  // NFC form → group index
-    HugeVector<Group> groups_;                   // in order of first appearance
-    HugeVector<char> keyBytes_;                  // the groups' NFC forms, back to back
-    HugeVector<double> groupNumbers_;            // numeric columns: each group's finite number, or NaN
-    std::vector<std::pair<std::uint32_t, std::string_view>> spellings_;  // (group, first text) where that is not the NFC form
-    TextArena spellingCopies_;                   // those first texts that do not live in the data
-    std::uint32_t smallest_ = 0;                 // group with the smallest NFC form
-    std::uint32_t largest_ = 0;                  // group with the largest NFC form
-    std::uint64_t smallestPrefix_ = 0;           // the first eight bytes of those forms, for quick comparisons
+    const bool numeric_;                       // integer or double: numbers are collected
+    const std::size_t textCount_;              // texts to come at most
+    std::array<Pending, kLookahead> pending_;  // ring of queued texts, oldest at queued_ % kLookahead
+    std::size_t queued_ = 0;                   // texts ever queued
+    TextIndexTable groupOfKey_;                // NFC form → group index
+    HugeVector<Group> groups_;                 // in order of first appearance
+    HugeVector<char> keyBytes_;                // the groups' NFC forms, back to back
+    HugeVector<double> groupNumbers_;          // numeric columns: each group's finite number, or NaN
+    std::vector<std::pair<std::uint32_t, std::string_view>>
+        spellings_;                     // (group, first text) where that is not the NFC form
+    TextArena spellingCopies_;          // those first texts that do not live in the data
+    std::uint32_t smallest_ = 0;        // group with the smallest NFC form
+    std::uint32_t largest_ = 0;         // group with the largest NFC form
+    std::uint64_t smallestPrefix_ = 0;  // the first eight bytes of those forms, for quick comparisons
     std::uint64_t largestPrefix_ = 0;
-    std::int64_t nonNullCount_ = 0;              // texts taken into account
-    HugeVector<double> numbers_;                 // finite numbers in cell order
-    double numberSum_ = 0;                       // their sum in cell order
-    bool leadingZeros_;                          // the leading-zero flag so far
+    std::int64_t nonNullCount_ = 0;  // texts taken into account
+    HugeVector<double> numbers_;     // finite numbers in cell order
+    double numberSum_ = 0;           // their sum in cell order
+    bool leadingZeros_;              // the leading-zero flag so far
 };

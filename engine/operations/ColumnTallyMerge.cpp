@@ -28,7 +28,7 @@ std::uint64_t orderPrefix(std::string_view text) {
 // A value of the joined column: where it was first seen, and how often it occurs in all.
 struct JoinedGroup {
     std::uint32_t range;
-    std::uint32_t group;   // in that range's tally
+    std::uint32_t group;  // in that range's tally
     std::int64_t count;
     std::uint64_t prefix;  // orderPrefix of its form
 };
@@ -161,7 +161,8 @@ void DealtTexts::add(std::string_view text) {
     partition.ends.push_back(partition.bytes.size());
 }
 
-TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& ranges, ColumnType type, std::size_t topLimit) {
+TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& ranges, ColumnType type,
+                                     std::size_t topLimit) {
     std::vector<std::unique_ptr<ColumnTally>> partitions(DealtTexts::kPartitions);
     ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {
         std::size_t expected = 0;
@@ -170,7 +171,8 @@ TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& r
         // the tally's views of them.
         auto tally = std::make_unique<ColumnTally>(ColumnType::string, expected);
         tally->expectMostlyDistinct();  // the column was dealt because its values rarely repeat
-        for (const auto& range : ranges) range->forEachText(p, [&](std::string_view text) { tally->add(text, /*inData=*/true); });
+        for (const auto& range : ranges)
+            range->forEachText(p, [&](std::string_view text) { tally->add(text, /*inData=*/true); });
         tally->finish();
         partitions[p] = std::move(tally);
     });

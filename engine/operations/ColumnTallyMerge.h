@@ -27,13 +27,13 @@
 #include "engine/operations/ColumnTally.h"
 
 struct TallyFigures {
-    std::int64_t nonNullCount = 0;                             // non-empty texts
-    std::int64_t groupCount = 0;                               // distinct NFC forms
-    std::optional<std::string> smallest;                       // spelling of the smallest form
-    std::optional<std::string> largest;                        // spelling of the largest form
-    std::vector<std::pair<std::string, std::int64_t>> top;     // (spelling, count): count descending, form ascending
-    HugeVector<double> numbers;                                // finite numbers in cell order
-    double numberSum = 0;                                      // their sum in cell order
+    std::int64_t nonNullCount = 0;                          // non-empty texts
+    std::int64_t groupCount = 0;                            // distinct NFC forms
+    std::optional<std::string> smallest;                    // spelling of the smallest form
+    std::optional<std::string> largest;                     // spelling of the largest form
+    std::vector<std::pair<std::string, std::int64_t>> top;  // (spelling, count): count descending, form ascending
+    HugeVector<double> numbers;                             // finite numbers in cell order
+    double numberSum = 0;                                   // their sum in cell order
     bool hasLeadingZeros = false;
 };
 
@@ -63,8 +63,8 @@ public:
 
 private:
     struct Partition {
-        HugeVector<char> bytes;            // the texts, back to back
-        HugeVector<std::uint64_t> ends;    // where each text ends in bytes
+        HugeVector<char> bytes;          // the texts, back to back
+        HugeVector<std::uint64_t> ends;  // where each text ends in bytes
     };
 
     bool numeric_;
@@ -79,4 +79,5 @@ TallyFigures tallyFigures(ColumnTally& tally, std::size_t topLimit);
 TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& ranges, std::size_t topLimit);
 // The figures of the texts dealt from consecutive ranges (in range order) of a column of `type`:
 // each partition is tallied on its own, on all cores; numbers are moved out.
-TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& ranges, ColumnType type, std::size_t topLimit);
+TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& ranges, ColumnType type,
+                                     std::size_t topLimit);

@@ -40,7 +40,8 @@ void forEachColumnText(const TabularDataset& dataset, std::int64_t column, const
             continue;
         }
         const std::uint64_t start = dataset.rowOffsets[static_cast<std::size_t>(index)];
-        const std::uint64_t end = std::min<std::uint64_t>(start + dataset.rowLengths[static_cast<std::size_t>(index)], byteCount);
+        const std::uint64_t end =
+            std::min<std::uint64_t>(start + dataset.rowLengths[static_cast<std::size_t>(index)], byteCount);
         if (start >= end) {
             visit(std::string_view(), true);
             continue;

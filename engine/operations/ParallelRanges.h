@@ -64,7 +64,8 @@ std::vector<Result> map(std::size_t count, Work&& work) {
         results[0] = work(std::size_t{0}, count);
         return results;
     }
-    tbb::parallel_for(std::size_t{0}, results.size(), [&](std::size_t r) { results[r] = work(starts[r], starts[r + 1]); });
+    tbb::parallel_for(std::size_t{0}, results.size(),
+                      [&](std::size_t r) { results[r] = work(starts[r], starts[r + 1]); });
     return results;
 }
 

@@ -44,11 +44,11 @@ bool holdsNestedValue(std::string_view row) {
 }  // namespace
 
 PlainSearchPrefilter::PlainSearchPrefilter(const TabularDataset& dataset, std::string_view needle, bool foldCase)
-    : dataset_(dataset),
-      piece_(isJson(dataset) ? std::string(needle) : longestQuoteFreePiece(needle), foldCase),
+    : dataset_(dataset), piece_(isJson(dataset) ? std::string(needle) : longestQuoteFreePiece(needle), foldCase),
       json_(isJson(dataset)),
-      quoteFreeRowsCanMatch_(needle.find_first_of(std::string{DelimitedDialect::kQuote, static_cast<char>(dataset.delimiter)}) ==
-                             std::string_view::npos),
+      quoteFreeRowsCanMatch_(
+          needle.find_first_of(std::string{DelimitedDialect::kQuote, static_cast<char>(dataset.delimiter)}) ==
+          std::string_view::npos),
       needleHasPunctuation_(needle.find_first_of("\"{}[],:") != std::string_view::npos),
       needleIsNumberText_(needle.find_first_not_of("0123456789+-.eE") == std::string_view::npos) {}
 

@@ -44,9 +44,9 @@ private:
     bool jsonSpellsCellsDifferently(std::string_view row) const;
 
     const TabularDataset& dataset_;
-    AsciiNeedleMatcher piece_;        // a piece of the needle that the bytes of every matching row hold
-    bool json_;                       // rows are stored as JSON objects
-    bool quoteFreeRowsCanMatch_;      // the needle holds neither a quote nor the delimiter (CSV, TSV)
-    bool needleHasPunctuation_;       // the needle holds one of "{}[],: (JSON only)
-    bool needleIsNumberText_;         // the needle holds only bytes a number's text can hold (JSON only)
+    AsciiNeedleMatcher piece_;    // a piece of the needle that the bytes of every matching row hold
+    bool json_;                   // rows are stored as JSON objects
+    bool quoteFreeRowsCanMatch_;  // the needle holds neither a quote nor the delimiter (CSV, TSV)
+    bool needleHasPunctuation_;   // the needle holds one of "{}[],: (JSON only)
+    bool needleIsNumberText_;     // the needle holds only bytes a number's text can hold (JSON only)
 };

@@ -61,7 +61,8 @@ void parallelRadixSortByKey(std::span<Record> records, std::span<Record> scratch
         for (Counts& counts : rangeTotals[r]) counts.fill(0);
         for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) {
             const std::uint64_t key = records[i].key;
-            for (int pass = 0; pass < kPasses; ++pass) ++rangeTotals[r][pass][(key >> (kDigitBits * pass)) & kDigitMask];
+            for (int pass = 0; pass < kPasses; ++pass)
+                ++rangeTotals[r][pass][(key >> (kDigitBits * pass)) & kDigitMask];
         }
     });
     std::span<Record> from = records;
@@ -87,13 +88,15 @@ void parallelRadixSortByKey(std::span<Record> records, std::span<Record> scratch
         }
         ParallelRanges::forEachIndex(ranges, [&](std::size_t r) {
             Counts& next = offsets[r];
-            for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) to[next[(from[i].key >> shift) & kDigitMask]++] = from[i];
+            for (std::size_t i = starts[r]; i < starts[r + 1]; ++i)
+                to[next[(from[i].key >> shift) & kDigitMask]++] = from[i];
         });
         std::swap(from, to);
     }
     if (from.data() != records.data()) {
         ParallelRanges::forEachIndex(ranges, [&](std::size_t r) {
-            std::copy(from.begin() + static_cast<std::ptrdiff_t>(starts[r]), from.begin() + static_cast<std::ptrdiff_t>(starts[r + 1]),
+            std::copy(from.begin() + static_cast<std::ptrdiff_t>(starts[r]),
+                      from.begin() + static_cast<std::ptrdiff_t>(starts[r + 1]),
                       records.begin() + static_cast<std::ptrdiff_t>(starts[r]));
         });
     }

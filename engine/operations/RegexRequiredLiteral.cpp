@@ -22,11 +22,11 @@ bool isPlainLiteral(char c) {
 // One top-level atom as far as literals go.
 struct Atom {
     enum class Kind {
-        once,       // the character `c`, exactly once
-        onceOrMore, // the character `c`, at least once
-        other,      // anything else: a set, a group, '.', an escape, a character that may be missing
-        start,      // an unquantified '^' opening the pattern
-        end,        // an unquantified '$' closing the pattern
+        once,        // the character `c`, exactly once
+        onceOrMore,  // the character `c`, at least once
+        other,       // anything else: a set, a group, '.', an escape, a character that may be missing
+        start,       // an unquantified '^' opening the pattern
+        end,         // an unquantified '$' closing the pattern
     };
     Kind kind;
     char c = 0;

@@ -122,12 +122,10 @@ class RegexLiteralFilter {
 public:
     RegexLiteralFilter(const TabularDataset& dataset, const std::string& literal, const AnchoredRegexLiterals& anchored,
                        bool caseSensitive)
-        : dataset_(dataset),
-          rows_(dataset, caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
+        : dataset_(dataset), rows_(dataset, caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
           cells_(caseSensitive ? literal : lowerAscii(literal), !caseSensitive),
           prefix_(caseSensitive ? anchored.prefix : lowerAscii(anchored.prefix)),
-          suffix_(caseSensitive ? anchored.suffix : lowerAscii(anchored.suffix)),
-          fold_(!caseSensitive),
+          suffix_(caseSensitive ? anchored.suffix : lowerAscii(anchored.suffix)), fold_(!caseSensitive),
           foldedLetters_(!caseSensitive && (std::any_of(literal.begin(), literal.end(), isLetter) ||
                                             std::any_of(prefix_.begin(), prefix_.end(), isLetter) ||
                                             std::any_of(suffix_.begin(), suffix_.end(), isLetter))) {}
@@ -139,10 +137,10 @@ public:
 
     // False when `cell` cannot hold a match.
     bool cellMayMatch(std::string_view cell) const {
-        const bool literalsHold =
-            cells_.occursInText(cell) &&
-            (prefix_.empty() || (cell.size() >= prefix_.size() && sameAscii(cell.substr(0, prefix_.size()), prefix_, fold_))) &&
-            (suffix_.empty() || endsWithSuffix(cell));
+        const bool literalsHold = cells_.occursInText(cell) &&
+                                  (prefix_.empty() || (cell.size() >= prefix_.size() &&
+                                                       sameAscii(cell.substr(0, prefix_.size()), prefix_, fold_))) &&
+                                  (suffix_.empty() || endsWithSuffix(cell));
         return literalsHold || (foldedLetters_ && holdsNonAscii(cell));
     }
 
@@ -152,7 +150,8 @@ private:
     bool endsWithSuffix(std::string_view cell) const {
         if (cell.empty()) return false;
         const auto last = static_cast<unsigned char>(cell.back());
-        if (last == '\n' || last == '\r' || last == '\v' || last == '\f' || last >= 0x80) return true;  // the matcher decides
+        if (last == '\n' || last == '\r' || last == '\v' || last == '\f' || last >= 0x80)
+            return true;  // the matcher decides
         return cell.size() >= suffix_.size() && sameAscii(cell.substr(cell.size() - suffix_.size()), suffix_, fold_);
     }
 

@@ -37,14 +37,14 @@
 #include "engine/operations/TextIndexTable.h"
 
 namespace {
-constexpr std::size_t kRadixThreshold = 256;  // below this many records a comparison sort is cheaper
+constexpr std::size_t kRadixThreshold = 256;    // below this many records a comparison sort is cheaper
 constexpr std::size_t kDistinctReserve = 4096;  // distinct texts the table makes room for up front
 
 // Packed to 12 bytes: the radix sort moves every record several times, so size is time.
 #pragma pack(push, 1)
 struct SortRecord {
-    std::uint64_t key;        // number key or text rank, direction applied
-    std::uint32_t position;   // position of the entry in the input list
+    std::uint64_t key;       // number key or text rank, direction applied
+    std::uint32_t position;  // position of the entry in the input list
 };
 #pragma pack(pop)
 static_assert(sizeof(SortRecord) == 12);
@@ -147,7 +147,8 @@ struct RangeRecords {
 // Reads the list's cells in ranges on all cores into `slices` (one record per entry): numbers
 // become number keys when `numeric`, everything else distinct-text numbers of its range's ranker.
 std::vector<RangeRecords> readRanges(const TabularDataset& dataset, std::span<const std::int64_t> from,
-                                     std::int64_t column, bool ascending, bool numeric, HugeVector<SortRecord>& slices) {
+                                     std::int64_t column, bool ascending, bool numeric,
+                                     HugeVector<SortRecord>& slices) {
     return ParallelRanges::map<RangeRecords>(from.size(), [&](std::size_t begin, std::size_t end) {
         RangeRecords range{begin, end, 0, std::make_unique<TextRanker>(numeric ? 0 : end - begin)};
         auto position = static_cast<std::uint32_t>(begin);
@@ -244,11 +245,12 @@ RowIndices sortInRanges(const TabularDataset& dataset, std::span<const std::int6
 
     RowIndices result(from.size());
     const bool consecutive = isConsecutiveRun(from);
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, packed.size(), ParallelRanges::kDefaultGrain), [&](const auto& block) {
-        for (std::size_t i = block.begin(); i < block.end(); ++i) {
-            result[i] = consecutive ? from.front() + packed[i].position : from[packed[i].position];
-        }
-    });
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, packed.size(), ParallelRanges::kDefaultGrain),
+                      [&](const auto& block) {
+                          for (std::size_t i = block.begin(); i < block.end(); ++i) {
+                              result[i] = consecutive ? from.front() + packed[i].position : from[packed[i].position];
+                          }
+                      });
     return result;
 }
 
@@ -267,8 +269,8 @@ RowIndices sortNumeric(const TabularDataset& dataset, std::span<const std::int64
         }
         ++position;
     });
-    sortRecords(numbers, from, /*tieByRow=*/true);       // equal numbers: row order
-    sortTexts(others, ranker, from, ascending, false);   // equal texts: input order
+    sortRecords(numbers, from, /*tieByRow=*/true);      // equal numbers: row order
+    sortTexts(others, ranker, from, ascending, false);  // equal texts: input order
 
     RowIndices result;
     result.reserve(from.size());
@@ -299,9 +301,11 @@ RowIndices sortedRowIndices(const TabularDataset& dataset, std::span<const std::
                             bool ascending) {
     const std::vector<ColumnType>& columnTypes = dataset.columnTypes;
     // Positions are 32-bit: a longer list (over 32 GiB of indices) cannot be held anyway.
-    if (column < 0 || column >= dataset.columnCount() || from.size() > UINT32_MAX) return RowIndices(from.begin(), from.end());
+    if (column < 0 || column >= dataset.columnCount() || from.size() > UINT32_MAX)
+        return RowIndices(from.begin(), from.end());
     const auto position = static_cast<std::size_t>(column);
     const ColumnType type = position < columnTypes.size() ? columnTypes[position] : ColumnType::string;
-    if (ParallelRanges::boundaries(from.size()).size() > 2) return sortInRanges(dataset, from, column, ascending, isNumeric(type));
+    if (ParallelRanges::boundaries(from.size()).size() > 2)
+        return sortInRanges(dataset, from, column, ascending, isNumeric(type));
     return isNumeric(type) ? sortNumeric(dataset, from, column, ascending) : sortText(dataset, from, column, ascending);
 }

@@ -47,7 +47,9 @@ public:
         } else if (n >= 4) {
             hash = fold(hash, load32(p) | (static_cast<std::uint64_t>(load32(p + n - 4)) << 32));
         } else if (n > 0) {
-            const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+            const auto byte = [&](std::size_t i) {
+                return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+            };
             hash = fold(hash, byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16));
         }
         return mix(hash);

@@ -14,6 +14,6 @@ DatasetPtr headerlessDataset(std::string_view bytes) {
     }
     return std::make_shared<const TabularDataset>(ByteBuffer::copyOf(bytes), std::nullopt, "rows.csv",
                                                   TabularFormat::csv, ',', std::vector<std::string>{},
-                                                  std::vector<ColumnType>{}, std::move(offsets), std::move(lengths), 0.0,
-                                                  TabularEngine::rowDecoderFor(TabularFormat::csv));
+                                                  std::vector<ColumnType>{}, std::move(offsets), std::move(lengths),
+                                                  0.0, TabularEngine::rowDecoderFor(TabularFormat::csv));
 }

@@ -99,11 +99,11 @@ TEST(AtomicWriteSafety, AnExportRemovesStaleTemporariesOfItsOwnNaming) {
         const timespec times[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
         EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     };
-    makeFile(".out.csv.tmp-4242-1-1a2b3c", 2 * 3600);       // interrupted two hours ago: removed
-    makeFile(".out.csv.tmp-4243-7-ff", 60);                 // a minute old, maybe still written: kept
-    makeFile(".out.csv.tmp-backup", 2 * 3600);              // not our naming: kept
-    makeFile(".other.csv.tmp-4242-2-abc", 2 * 3600);        // another destination: kept
-    makeFile(".t_part001.csv.tmp-4242-3-abc", 2 * 3600);    // a chunk of base name t: removed by a split
+    makeFile(".out.csv.tmp-4242-1-1a2b3c", 2 * 3600);     // interrupted two hours ago: removed
+    makeFile(".out.csv.tmp-4243-7-ff", 60);               // a minute old, maybe still written: kept
+    makeFile(".out.csv.tmp-backup", 2 * 3600);            // not our naming: kept
+    makeFile(".other.csv.tmp-4242-2-abc", 2 * 3600);      // another destination: kept
+    makeFile(".t_part001.csv.tmp-4242-3-abc", 2 * 3600);  // a chunk of base name t: removed by a split
     exportTo(dataset, dir.path() / "out.csv");
     EXPECT_FALSE(fs::exists(dir.path() / ".out.csv.tmp-4242-1-1a2b3c"));
     EXPECT_TRUE(fs::exists(dir.path() / ".out.csv.tmp-4243-7-ff"));

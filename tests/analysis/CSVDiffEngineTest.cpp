@@ -11,7 +11,8 @@ using Cells = std::vector<std::string>;
 
 struct DiffFixture {
     TempDir dir;
-    CSVDiffResult compare(std::string_view left, std::string_view right, std::optional<std::string> key = std::nullopt) {
+    CSVDiffResult compare(std::string_view left, std::string_view right,
+                          std::optional<std::string> key = std::nullopt) {
         DatasetPtr l = loadFixture(dir, "left.csv", left);
         DatasetPtr r = loadFixture(dir, "right.csv", right);
         return CSVDiffEngine::compare(*l, *r, key);
@@ -112,8 +113,7 @@ TEST(CSVDiffEngine, CombinedHeadersAndOneSidedColumns) {
     EXPECT_EQ(result.headers, (Cells{"id", "a", "a", "gone", "note"}));
     ASSERT_EQ(result.items.size(), 1u);
     // Repeated names read their first position on each side; cells past a side's headers are never compared.
-    EXPECT_EQ(result.items[0].cellChanges,
-              (std::vector<CellChange>{{"gone", "z", ""}, {"note", "", "n"}}));
+    EXPECT_EQ(result.items[0].cellChanges, (std::vector<CellChange>{{"gone", "z", ""}, {"note", "", "n"}}));
 }
 
 TEST(CSVDiffEngine, ValuesCompareAsExactText) {

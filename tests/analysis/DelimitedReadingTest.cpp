@@ -16,24 +16,32 @@ namespace {
 using Cells = std::vector<std::string>;
 
 struct AwkwardCase {
-    const char* name;             // what is awkward, and the file name's stem
-    const char* extension;        // "csv" or "tsv"
-    std::string bytes;            // the whole file
-    char delimiter;               // what the load must pick
-    Cells headers;                // the header cells
-    std::vector<Cells> rows;      // every row's cells
+    const char* name;         // what is awkward, and the file name's stem
+    const char* extension;    // "csv" or "tsv"
+    std::string bytes;        // the whole file
+    char delimiter;           // what the load must pick
+    Cells headers;            // the header cells
+    std::vector<Cells> rows;  // every row's cells
 };
 
 const std::vector<AwkwardCase>& awkwardCases() {
     static const std::vector<AwkwardCase> cases = {
         {"inch-marks", "csv", "size,label\n5\"3,x\n6,y\n", ',', {"size", "label"}, {{"5\"3", "x"}, {"6", "y"}}},
         {"quotes-mid-text", "csv", "a,b\nx \"y\" z,1\n", ',', {"a", "b"}, {{"x \"y\" z", "1"}}},
-        {"tsv-inch-marks", "tsv", "name\tsummary\npkg\t12\" display\nlib\tA \"fast\", \"small\" parser\n", '\t',
-         {"name", "summary"}, {{"pkg", "12\" display"}, {"lib", "A \"fast\", \"small\" parser"}}},
+        {"tsv-inch-marks",
+         "tsv",
+         "name\tsummary\npkg\t12\" display\nlib\tA \"fast\", \"small\" parser\n",
+         '\t',
+         {"name", "summary"},
+         {{"pkg", "12\" display"}, {"lib", "A \"fast\", \"small\" parser"}}},
         {"crlf", "csv", "a,b\r\n1,2\r\n\"x\r\ny\",3\r\n", ',', {"a", "b"}, {{"1", "2"}, {"x\r\ny", "3"}}},
         {"byte-order-mark", "csv", "\xEF\xBB\xBFid,name\n1,a\n", ',', {"id", "name"}, {{"1", "a"}}},
         {"unterminated-quote", "csv", "a,b\n1,\"open\n2,x\n", ',', {"a", "b"}, {{"1", "open\n2,x\n"}}},
-        {"doubled-quotes", "csv", "a,b\n\"say \"\"hi\"\"\",2\n\"\"\"\",3\n", ',', {"a", "b"},
+        {"doubled-quotes",
+         "csv",
+         "a,b\n\"say \"\"hi\"\"\",2\n\"\"\"\",3\n",
+         ',',
+         {"a", "b"},
          {{"say \"hi\"", "2"}, {"\"", "3"}}},
         {"garbage-after-closing-quote", "csv", "a,b\n\"abc\"x\"y,d\n", ',', {"a", "b"}, {{"abc", "d"}}},
         {"empty-last-field", "csv", "a,b,c\n1,2,\n,,\n", ',', {"a", "b", "c"}, {{"1", "2", ""}, {"", "", ""}}},
@@ -92,7 +100,8 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
         for (std::size_t index = 0; index < c.rows.size(); ++index) {
             const std::string& first = c.rows[index][0];
             const std::string key = first.empty() ? "#" + std::to_string(index + 1) : first;
-            if (std::find(expectedKeys.begin(), expectedKeys.end(), key) == expectedKeys.end()) expectedKeys.push_back(key);
+            if (std::find(expectedKeys.begin(), expectedKeys.end(), key) == expectedKeys.end())
+                expectedKeys.push_back(key);
         }
         const DiffKeyTable keys(*dataset, 0);
         std::vector<std::string> keysRead;

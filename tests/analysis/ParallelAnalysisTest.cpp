@@ -45,8 +45,9 @@ std::string contents(const std::string& path) {
 TEST(ParallelEquivalence, DiffGivesTheItemsOfOnePassInTheSameOrder) {
     DatasetPtr left = load(sideText(0));
     DatasetPtr right = load(sideText(1));
-    for (const std::optional<std::string>& key : {std::optional<std::string>("key"), std::optional<std::string>("value"),
-                                                  std::optional<std::string>("absent")}) {
+    for (const std::optional<std::string>& key :
+         {std::optional<std::string>("key"), std::optional<std::string>("value"),
+          std::optional<std::string>("absent")}) {
         CSVDiffResult expected;
         {
             const ParallelRanges::ScopedGrain onePass(kOnePass);

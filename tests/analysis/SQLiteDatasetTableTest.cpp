@@ -56,7 +56,8 @@ public:
 
     SQLQueryResult run(const std::string& sql) const {
         sqlite3_stmt* raw = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &raw, nullptr), SQLITE_OK) << sqlite3_errmsg(db_.get());
+        EXPECT_EQ(sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &raw, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_.get());
         SQLiteStatement statement(raw);
         SQLQueryResult result;
         for (int column = 0; column < sqlite3_column_count(raw); ++column) {
@@ -106,7 +107,8 @@ private:
     }
 
     void exec(const std::string& sql) {
-        EXPECT_EQ(sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_.get());
+        EXPECT_EQ(sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_.get());
     }
 
     SQLiteConnection db_;
@@ -133,18 +135,27 @@ const std::vector<std::string> kHeaders = {"id", "n", "d", "day", "flag", "s", "
 // invalid UTF-8.
 std::vector<std::vector<std::string>> fixtureRows() {
     const std::vector<std::string> words = {"DHL", "UPS", "", "Fedex", "é", "a,b"};
-    const std::vector<std::string> oddIntegers = {"12.5", " 7", "1e3", "-0", "99999999999999999999", "0x10", "1x",
-                                                  "", "+5", "-7", "9007199254740993", "-0.0", "5.0", "5", "7 "};
-    const std::vector<std::string> oddReals = {"nan", "-0.0", "inf", "1e400", " 2.5", "abc", "0x1p4", "",
-                                               "5", "NaN", "-inf", "2.50", "1e-400", "5.0", "7"};
-    const std::vector<std::string> oddTexts = {"5", "5.0", " 5", "e\xCC\x81", "\xC3\x89", "say \"hi\"", "", "7",
-                                               "DHL", "dhl", "12.5", "-0", "\xC3\xA9", "bad\xFF", "5"};
+    const std::vector<std::string> oddIntegers = {"12.5", " 7", "1e3", "-0", "99999999999999999999", "0x10",
+                                                  "1x",   "",   "+5",  "-7", "9007199254740993",     "-0.0",
+                                                  "5.0",  "5",  "7 "};
+    const std::vector<std::string> oddReals = {"nan", "-0.0", "inf",  "1e400", " 2.5",   "abc", "0x1p4", "",
+                                               "5",   "NaN",  "-inf", "2.50",  "1e-400", "5.0", "7"};
+    const std::vector<std::string> oddTexts = {"5",   "5.0", " 5",   "e\xCC\x81", "\xC3\x89", "say \"hi\"", "", "7",
+                                               "DHL", "dhl", "12.5", "-0",        "\xC3\xA9", "bad\xFF",    "5"};
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 260; ++i) {
         char id[8];
         std::snprintf(id, sizeof id, "%04d", i % 230);  // a few repeated ids
-        std::vector<std::string> row = {id, "", "", "2024-01-" + std::to_string(10 + i % 19), i % 3 ? "true" : "false", "",
-                                        i % 4 == 0 ? "007" : i % 4 == 1 ? "0070" : i % 4 == 2 ? "00" + std::to_string(i) : "0"};
+        std::vector<std::string> row = {id,
+                                        "",
+                                        "",
+                                        "2024-01-" + std::to_string(10 + i % 19),
+                                        i % 3 ? "true" : "false",
+                                        "",
+                                        i % 4 == 0   ? "007"
+                                        : i % 4 == 1 ? "0070"
+                                        : i % 4 == 2 ? "00" + std::to_string(i)
+                                                     : "0"};
         if (i < 200) {
             row[1] = std::to_string(i % 13 - 3);
             row[2] = std::to_string(i % 7) + ".25";
@@ -173,7 +184,8 @@ std::string fixtureJsonLines() {
     std::string jsonl;
     for (const auto& row : fixtureRows()) {
         jsonl += "{";
-        for (std::size_t i = 0; i < row.size(); ++i) jsonl += (i ? "," : "") + jsonString(kHeaders[i]) + ":" + jsonString(row[i]);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            jsonl += (i ? "," : "") + jsonString(kHeaders[i]) + ":" + jsonString(row[i]);
         jsonl += "}\n";
     }
     return jsonl;
@@ -288,7 +300,8 @@ TEST(SQLiteDatasetTable, JsonRowsAnswerAsTheCopy) {
 
 TEST(SQLiteDatasetTable, RowCacheNeitherUsedNorChangesAnAnswer) {
     TempDir dir;
-    for (const auto& [name, bytes] : {std::pair{"data.csv", fixtureCsv()}, std::pair{"data.jsonl", fixtureJsonLines()}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"data.csv", fixtureCsv()}, std::pair{"data.jsonl", fixtureJsonLines()}}) {
         SCOPED_TRACE(name);
         DatasetPtr dataset = loadFixture(dir, name, bytes);
         const std::string query = "SELECT s, n, d, COUNT(*), group_concat(id) FROM data GROUP BY s, n, d ORDER BY 5";

@@ -51,8 +51,8 @@ TEST(SQLiteQueryEngine, ReadOnlyGateAndEmptyText) {
     EXPECT_EQ(f.errorOf(" \n\t \r\n"), "SQL Error: Query cannot be empty.");
     EXPECT_EQ(f.run("  select count(*) from data").rows, (Rows{{"1"}}));
     EXPECT_EQ(f.run("explain select 1").columns.front(), "addr");
-    for (const char* refused : {"DELETE FROM data", "PRAGMA query_only = OFF", "-- note\nSELECT 1",
-                                "/* c */ SELECT 1", "ATTACH 'x.db' AS x", "VACUUM INTO 'x.db'"}) {
+    for (const char* refused : {"DELETE FROM data", "PRAGMA query_only = OFF", "-- note\nSELECT 1", "/* c */ SELECT 1",
+                                "ATTACH 'x.db' AS x", "VACUUM INTO 'x.db'"}) {
         EXPECT_EQ(f.errorOf(refused), kReadOnly) << refused;
     }
     SQLiteQueryError error = SQLiteQueryError::readOnlyViolation();
@@ -89,8 +89,9 @@ TEST(SQLiteQueryEngine, NothingTheUserTypesReachesAFile) {
 }
 
 TEST(SQLiteQueryEngine, ColumnNamesAreTrimmedFilledAndMadeUnique) {
-    EXPECT_EQ(SQLiteQueryEngine::tableColumnNames({"Name", "name", "", " NAME\n", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}),
-              (std::vector<std::string>{"Name", "name_2", "col_3", "NAME_3", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9_2"}));
+    EXPECT_EQ(
+        SQLiteQueryEngine::tableColumnNames({"Name", "name", "", " NAME\n", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}),
+        (std::vector<std::string>{"Name", "name_2", "col_3", "NAME_3", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9_2"}));
     SqlFixture f("Name,name,,\"a\"\"b\"\n1,2,3,4\n");
     EXPECT_EQ(f.run("SELECT name FROM pragma_table_info('data') ORDER BY cid").rows,
               (Rows{{"Name"}, {"name_2"}, {"col_3"}, {"a\"b"}}));
@@ -112,14 +113,17 @@ TEST(SQLiteQueryEngine, RepeatedHeadersAlwaysGetUniqueNames) {
     std::vector<std::vector<std::string>> sampled;
     for (int code = 0; code < 9 * 9 * 9 * 9; ++code) {
         std::vector<std::string> headers;
-        for (int digit = code; headers.size() < 4; digit /= 9) headers.push_back(alphabet[static_cast<std::size_t>(digit % 9)]);
+        for (int digit = code; headers.size() < 4; digit /= 9)
+            headers.push_back(alphabet[static_cast<std::size_t>(digit % 9)]);
         const std::vector<std::string> names = SQLiteQueryEngine::tableColumnNames(headers);
         std::set<std::string> seen;
         std::map<std::string, int> occurrences;  // the simple rule: the n-th repeat gets _n
         bool simpleRuleCollides = false;
         std::vector<std::string> simple;
         for (std::size_t i = 0; i < headers.size(); ++i) {
-            std::string base = headers[i] == " a" ? "a" : headers[i].empty() ? "col_" + std::to_string(i + 1) : headers[i];
+            std::string base = headers[i] == " a"   ? "a"
+                               : headers[i].empty() ? "col_" + std::to_string(i + 1)
+                                                    : headers[i];
             const int n = ++occurrences[lower(base)];
             simple.push_back(n > 1 ? base + "_" + std::to_string(n) : base);
             if (n == 1) {
@@ -144,7 +148,8 @@ TEST(SQLiteQueryEngine, RepeatedHeadersAlwaysGetUniqueNames) {
         const std::vector<std::string> names = SQLiteQueryEngine::tableColumnNames(dataset->headers);
         std::string select = "SELECT ";
         for (std::size_t i = 0; i < names.size(); ++i) select += (i ? ", \"" : "\"") + names[i] + "\"";
-        EXPECT_EQ(SQLiteQueryEngine().execute(select + " FROM data", *dataset, 10).rows, (Rows{{"1", "2", "3", "4"}})) << csv;
+        EXPECT_EQ(SQLiteQueryEngine().execute(select + " FROM data", *dataset, 10).rows, (Rows{{"1", "2", "3", "4"}}))
+            << csv;
     }
     EXPECT_GT(sampled.size(), 20u);
 }

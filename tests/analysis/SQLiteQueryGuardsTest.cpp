@@ -18,7 +18,8 @@
 namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
-constexpr const char* kEndless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT COUNT(*) FROM r";
+constexpr const char* kEndless =
+    "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT COUNT(*) FROM r";
 
 struct GuardFixture {
     TempDir dir;
@@ -62,10 +63,12 @@ TEST(SQLiteQueryGuards, RunawayValuesFailWithSQLiteText) {
     GuardFixture f;
     EXPECT_EQ(f.errorOf("SELECT randomblob(2000000000)"), "SQL Error: string or blob too big");
     EXPECT_EQ(f.errorOf("SELECT zeroblob(999999999)"), "SQL Error: string or blob too big");
-    EXPECT_EQ(f.errorOf("SELECT length(group_concat(hex(zeroblob(500000)))) FROM "
-                        "(WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200) SELECT x FROM r)"),
-              "SQL Error: string or blob too big");
-    EXPECT_EQ(f.errorOf("SELECT length(zeroblob(" + std::to_string(SQLiteQueryLimits::kMaxValueBytes) + "))"), "no error");
+    EXPECT_EQ(
+        f.errorOf("SELECT length(group_concat(hex(zeroblob(500000)))) FROM "
+                  "(WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200) SELECT x FROM r)"),
+        "SQL Error: string or blob too big");
+    EXPECT_EQ(f.errorOf("SELECT length(zeroblob(" + std::to_string(SQLiteQueryLimits::kMaxValueBytes) + "))"),
+              "no error");
 }
 
 TEST(SQLiteQueryGuards, HeapLimitTurnsExhaustionIntoSQLiteText) {
@@ -77,7 +80,8 @@ TEST(SQLiteQueryGuards, HeapLimitTurnsExhaustionIntoSQLiteText) {
     // Lowered for this test only: sorting a million numbers needs far more than 8 MiB.
     const sqlite3_int64 limit = sqlite3_hard_heap_limit64(8 << 20);
     const std::string error = f.errorOf(
-        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 1000000) SELECT x FROM r ORDER BY -x");
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 1000000) SELECT x FROM r ORDER BY "
+        "-x");
     sqlite3_hard_heap_limit64(limit);
     EXPECT_EQ(error, "SQL Error: out of memory");
     EXPECT_EQ(f.errorOf("SELECT COUNT(*) FROM data"), "no error") << "the next query runs normally";
@@ -90,11 +94,29 @@ TEST(SQLiteQueryGuards, OnlyFunctionsAReadOnlyQueryNeedsMayBeCalled) {
         "SELECT name, MIN(MAX(narg, 0), 3) FROM pragma_function_list GROUP BY name", *f.dataset, 10000);
     ASSERT_GT(functions.rowCount(), 50);
     const std::set<std::string> mustBeRefused = {
-        "fts3_tokenizer", "load_extension", "sqlite_log", "sqlite_compileoption_get", "sqlite_compileoption_used",
-        "changes", "total_changes", "last_insert_rowid"};
-    const std::set<std::string> mustBeAllowed = {
-        "count", "sum", "avg", "min", "max", "group_concat", "lower", "substr", "length", "coalesce", "round",
-        "printf", "date", "strftime", "row_number", "rank", "lag", "json_extract", "json_group_array", "like", "abs"};
+        "fts3_tokenizer", "load_extension", "sqlite_log",       "sqlite_compileoption_get", "sqlite_compileoption_used",
+        "changes",        "total_changes",  "last_insert_rowid"};
+    const std::set<std::string> mustBeAllowed = {"count",
+                                                 "sum",
+                                                 "avg",
+                                                 "min",
+                                                 "max",
+                                                 "group_concat",
+                                                 "lower",
+                                                 "substr",
+                                                 "length",
+                                                 "coalesce",
+                                                 "round",
+                                                 "printf",
+                                                 "date",
+                                                 "strftime",
+                                                 "row_number",
+                                                 "rank",
+                                                 "lag",
+                                                 "json_extract",
+                                                 "json_group_array",
+                                                 "like",
+                                                 "abs"};
     std::set<std::string> refused;
     for (const auto& row : functions.rows) {
         const std::string& name = row[0];
@@ -111,6 +133,8 @@ TEST(SQLiteQueryGuards, OnlyFunctionsAReadOnlyQueryNeedsMayBeCalled) {
     }
     for (const std::string& name : mustBeAllowed) EXPECT_TRUE(SQLiteAuthorizer::isAllowedFunction(name)) << name;
     EXPECT_TRUE(refused.count("fts3_tokenizer")) << "this build offers fts3_tokenizer; it must be refused";
-    EXPECT_EQ(f.errorOf("SELECT hex(fts3_tokenizer('simple'))"), "SQL Error: not authorized to use function: fts3_tokenizer");
-    EXPECT_EQ(f.errorOf("SELECT a, '{\"k\": 1}' ->> '$.k' FROM data"), "no error") << "operators implemented as functions stay";
+    EXPECT_EQ(f.errorOf("SELECT hex(fts3_tokenizer('simple'))"),
+              "SQL Error: not authorized to use function: fts3_tokenizer");
+    EXPECT_EQ(f.errorOf("SELECT a, '{\"k\": 1}' ->> '$.k' FROM data"), "no error")
+        << "operators implemented as functions stay";
 }

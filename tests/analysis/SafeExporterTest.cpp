@@ -42,12 +42,24 @@ TextRows rowsOf(const TabularDataset& dataset) {
 
 TEST(SafeExporter, FormulaProtection) {
     const std::pair<std::string, std::string> cases[] = {
-        {"=SUM(A1:A3)", "'=SUM(A1:A3)"}, {"+1", "'+1"},     {"@x", "'@x"},       {"\tx", "'\tx"},
-        {"\rx", "'\rx"},                 {"-5", "-5"},       {"-1.25e3", "-1.25e3"}, {"-abc", "'-abc"},
-        {"-", "'-"},                     {"", ""},           {" =1", " =1"},      {"a=b", "a=b"},
-        {"-inf", "-inf"},                {"- 5", "'- 5"},
+        {"=SUM(A1:A3)", "'=SUM(A1:A3)"},
+        {"+1", "'+1"},
+        {"@x", "'@x"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"-5", "-5"},
+        {"-1.25e3", "-1.25e3"},
+        {"-abc", "'-abc"},
+        {"-", "'-"},
+        {"", ""},
+        {" =1", " =1"},
+        {"a=b", "a=b"},
+        {"-inf", "-inf"},
+        {"- 5", "'- 5"},
         // The first code point decides: a combining mark or LF after the trigger does not hide it.
-        {"=\xCC\x81x", "'=\xCC\x81x"},  {"\r\nx", "'\r\nx"}, {"\xC3\xA9=", "\xC3\xA9="},
+        {"=\xCC\x81x", "'=\xCC\x81x"},
+        {"\r\nx", "'\r\nx"},
+        {"\xC3\xA9=", "\xC3\xA9="},
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(SafeExporter::sanitizeForExcelFormulaInjection(value), expected) << value;
@@ -70,7 +82,8 @@ TEST(SafeExporter, CsvQuotesFieldsThatNeedIt) {
 }
 
 TEST(SafeExporter, JsonLinesSortKeysAndKeepEveryValueAsText) {
-    EXPECT_EQ(SafeExporter::serialize({"b", "a"}, {{"1", "2"}}, ExportFormat::jsonl, false), "{\"a\":\"2\",\"b\":\"1\"}\n");
+    EXPECT_EQ(SafeExporter::serialize({"b", "a"}, {{"1", "2"}}, ExportFormat::jsonl, false),
+              "{\"a\":\"2\",\"b\":\"1\"}\n");
     EXPECT_EQ(SafeExporter::serialize({"k", "v", "k"}, {{"first", "=x", "second"}, {}}, ExportFormat::jsonl, true),
               "{\"k\":\"second\",\"v\":\"'=x\"}\n{\"k\":\"\",\"v\":\"\"}\n")
         << "the later of two equal headers wins; missing values are empty strings";
@@ -91,7 +104,9 @@ TEST(SafeExporter, DatasetExportStreamsTheSameBytesAsSerialize) {
     std::string csv = "id,text,n\n";
     for (int i = 0; i < 60000; ++i) {
         csv += std::to_string(i) + (i % 7 == 0 ? ",\"q,\"\"uoted\"\"\"" : ",plain value here") +
-               (i % 5 == 0 ? ",=1+2\n" : i % 11 == 0 ? "\n" : ",-3.5\n");
+               (i % 5 == 0    ? ",=1+2\n"
+                : i % 11 == 0 ? "\n"
+                              : ",-3.5\n");
     }
     TempDir dir;
     DatasetPtr dataset = loadFixture(dir, "big.csv", csv);
@@ -103,14 +118,15 @@ TEST(SafeExporter, DatasetExportStreamsTheSameBytesAsSerialize) {
     }
     // Small files for the cases where stored bytes could be copied but must not be.
     const char* oddFiles[] = {
-        "a,b\r\n1,2\r\n3,4\r\n",       "a,b\n1,2,extra\n1\n1,\n,\n",  "a\n\n=x\n-1\n-x\n\tx\n",
-        "a;b\n1,5;=2\n",                "a,b\n\xFF,=1\nok,2\n",         "a,b\n\"q\"x,2\n1,@\n",
+        "a,b\r\n1,2\r\n3,4\r\n", "a,b\n1,2,extra\n1\n1,\n,\n", "a\n\n=x\n-1\n-x\n\tx\n",
+        "a;b\n1,5;=2\n",         "a,b\n\xFF,=1\nok,2\n",       "a,b\n\"q\"x,2\n1,@\n",
     };
     for (const char* bytes : oddFiles) {
         DatasetPtr odd = loadFixture(dir, "odd.csv", bytes);
         for (bool protection : {true, false}) {
             SafeExporter::exportDataset(*odd, std::nullopt, dir.path() / "odd.out", ExportFormat::csv, protection);
-            EXPECT_EQ(readFile(dir.path() / "odd.out"), SafeExporter::serialize(odd->headers, rowsOf(*odd), ExportFormat::csv, protection))
+            EXPECT_EQ(readFile(dir.path() / "odd.out"),
+                      SafeExporter::serialize(odd->headers, rowsOf(*odd), ExportFormat::csv, protection))
                 << bytes;
         }
     }
@@ -119,8 +135,9 @@ TEST(SafeExporter, DatasetExportStreamsTheSameBytesAsSerialize) {
 
     const std::vector<std::int64_t> picked{5, 2, 99999};
     SafeExporter::exportDataset(*dataset, picked, dir.path() / "picked.csv", ExportFormat::csv, false);
-    EXPECT_EQ(readFile(dir.path() / "picked.csv"),
-              SafeExporter::serialize(dataset->headers, {*dataset->row(5), *dataset->row(2), {}}, ExportFormat::csv, false))
+    EXPECT_EQ(
+        readFile(dir.path() / "picked.csv"),
+        SafeExporter::serialize(dataset->headers, {*dataset->row(5), *dataset->row(2), {}}, ExportFormat::csv, false))
         << "rows in list order; an index past the end writes an empty row";
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"big.csv", "out", "picked.csv"}))
         << "no temporary file is left behind";
@@ -171,7 +188,8 @@ TEST(SafeExporter, WriteFailureMidStreamKeepsTheOldFileAndEarlierChunks) {
         singleError = error.what();
     }
     try {
-        SafeExporter::splitExport(*dataset, std::nullopt, (dir.path() / "parts").string(), "t", 1, ExportFormat::csv, true);
+        SafeExporter::splitExport(*dataset, std::nullopt, (dir.path() / "parts").string(), "t", 1, ExportFormat::csv,
+                                  true);
     } catch (const SystemError& error) {
         splitError = error.what();
     }
@@ -208,7 +226,8 @@ TEST(SafeExporter, SplitWritesNumberedSelfContainedChunks) {
     const std::vector<std::int64_t> three{2, 0, 1};
     for (std::int64_t chunkSize : {0, -4}) {
         const auto out = dir.path() / ("single" + std::to_string(chunkSize));
-        const auto written = SafeExporter::splitExport(*dataset, three, out.string(), "s", chunkSize, ExportFormat::jsonl, true);
+        const auto written =
+            SafeExporter::splitExport(*dataset, three, out.string(), "s", chunkSize, ExportFormat::jsonl, true);
         ASSERT_EQ(written.size(), 3u);
         EXPECT_EQ(readFile(written[0]), "{\"id\":\"2\"}\n");
     }
@@ -251,7 +270,8 @@ TEST(SafeExporter, ProgressCountsEveryRowOfEveryFile) {
     TempDir dir;
     DatasetPtr dataset = loadFixture(dir, "t.csv", wideCsv(10000));
     ExportProgress single;
-    EXPECT_TRUE(SafeExporter::exportDataset(*dataset, std::nullopt, dir.path() / "all.csv", ExportFormat::csv, true, &single));
+    EXPECT_TRUE(
+        SafeExporter::exportDataset(*dataset, std::nullopt, dir.path() / "all.csv", ExportFormat::csv, true, &single));
     EXPECT_EQ(single.rowsWritten(), 10000);
     ExportProgress split;
     const std::vector<std::int64_t> rows{3, 1, 4, 1, 5, 9, 2};
@@ -269,19 +289,22 @@ TEST(SafeExporter, CancelledSingleFileLeavesTheDestinationAsItWas) {
 
     ExportProgress cancelledFirst;
     cancelledFirst.cancel();
-    EXPECT_FALSE(SafeExporter::exportDataset(*dataset, std::nullopt, destination, ExportFormat::jsonl, true, &cancelledFirst));
+    EXPECT_FALSE(
+        SafeExporter::exportDataset(*dataset, std::nullopt, destination, ExportFormat::jsonl, true, &cancelledFirst));
 
     ExportProgress midway;
     bool completed = true;
     {
         CancelAfterRows canceller(midway, 1);
-        completed = SafeExporter::exportDataset(*dataset, std::nullopt, destination, ExportFormat::jsonl, true, &midway);
+        completed =
+            SafeExporter::exportDataset(*dataset, std::nullopt, destination, ExportFormat::jsonl, true, &midway);
     }
     EXPECT_FALSE(completed);
     EXPECT_GT(midway.rowsWritten(), 0);
     EXPECT_LT(midway.rowsWritten(), 300000);
     EXPECT_EQ(readFile(destination), "previous\n");
-    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"out.jsonl", "t.csv"})) << "no temporary file remains";
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"out.jsonl", "t.csv"}))
+        << "no temporary file remains";
 }
 
 TEST(SafeExporter, CancelledSplitKeepsTheCompleteChunksOnly) {

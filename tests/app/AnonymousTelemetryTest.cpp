@@ -26,7 +26,9 @@ QVariantMap expectedBody(const QString& event, const QString& format = QString()
 // Turns the shared instance on for one test and restores it afterwards.
 class SharedTelemetryOn {
 public:
-    SharedTelemetryOn() : original_(AnonymousTelemetry::shared().isEnabled()) { AnonymousTelemetry::shared().setEnabled(true); }
+    SharedTelemetryOn() : original_(AnonymousTelemetry::shared().isEnabled()) {
+        AnonymousTelemetry::shared().setEnabled(true);
+    }
     ~SharedTelemetryOn() { AnonymousTelemetry::shared().setEnabled(original_); }
 
 private:
@@ -54,8 +56,8 @@ TEST(AnonymousTelemetry, FirstLaunchSendsTheLaunchEvent) {
     LoopbackHttpServer server;
     ScopedEnvironment base("GRIDWREN_SERVICE_BASE_URL", server.baseUrl());
     TempDir folder;
-    auto settings = std::make_shared<QSettings>(QString::fromStdString((folder.path() / "s.ini").string()),
-                                                QSettings::IniFormat);
+    auto settings =
+        std::make_shared<QSettings>(QString::fromStdString((folder.path() / "s.ini").string()), QSettings::IniFormat);
     AnonymousTelemetry telemetry(settings);
     EXPECT_TRUE(telemetry.isEnabled());
     telemetry.track(AnonymousTelemetry::Event::launch());
@@ -142,6 +144,6 @@ TEST(AnonymousTelemetry, LoadsFinishWhileAnEventRequestHangs) {
         EXPECT_EQ(members(shown.server.requests()[1].body), expectedBody("file_opened", "json"));
     }
     // Once the server has gone, the unanswered requests fail and are released.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] { return AnonymousTelemetry::shared().findChildren<QNetworkReply*>().isEmpty(); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return AnonymousTelemetry::shared().findChildren<QNetworkReply*>().isEmpty(); }, 10000));
 }

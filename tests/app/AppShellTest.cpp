@@ -42,8 +42,9 @@ private:
 QStringList describe(const QMenu* menu) {
     QStringList items;
     for (const QAction* action : menu->actions()) {
-        items << (action->isSeparator() ? QStringLiteral("-")
-                                        : action->text() + "|" + action->shortcut().toString(QKeySequence::PortableText));
+        items << (action->isSeparator()
+                      ? QStringLiteral("-")
+                      : action->text() + "|" + action->shortcut().toString(QKeySequence::PortableText));
     }
     return items;
 }
@@ -165,8 +166,8 @@ TEST(AppShell, FileOpenEventsAndArgumentsBecomeOpenURLNotifications) {
         EXPECT_EQ(object.metaType(), QMetaType::fromType<QUrl>());
         urls << object.toUrl().toString();
     }
-    EXPECT_EQ(urls, (QStringList{"file:///data/a.csv", "file:///work/dir/b.tsv", "file:///abs/c.json",
-                                 "file:///x/d.jsonl"}));
+    EXPECT_EQ(urls,
+              (QStringList{"file:///data/a.csv", "file:///work/dir/b.tsv", "file:///abs/c.json", "file:///x/d.jsonl"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window()->isIdle(); }));
 }
 
@@ -175,11 +176,13 @@ TEST(AppShell, MenusAndToolbarShowTheSameActions) {
     QMenuBar* bar = app.window()->menuBar();
     auto* toolbar = app.window()->findChild<QToolBar*>(QStringLiteral("mainToolbar"));
     ASSERT_TRUE(toolbar);
-    const std::pair<QString, QString> shared[] = {
-        {"File", Localization::text("welcome.open_file")}, {"File", Localization::text("welcome.load_sample")},
-        {"Data", Localization::text("toolbar.sql")},       {"Data", Localization::text("toolbar.diff")},
-        {"Data", Localization::text("toolbar.export")},    {"Data", Localization::text("toolbar.inspector")},
-        {"Help", "Send Feedback / Report Bug…"}};
+    const std::pair<QString, QString> shared[] = {{"File", Localization::text("welcome.open_file")},
+                                                  {"File", Localization::text("welcome.load_sample")},
+                                                  {"Data", Localization::text("toolbar.sql")},
+                                                  {"Data", Localization::text("toolbar.diff")},
+                                                  {"Data", Localization::text("toolbar.export")},
+                                                  {"Data", Localization::text("toolbar.inspector")},
+                                                  {"Help", "Send Feedback / Report Bug…"}};
     for (const auto& [menu, title] : shared) {
         QAction* item = itemTitled(menuTitled(bar, menu), title);
         ASSERT_TRUE(item) << title.toStdString();

@@ -78,8 +78,7 @@ public:
     // Waits until the task with `generation` has done its work and is being held.
     bool waitUntilHeld(Task task, std::uint64_t generation) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10),
-                                 [&] { return waiting_.contains({task, generation}); });
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_.contains({task, generation}); });
     }
     void release(Task task, std::uint64_t generation) {
         {
@@ -197,7 +196,9 @@ protected:
         ASSERT_TRUE(waitForIdle());
         ASSERT_TRUE(sheet->diffResult());
     }
-    bool waitForIdle() { return QTest::qWaitFor([&] { return !sheet->isBusy(); }, 10000); }
+    bool waitForIdle() {
+        return QTest::qWaitFor([&] { return !sheet->isBusy(); }, 10000);
+    }
 
     QPushButton* runButton() const { return buttonWithText(*sheet, Localization::text("diff.run")); }
     QListView* list() const { return sheet->findChild<QListView*>(QStringLiteral("itemList")); }
@@ -206,7 +207,7 @@ protected:
     QString shownName(Side side) const {
         return sheet
             ->findChild<DiffFileColumn*>(side == Side::baseline ? QStringLiteral("baselineColumn")
-                                                                 : QStringLiteral("comparisonColumn"))
+                                                                : QStringLiteral("comparisonColumn"))
             ->shownName();
     }
     QLabel* errorLabel() const { return sheet->findChild<QLabel*>(QStringLiteral("errorText")); }
@@ -337,7 +338,8 @@ TEST_F(CSVDiffViewTest, ComparesTwoFilesEndToEnd) {
             for (int x = 0; x < std::min(shot.width(), 120); ++x) {
                 const QColor seen = shot.pixelColor(x, y);
                 if (std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
-                        std::abs(seen.blue() - wanted.blue()) < 40) {
+                        std::abs(seen.blue() - wanted.blue()) <
+                    40) {
                     return true;
                 }
             }
@@ -522,7 +524,7 @@ TEST_F(CSVDiffViewTest, ASupersededRunNeverReplacesTheNewerResult) {
     QTest::mouseClick(runButton(), Qt::LeftButton);  // keyed by id, held once its work is done
     ASSERT_TRUE(gate.waitUntilHeld(Task::compare, 1));
     keyPicker()->setFocus();
-    QTest::keyClick(keyPicker(), Qt::Key_Down);  // name
+    QTest::keyClick(keyPicker(), Qt::Key_Down);      // name
     QTest::mouseClick(runButton(), Qt::LeftButton);  // keyed by name, runs at once
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->diffResult() != nullptr; }));
     EXPECT_EQ(sheet->diffResult()->keyColumnName, "name");
@@ -570,10 +572,10 @@ TEST(DiffMonospacedText, FitsTextsByCountingCharactersAndFallsBackToTheFont) {
         qsizetype firstLine;
     };
     const Case cases[] = {
-        {"abc", 3, "abc", 3},                              // fits exactly
-        {"abcdef", 4, "abc…", 4},                          // no space: broken anywhere
-        {"ab cd ef", 6, "ab cd…", 6},                      // broken after the last space that fits
-        {"Grüße aus Köln", 9, "Grüße au…", 10},            // Latin letters count one each
+        {"abc", 3, "abc", 3},                    // fits exactly
+        {"abcdef", 4, "abc…", 4},                // no space: broken anywhere
+        {"ab cd ef", 6, "ab cd…", 6},            // broken after the last space that fits
+        {"Grüße aus Köln", 9, "Grüße au…", 10},  // Latin letters count one each
         {"", 5, "", 0},
     };
     for (const Case& c : cases) {

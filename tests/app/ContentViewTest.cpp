@@ -198,7 +198,8 @@ TEST_F(ContentViewTest, RowCountTextIsFilteredOnlyWhenCountsDiffer) {
     EXPECT_EQ(StatusBarView::rowCountText(1234567, 1234567),
               Localization::countFormat("status.rows", 1234567, {locale.toString(qint64(1234567))}));
     EXPECT_EQ(StatusBarView::rowCountText(0, 1234567),
-              Localization::countFormat("status.filtered_rows", 1234567, {QStringLiteral("0"), locale.toString(qint64(1234567))}));
+              Localization::countFormat("status.filtered_rows", 1234567,
+                                        {QStringLiteral("0"), locale.toString(qint64(1234567))}));
     EXPECT_EQ(StatusBarView::parseTimeText(12.345), Localization::format("status.parse_time", {"12.3"}));
 }
 
@@ -221,7 +222,7 @@ TEST_F(ContentViewTest, SortClicksSetAscendingThenFlipAndNewLoadForgetsTheColumn
     EXPECT_FALSE(view.state().sortAscending);  // the direction is kept across loads
     EXPECT_TRUE(view.state().useRegex);        // and so is the regex toggle
     view.toggleSort(0);
-    EXPECT_TRUE(view.state().sortAscending);   // but the first click after a load sorts ascending
+    EXPECT_TRUE(view.state().sortAscending);  // but the first click after a load sorts ascending
 }
 
 TEST_F(ContentViewTest, LoadWithASearchTextEmptiesTheFieldAndShowsAllRows) {
@@ -299,7 +300,8 @@ TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAft
     gate.releaseAll();
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().selectedColumnIndex, 1);
-    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 1, view.state().displayedRows.indices()));
+    EXPECT_EQ(*view.state().columnStats,
+              computeColumnStats(*view.state().dataset, 1, view.state().displayedRows.indices()));
 }
 
 TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatistics) {
@@ -309,10 +311,12 @@ TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatis
     view.selectColumn(2);  // statistics over the current rows, held
     const std::uint64_t select = view.generation(Run::stats);
     view.setSearchQuery(QStringLiteral("b"));  // newer statistics of column 2 over the new rows
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.generation(Run::filter) > 0 && view.state().columnStats->columnName == "code"; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.generation(Run::filter) > 0 && view.state().columnStats->columnName == "code"; }));
     gate.release(Run::stats, select);
     ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(*view.state().columnStats, computeColumnStats(*view.state().dataset, 2, view.state().displayedRows.indices()));
+    EXPECT_EQ(*view.state().columnStats,
+              computeColumnStats(*view.state().dataset, 2, view.state().displayedRows.indices()));
 }
 
 TEST_F(ContentViewTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {
@@ -419,8 +423,8 @@ TEST_F(ContentViewTest, DragOfAFileShowsTheOutlineUntilItLeaves) {
 TEST_F(ContentViewTest, DropOfSeveralFilesLoadsOnlyTheFirstFile) {
     const std::string second = dir.write("second.csv", "x\n1\n");
     const std::string third = dir.write("third.csv", "y\n1\n");
-    const auto mime = mimeWithURLs({QUrl(QStringLiteral("https://example.com/a.csv")), fileURL(second),
-                                    fileURL(third), fileURL(citiesPath)});
+    const auto mime = mimeWithURLs(
+        {QUrl(QStringLiteral("https://example.com/a.csv")), fileURL(second), fileURL(third), fileURL(citiesPath)});
     EXPECT_TRUE(sendDrop(view, mime.get()));
     EXPECT_FALSE(view.state().isDropTargeted);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().dataset != nullptr && view.isIdle(); }));
@@ -741,9 +745,9 @@ TEST_F(ContentViewTest, TabWalksToolbarSearchTableAndPicker) {
                             : QStringLiteral("none"));
         QTest::keyClick(focused, Qt::Key_Tab);
     }
-    const QStringList expected = {"QToolButton", "QToolButton", "QToolButton", "QToolButton", "QToolButton",
-                                  "QToolButton", "QToolButton", "searchField", "regexToggle", "QTableView",
-                                  "QComboBox"};
+    const QStringList expected = {"QToolButton", "QToolButton", "QToolButton", "QToolButton",
+                                  "QToolButton", "QToolButton", "QToolButton", "searchField",
+                                  "regexToggle", "QTableView",  "QComboBox"};
     EXPECT_EQ(visited.mid(0, expected.size()), expected);
 }
 
@@ -778,10 +782,11 @@ TEST(ContentViewLifetime, ClosingTheWindowDuringRunsWaitsForThemAndAppliesNothin
         view->show();
         view->loadFile(fileURL(path));
         ASSERT_TRUE(waitForIdle(*view));
-        view->setBackgroundGateForTesting([&, hook = gate.hook()](ContentView::BackgroundRun kind, std::uint64_t generation) {
-            ++started;
-            hook(kind, generation);
-        });
+        view->setBackgroundGateForTesting(
+            [&, hook = gate.hook()](ContentView::BackgroundRun kind, std::uint64_t generation) {
+                ++started;
+                hook(kind, generation);
+            });
         view->findChild<QLineEdit*>(QStringLiteral("searchField"))->setFocus();
         for (const char* query : {"a", "b", "c", "d", "e", "f", "g", "h"}) view->setSearchQuery(query);
         view->loadFile(fileURL(path));

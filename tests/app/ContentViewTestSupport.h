@@ -64,9 +64,9 @@ public:
     }
 
 private:
-    std::set<Kind> held_;                               // kinds that wait
-    std::set<std::pair<Kind, std::uint64_t>> released_; // runs allowed to go on
-    bool all_ = false;                                  // everything may go on
+    std::set<Kind> held_;                                // kinds that wait
+    std::set<std::pair<Kind, std::uint64_t>> released_;  // runs allowed to go on
+    bool all_ = false;                                   // everything may go on
     std::mutex mutex_;
     std::condition_variable changed_;
 };

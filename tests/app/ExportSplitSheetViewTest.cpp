@@ -188,7 +188,8 @@ protected:
     DatasetPtr largeDataset(int rowCount) const {
         std::string csv = "id,formula,text\n";
         csv.reserve(static_cast<std::size_t>(rowCount) * 40);
-        for (int i = 0; i < rowCount; ++i) csv += std::to_string(i) + ",=A" + std::to_string(i) + ",some text to write\n";
+        for (int i = 0; i < rowCount; ++i)
+            csv += std::to_string(i) + ",=A" + std::to_string(i) + ",some text to write\n";
         return TabularEngine::loadFile(dir.write("large.csv", csv));
     }
 
@@ -337,7 +338,8 @@ TEST_F(ExportSplitSheetViewTest, ProtectionOnAndOffInDisplayOrder) {
         answerWith(destination);
         runExport();
         EXPECT_EQ(readFile(destination), c.expected) << "protection " << c.protection;
-        EXPECT_TRUE(visibleLabel(sheet, "Saved 2 rows to " + QString::fromStdString(destination.filename().string()) + "."));
+        EXPECT_TRUE(
+            visibleLabel(sheet, "Saved 2 rows to " + QString::fromStdString(destination.filename().string()) + "."));
     }
 }
 
@@ -427,7 +429,8 @@ TEST_F(ExportSplitSheetViewTest, CancelDuringASplitKeepsAndReportsTheCompleteChu
     const std::vector<std::string> files = folderEntries(folder);
     EXPECT_LT(files.size(), 1000u) << "the export stopped";
     for (std::size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(files[i], "large_part" + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')).toStdString() + ".csv");
+        EXPECT_EQ(files[i],
+                  "large_part" + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')).toStdString() + ".csv");
         const std::string content = readFile(folder / files[i]);
         EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1001) << files[i] << " is complete";
     }

@@ -21,20 +21,22 @@ std::optional<FeedbackSubmitError> submitAndWait(const FeedbackPayload& payload,
     QObject context;
     bool finished = false;
     std::optional<FeedbackSubmitError> result;
-    FeedbackClient::submit(payload, FeedbackClient::sharedSession(), &context,
-                           [&](std::optional<FeedbackSubmitError> error) {
-                               finished = true;
-                               result = std::move(error);
-                           },
-                           timeoutMs);
+    FeedbackClient::submit(
+        payload, FeedbackClient::sharedSession(), &context,
+        [&](std::optional<FeedbackSubmitError> error) {
+            finished = true;
+            result = std::move(error);
+        },
+        timeoutMs);
     EXPECT_FALSE(finished) << "the completion must not run before submit returns";
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 15000));
     return result;
 }
 
 FeedbackPayload samplePayload() {
-    return FeedbackPayload::make(FeedbackCategory::formatCompatibility, QStringLiteral("  Semicolons break \"quotes\"\n"),
-                                 QStringLiteral(" me@example.org "), true, kDiagnostics);
+    return FeedbackPayload::make(FeedbackCategory::formatCompatibility,
+                                 QStringLiteral("  Semicolons break \"quotes\"\n"), QStringLiteral(" me@example.org "),
+                                 true, kDiagnostics);
 }
 }  // namespace
 
@@ -73,10 +75,12 @@ TEST(FeedbackPayload, SevenTrimmedStringMembersThatDecodeBack) {
                                                 R"("email":"","message":"hello","osVersion":""})"));
 
     // A member missing, null or of another type is not a feedback body.
-    for (const char* json : {R"({"category":"General","message":"m","email":"","appVersion":"","osVersion":"","arch":""})",
-                             R"({"category":"General","message":"m","email":null,"appVersion":"","osVersion":"","arch":"","app":"Gridwren"})",
-                             R"({"category":"General","message":5,"email":"","appVersion":"","osVersion":"","arch":"","app":"Gridwren"})",
-                             R"(["not an object"])", "not json"}) {
+    for (
+        const char* json :
+        {R"({"category":"General","message":"m","email":"","appVersion":"","osVersion":"","arch":""})",
+         R"({"category":"General","message":"m","email":null,"appVersion":"","osVersion":"","arch":"","app":"Gridwren"})",
+         R"({"category":"General","message":5,"email":"","appVersion":"","osVersion":"","arch":"","app":"Gridwren"})",
+         R"(["not an object"])", "not json"}) {
         EXPECT_EQ(FeedbackPayload::decode(json), std::nullopt) << json;
     }
 }
@@ -87,10 +91,10 @@ TEST(FeedbackClient, MessageValidityCountsPerceivedCharactersAfterTrimming) {
         {"four", false},
         {"hello", true},
         {" \n\t \n ", false},
-        {"  ab\ncd  ", true},                                           // the inner line break counts
-        {QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301"), false},      // 4 accented letters, 8 code points
+        {"  ab\ncd  ", true},                                        // the inner line break counts
+        {QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301"), false},  // 4 accented letters, 8 code points
         {QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467 ok!"), true},  // family emoji is one
-        {QString::fromUtf8("\U0001F44D\U0001F44D\U0001F44D\U0001F44D"), false},         // 4 emoji, 8 UTF-16 units
+        {QString::fromUtf8("\U0001F44D\U0001F44D\U0001F44D\U0001F44D"), false},       // 4 emoji, 8 UTF-16 units
     };
     for (const auto& [message, valid] : cases) {
         EXPECT_EQ(FeedbackClient::isMessageValid(message), valid) << message.toStdString();
@@ -127,7 +131,8 @@ TEST(FeedbackClient, AnyTwoHundredSucceedsAndOtherStatusesFailWithTheirCode) {
     for (int status : {404, 500}) {
         server.respond("/api/feedback", {.status = status, .body = "<html>oops</html>"});
         EXPECT_EQ(submitAndWait(samplePayload()),
-                  (FeedbackSubmitError{"com.gridwren.feedback", status, QStringLiteral("Server returned HTTP %1.").arg(status)}));
+                  (FeedbackSubmitError{"com.gridwren.feedback", status,
+                                       QStringLiteral("Server returned HTTP %1.").arg(status)}));
     }
     EXPECT_TRUE(server.requestsTo("/elsewhere").empty());
 }
@@ -178,8 +183,8 @@ TEST(FeedbackClient, MailtoLinkCarriesSubjectAndBodyLines) {
         {FeedbackCategory::general, "Broken export", "", false, "[Gridwren] General", "Broken export\n"},
         {FeedbackCategory::bugReport, "  ", "me@example.org", true, "[Gridwren] Bug Report",
          "Reply-To: me@example.org\n---\nApp: Gridwren 2.3 (41)\nOS: Linux 6.1.0\nArch: x86_64"},
-        {FeedbackCategory::featureRequest, " a & b = c #1 +2 100% %41 ", " x@y.z ", false,
-         "[Gridwren] Feature Request", "a & b = c #1 +2 100% %41\n\nReply-To: x@y.z"},
+        {FeedbackCategory::featureRequest, " a & b = c #1 +2 100% %41 ", " x@y.z ", false, "[Gridwren] Feature Request",
+         "a & b = c #1 +2 100% %41\n\nReply-To: x@y.z"},
         {FeedbackCategory::formatCompatibility, "", "", false, "[Gridwren] Format Compatibility", ""},
     };
     for (const Case& c : cases) {

@@ -121,9 +121,9 @@ TEST(FeedbackView, SuccessfulSendLocksTheFormAndOffersDone) {
     const std::optional<FeedbackPayload> received = FeedbackPayload::decode(fixture.server.requests()[0].body);
     ASSERT_TRUE(received);
     const FeedbackDiagnostics diagnostics = FeedbackDiagnostics::current();
-    EXPECT_EQ(*received, (FeedbackPayload{"Feature Request", "Please add Parquet support.", "me@example.org",
-                                          diagnostics.appVersion, diagnostics.osVersion, diagnostics.arch,
-                                          "Gridwren"}));
+    EXPECT_EQ(*received,
+              (FeedbackPayload{"Feature Request", "Please add Parquet support.", "me@example.org",
+                               diagnostics.appVersion, diagnostics.osVersion, diagnostics.arch, "Gridwren"}));
 
     QTest::keyClick(fixture.sheet, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.sheet.isNull(); }));

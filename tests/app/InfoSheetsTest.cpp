@@ -43,10 +43,10 @@ QPointer<Sheet> shown(Sheet* sheet) {
 TEST(MoreToolsView, ShowsEachToolAndVisitKeepsTheSheetOpen) {
     QWidget window;
     window.show();
-    QPointer<MoreToolsView> sheet = shown(new MoreToolsView(
-        {tool("one", "https://halvane.example/one"), tool("two", "file:///etc/passwd"),
-         tool("three", "halvane-handler://run"), tool("four", "http://halvane.example/four")},
-        &window));
+    QPointer<MoreToolsView> sheet =
+        shown(new MoreToolsView({tool("one", "https://halvane.example/one"), tool("two", "file:///etc/passwd"),
+                                 tool("three", "halvane-handler://run"), tool("four", "http://halvane.example/four")},
+                                &window));
     EXPECT_EQ(sheet->width(), 500);
     const QList<QPushButton*> visits = visitButtons(sheet);
     ASSERT_EQ(visits.size(), 4);
@@ -82,13 +82,14 @@ TEST(MoreToolsView, ListComesFromTheDeploymentSetting) {
                                R"("icon":"lock.fill","tint":"#445566","url":"https://beta.example","extra":1}])");
         QPointer<MoreToolsView> sheet = new MoreToolsView(&window);
         ASSERT_EQ(sheet->tools().size(), 2);
-        EXPECT_EQ(sheet->tools()[1], (ToolItem{"b", "Beta", "Second.", "lock.fill", QColor("#445566"),
-                                               QUrl("https://beta.example")}));
+        EXPECT_EQ(sheet->tools()[1],
+                  (ToolItem{"b", "Beta", "Second.", "lock.fill", QColor("#445566"), QUrl("https://beta.example")}));
         EXPECT_EQ(visitButtons(sheet).size(), 2);
         delete sheet;
     }
-    for (const char* unreadable : {"not json", R"({"id":"a"})", R"([{"id":"a","name":"A"}])",
-                                   R"([{"id":"a","name":"A","tagline":"t","icon":"i","tint":"no colour","url":"https://a.example"}])"}) {
+    for (const char* unreadable :
+         {"not json", R"({"id":"a"})", R"([{"id":"a","name":"A"}])",
+          R"([{"id":"a","name":"A","tagline":"t","icon":"i","tint":"no colour","url":"https://a.example"}])"}) {
         ScopedEnvironment list("GRIDWREN_MORE_TOOLS", unreadable);
         EXPECT_EQ(MoreToolsCatalog::configuredTools(), builtIn) << unreadable;
     }

@@ -97,9 +97,17 @@ struct ShownInspector {
 
 TEST(NumberFormatting, FormatNumberKeepsWholeNumbersShortBelowOneTrillion) {
     const std::pair<double, const char*> cases[] = {
-        {42, "42"},       {42.5, "42.50"},        {-0.25, "-0.25"},         {3, "3"},
-        {2.5, "2.50"},    {0, "0"},               {-7, "-7"},               {999999999999.0, "999999999999"},
-        {1e12, "1000000000000.00"},                {-1e12, "-1000000000000.00"}, {0.005, "0.01"},
+        {42, "42"},
+        {42.5, "42.50"},
+        {-0.25, "-0.25"},
+        {3, "3"},
+        {2.5, "2.50"},
+        {0, "0"},
+        {-7, "-7"},
+        {999999999999.0, "999999999999"},
+        {1e12, "1000000000000.00"},
+        {-1e12, "-1000000000000.00"},
+        {0.005, "0.01"},
         {std::nan(""), "nan"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(NumberFormatting::formatNumber(value), text) << value;
@@ -191,8 +199,8 @@ TEST(ColumnInspector, HistogramSlotsAreEqualPartsOfTheWidth) {
     EXPECT_DOUBLE_EQ(histogram->barRect(1).left() - histogram->barRect(0).right(), 3);
 
     const qreal slot = area.width() / 4;
-    const std::pair<qreal, std::int64_t> positions[] = {{1, 0}, {slot - 0.5, 0}, {slot + 0.5, 1}, {3 * slot + 1, 3},
-                                                        {area.width() - 0.5, 3}};
+    const std::pair<qreal, std::int64_t> positions[] = {
+        {1, 0}, {slot - 0.5, 0}, {slot + 0.5, 1}, {3 * slot + 1, 3}, {area.width() - 0.5, 3}};
     for (const auto& [x, bin] : positions) {
         moveMouse(histogram, QPointF(area.left() + x, area.center().y()));
         EXPECT_EQ(histogram->hoveredBinID(), bin) << x;
@@ -314,8 +322,8 @@ TEST(ColumnInspector, ZeroPreservedMarkIsNeverCutAndWrapsWhenThePanelIsNarrow) {
     for (int width : {267, 322, 232}) {
         SCOPED_TRACE(width);
         const QRectF mark = badge.zeroPreservedRect(width);
-        EXPECT_GE(mark.width(), markWidth);      // room for the whole text
-        EXPECT_LE(mark.right(), width);          // and inside the panel
+        EXPECT_GE(mark.width(), markWidth);  // room for the whole text
+        EXPECT_LE(mark.right(), width);      // and inside the panel
         EXPECT_LE(mark.bottom(), badge.heightForWidth(width));
     }
     // Beside the capsule when there is room, below it when there is not.

@@ -14,6 +14,7 @@ TEST(Localization, KnownKeyHasItsTextAndUnknownKeyShowsItself) {
 }
 
 TEST(Localization, EveryKeyInUseHasAText) {
+    // clang-format off
     const char* keys[] = {
         "app.name", "welcome.title", "welcome.subtitle", "welcome.badge.zeros", "welcome.badge.speed",
         "welcome.badge.offline", "welcome.open_file", "welcome.load_sample", "welcome.drop_hint", "toolbar.open",
@@ -29,6 +30,7 @@ TEST(Localization, EveryKeyInUseHasAText) {
         "export.split_toggle", "export.chunk_size", "export.run", "export.cancel", "export.progress", "privacy.title",
         "privacy.body_local",
         "privacy.body_zero_data", "privacy.close"};
+    // clang-format on
     for (const char* key : keys) {
         const QString text = Localization::text(key);
         EXPECT_NE(text, QString::fromLatin1(key));

@@ -26,7 +26,8 @@
 #include "ui/Palette.h"
 
 namespace {
-constexpr const char* kNeverEnding = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT COUNT(*) FROM r;";
+constexpr const char* kNeverEnding =
+    "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT COUNT(*) FROM r;";
 
 DatasetPtr load(const std::string& text) {
     return TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "t.csv", TabularFormat::csv);
@@ -140,10 +141,14 @@ TEST(SQLQuerySheet, ChipsFillTheEditorWithoutRunning) {
         QStringList chips;
         QString groupQuery;  // empty: no grouping chip
     };
-    const QString grouping = "SELECT %1, COUNT(*) AS row_count\nFROM data\nGROUP BY %1\nORDER BY row_count DESC\nLIMIT 25;";
+    const QString grouping =
+        "SELECT %1, COUNT(*) AS row_count\nFROM data\nGROUP BY %1\nORDER BY row_count DESC\nLIMIT 25;";
     const Case cases[] = {
-        {load("city,n\nOslo,1\nOslo,2\nBern,3\n"), {"Preview 100", "Group By city", "Row Count"}, grouping.arg("\"city\"")},
-        {load("\"say \"\"hi\"\"\",n\nx,1\n"), {"Preview 100", "Group By say \"hi\"", "Row Count"},
+        {load("city,n\nOslo,1\nOslo,2\nBern,3\n"),
+         {"Preview 100", "Group By city", "Row Count"},
+         grouping.arg("\"city\"")},
+        {load("\"say \"\"hi\"\"\",n\nx,1\n"),
+         {"Preview 100", "Group By say \"hi\"", "Row Count"},
          grouping.arg("\"say \"\"hi\"\"\"")},
         // The file's header keeps its blanks on the chip; the query names the table's column.
         {load(" city ,n\nOslo,1\n"), {"Preview 100", "Group By  city ", "Row Count"}, grouping.arg("\"city\"")},
@@ -183,7 +188,8 @@ TEST(SQLQuerySheet, CtrlReturnRunsAndEscapeCloses) {
     ASSERT_TRUE(open.waitUntilIdle());
     EXPECT_EQ(open.editor()->toPlainText(), "SELECT city FROM data ORDER BY city") << "no line break typed";
     ASSERT_TRUE(open.status()->isVisible());
-    EXPECT_TRUE(open.status()->text().contains(QRegularExpression("^2 rows in \\d+\\.\\d ms$"))) << open.status()->text().toStdString();
+    EXPECT_TRUE(open.status()->text().contains(QRegularExpression("^2 rows in \\d+\\.\\d ms$")))
+        << open.status()->text().toStdString();
     EXPECT_EQ(open.cell(0, 0), "Bern");
     EXPECT_TRUE(open.grid()->isVisible());
     EXPECT_TRUE(open.exportButton()->isVisible());
@@ -205,7 +211,8 @@ TEST(SQLQuerySheet, ResultsAreCappedAtTenThousandRowsAndZeroRowsShowNoSaveButton
     EXPECT_TRUE(open.exportButton()->isVisible());
 
     open.run("SELECT * FROM data WHERE n > 5");
-    EXPECT_TRUE(open.status()->text().contains(QRegularExpression("^0 rows in \\d+\\.\\d ms$"))) << open.status()->text().toStdString();
+    EXPECT_TRUE(open.status()->text().contains(QRegularExpression("^0 rows in \\d+\\.\\d ms$")))
+        << open.status()->text().toStdString();
     EXPECT_EQ(open.model()->rowCount(), 0);
     EXPECT_EQ(open.model()->columnCount(), 1);
     EXPECT_FALSE(open.exportButton()->isVisible());

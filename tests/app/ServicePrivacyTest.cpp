@@ -37,8 +37,13 @@ TEST(ServicePrivacy, NoRequestCarriesFileNamesHeadersCellsOrPaths) {
     TempDir temp;
     const std::filesystem::path folder = temp.path() / "Zephyrine_Private_Folder";
     std::filesystem::create_directory(folder);
-    const std::vector<QByteArray> secrets = {"Zephyrine_Private_Folder", "Quillon_Secret_Ledger", "Marigold_Account",
-                                             "Xyloquist_Balance", "Vantablue-7731", "Ombrelune", "88123.5",
+    const std::vector<QByteArray> secrets = {"Zephyrine_Private_Folder",
+                                             "Quillon_Secret_Ledger",
+                                             "Marigold_Account",
+                                             "Xyloquist_Balance",
+                                             "Vantablue-7731",
+                                             "Ombrelune",
+                                             "88123.5",
                                              QByteArray::fromStdString(temp.path().string())};
     const std::string file = (folder / "Quillon_Secret_Ledger.csv").string();
     {

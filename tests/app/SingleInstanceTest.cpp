@@ -170,8 +170,8 @@ TEST(SingleInstance, FilesAreNeverHandedToAnotherUsersEndpoint) {
         close(received[1]);
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path); }));
-    EXPECT_FALSE(SingleInstance(QString::fromStdString(path)).forwardToRunningInstance(
-        {QUrl::fromLocalFile(QStringLiteral("/home/me/secret.csv"))}, 1000));
+    EXPECT_FALSE(SingleInstance(QString::fromStdString(path))
+                     .forwardToRunningInstance({QUrl::fromLocalFile(QStringLiteral("/home/me/secret.csv"))}, 1000));
     listener.join();
     char bytes[256];
     EXPECT_EQ(read(received[0], bytes, sizeof bytes), 0);  // nothing reached the other user

@@ -52,7 +52,7 @@ bool hasClearPixels(const QImage& image) {
 
 TEST(SymbolIcon, EverySymbolInUseHasAThemeIcon) {
     const QSet<QString> used = symbolsInSources();
-    ASSERT_TRUE(used.contains(QStringLiteral("sidebar.right")));  // the toolbar's table is read
+    ASSERT_TRUE(used.contains(QStringLiteral("sidebar.right")));       // the toolbar's table is read
     ASSERT_TRUE(used.contains(QStringLiteral("number.square.fill")));  // and so are the column types
     for (const QString& name : used) {
         const QByteArray symbol = name.toUtf8();
@@ -69,7 +69,8 @@ TEST(SymbolIcon, TintedSymbolsKeepTheirShape) {
         const QByteArray symbol = name.toUtf8();
         EXPECT_TRUE(SymbolIcon::hasThemeIcon(symbol.constData())) << symbol.constData();
         // Some themes file an emblem (a tile with a mark) under a plain name: tinted, it is a block.
-        EXPECT_TRUE(hasClearPixels(SymbolIcon::tinted(symbol.constData(), Qt::red, 16).toImage())) << symbol.constData();
+        EXPECT_TRUE(hasClearPixels(SymbolIcon::tinted(symbol.constData(), Qt::red, 16).toImage()))
+            << symbol.constData();
     }
 }
 

@@ -37,7 +37,8 @@ ColumnStats profile(const TabularDataset& dataset, int column) {
         if (isNumeric(stats.detectedType) && end && *end == 0) numbers.push_back(number);
     }
     stats.nullCount = stats.totalRows - stats.nonNullCount;
-    stats.nullPercentage = stats.totalRows ? 100.0 * static_cast<double>(stats.nullCount) / static_cast<double>(stats.totalRows) : 0;
+    stats.nullPercentage =
+        stats.totalRows ? 100.0 * static_cast<double>(stats.nullCount) / static_cast<double>(stats.totalRows) : 0;
     stats.uniqueCount = static_cast<std::int64_t>(counts.size());
     if (!counts.empty()) {
         stats.minString = counts.begin()->first;
@@ -47,7 +48,8 @@ ColumnStats profile(const TabularDataset& dataset, int column) {
     std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.second > b.second; });
     for (std::size_t i = 0; i < std::min<std::size_t>(5, ranked.size()); ++i) {
         const auto& [value, count] = ranked[i];
-        stats.topValues.push_back({value, value, count, 100.0 * static_cast<double>(count) / static_cast<double>(stats.nonNullCount),
+        stats.topValues.push_back({value, value, count,
+                                   100.0 * static_cast<double>(count) / static_cast<double>(stats.nonNullCount),
                                    100.0 * static_cast<double>(count) / static_cast<double>(stats.totalRows)});
     }
     if (!numbers.empty()) {
@@ -56,10 +58,13 @@ ColumnStats profile(const TabularDataset& dataset, int column) {
         stats.maxNumeric = numbers.back();
         stats.mean = std::accumulate(numbers.begin(), numbers.end(), 0.0) / static_cast<double>(numbers.size());
         stats.median = numbers[numbers.size() / 2];
-        const int k = std::clamp(static_cast<int>(std::ceil(std::log2(static_cast<double>(numbers.size())) + 1)), 4, 12);
+        const int k =
+            std::clamp(static_cast<int>(std::ceil(std::log2(static_cast<double>(numbers.size())) + 1)), 4, 12);
         const double width = (numbers.back() - numbers.front()) / k;
         for (int i = 0; i < k; ++i) {
-            stats.histogramBins.push_back({i, numbers.front() + i * width, i == k - 1 ? numbers.back() : numbers.front() + (i + 1) * width, 0, 0, 0, i == k - 1});
+            stats.histogramBins.push_back({i, numbers.front() + i * width,
+                                           i == k - 1 ? numbers.back() : numbers.front() + (i + 1) * width, 0, 0, 0,
+                                           i == k - 1});
         }
         for (double v : numbers) {
             const int bin = width > 0 ? std::clamp(static_cast<int>((v - numbers.front()) / width), 0, k - 1) : 0;
@@ -75,7 +80,8 @@ ColumnStats profile(const TabularDataset& dataset, int column) {
 }
 
 void hover(QWidget* widget, QPointF position) {
-    QMouseEvent event(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 
@@ -105,7 +111,8 @@ struct Panes {
 }  // namespace
 
 TEST(TablePaneScreenshots, SampleAndWideDatasets) {
-    if (qEnvironmentVariableIsEmpty("GRIDWREN_PANE_SCREENSHOTS")) GTEST_SKIP() << "set GRIDWREN_PANE_SCREENSHOTS to a folder";
+    if (qEnvironmentVariableIsEmpty("GRIDWREN_PANE_SCREENSHOTS"))
+        GTEST_SKIP() << "set GRIDWREN_PANE_SCREENSHOTS to a folder";
     Panes panes;
     DatasetPtr sample = SampleDatasetGenerator::generateLogisticsDataset(50000);
     int numeric = 0;
@@ -128,7 +135,8 @@ TEST(TablePaneScreenshots, SampleAndWideDatasets) {
     panes.save("sample_id_column.png");
 
     std::string csv;
-    for (int c = 0; c < 60; ++c) csv += (c ? "," : "") + std::string(c % 7 == 0 ? "a_rather_long_column_name_" : "col") + std::to_string(c);
+    for (int c = 0; c < 60; ++c)
+        csv += (c ? "," : "") + std::string(c % 7 == 0 ? "a_rather_long_column_name_" : "col") + std::to_string(c);
     csv += "\n";
     for (int r = 0; r < 300; ++r) {
         for (int c = 0; c < 60; ++c) {

@@ -202,8 +202,8 @@ TEST(TableWorkspace, CellsAreFormattedByType) {
     EXPECT_EQ(cell(view, 1, 4, Qt::TextAlignmentRole), left);
     EXPECT_EQ(colour(1, 2), Palette::primaryText());
 
-    EXPECT_EQ(colour(1, 5), Palette::green());      // YES
-    EXPECT_EQ(colour(3, 5), Palette::green());      // True
+    EXPECT_EQ(colour(1, 5), Palette::green());          // YES
+    EXPECT_EQ(colour(3, 5), Palette::green());          // True
     EXPECT_EQ(colour(2, 5), Palette::secondaryText());  // no
     EXPECT_EQ(font(1, 5).weight(), QFont::Medium);
     EXPECT_EQ(cell(view, 1, 6).toString(), "alpha");
@@ -259,8 +259,9 @@ TEST(TableWorkspace, ClicksSelectAndSortThroughColumnIdentifiers) {
 
 TEST(TableWorkspace, ContextMenuDependsOnTheClickedRow) {
     ShownTable shown(load("id,name\n1,a\n2,b\n"));
-    const QStringList copies = {Localization::text("context.copy_cell"), "-", Localization::text("context.copy_row_csv"),
-                                Localization::text("context.copy_row_markdown"), Localization::text("context.copy_row_json")};
+    const QStringList copies = {
+        Localization::text("context.copy_cell"), "-", Localization::text("context.copy_row_csv"),
+        Localization::text("context.copy_row_markdown"), Localization::text("context.copy_row_json")};
     // A data column adds sorting by it, the keyboard's way to sort; the row-number column does not.
     const QStringList withSort = copies + QStringList{"-", Localization::format("context.sort_ascending", {"name"})};
     EXPECT_EQ(shown.menuTexts(shown.cellPoint(1, 2)), withSort);
@@ -279,21 +280,23 @@ TEST(TableWorkspace, CopyActionsPutTheTextsOnTheClipboard) {
     shown.view.setState(shown.dataset, rowsOf({1, 0}), 2, std::nullopt, std::nullopt, true);
 
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(0, 2), 0), "b|c");
-    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(0, 3), 0), "x,y");   // as stored, unquoted
-    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 3), 0), "");      // empty cell: empty, not ∅
+    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(0, 3), 0), "x,y");        // as stored, unquoted
+    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 3), 0), "");           // empty cell: empty, not ∅
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 0), 0), "unchanged");  // row-number column
 
     // The short row is padded to the header count by the parser: its note is an empty cell.
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 0), 2), "1,a,");
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(0, 1), 2), "2,b|c,\"x,y\"");
-    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 1), 3), "| id | name | note |\n| --- | --- | --- |\n| 1 | a |  |");
+    EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 1), 3),
+              "| id | name | note |\n| --- | --- | --- |\n| 1 | a |  |");
     EXPECT_EQ(shown.copyThroughMenu(shown.cellPoint(1, 1), 4),
               "{\n  \"id\" : \"1\",\n  \"name\" : \"a\",\n  \"note\" : \"\"\n}");
 }
 
 TEST(TableWorkspace, ANewDatasetStartsAtTheTopLeft) {
     std::string csv;
-    for (int column = 0; column < 30; ++column) csv += (column ? "," : "") + std::string("column") + std::to_string(column);
+    for (int column = 0; column < 30; ++column)
+        csv += (column ? "," : "") + std::string("column") + std::to_string(column);
     csv += "\n";
     for (int row = 0; row < 500; ++row) {
         for (int column = 0; column < 30; ++column) csv += (column ? "," : "") + std::to_string(row * column);
@@ -399,8 +402,8 @@ TEST(TableWorkspace, NarrowHeadersShortenOnlyTheNameAndKeepBadgeAndArrow) {
     EXPECT_FALSE(header->shownTitle(2).name.isEmpty());
     // A name that fits is shown whole, and the full title stays the header's text.
     EXPECT_EQ(header->shownTitle(1).text(), QStringLiteral("id [123]"));
-    EXPECT_EQ(title(shown.view, 2), QString::fromUtf8("\u2022 ") + QString::fromStdString(longName) +
-                                         QString::fromUtf8(" [Abc] \u25BC"));
+    EXPECT_EQ(title(shown.view, 2),
+              QString::fromUtf8("\u2022 ") + QString::fromStdString(longName) + QString::fromUtf8(" [Abc] \u25BC"));
     EXPECT_EQ(header->sortIndicatorSection(), 2);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 

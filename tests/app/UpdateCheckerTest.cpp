@@ -40,7 +40,8 @@ public:
         environment.currentBuild = build;
         environment.fetchTimeoutMs = 2000;
         checker = std::make_unique<UpdateChecker>(environment);
-        QObject::connect(checker.get(), &UpdateChecker::alertPresented, [this](QMessageBox* alert) { alerts << alert; });
+        QObject::connect(checker.get(), &UpdateChecker::alertPresented,
+                         [this](QMessageBox* alert) { alerts << alert; });
         QObject::connect(checker.get(), &UpdateChecker::checkFinished, [this] { ++finishedChecks; });
     }
     ~CheckerFixture() {
@@ -83,9 +84,9 @@ public:
 
 TEST(UpdateChecker, CompareSemanticVersion) {
     const std::tuple<const char*, const char*, int> cases[] = {
-        {"1.2", "1.2.0", 0},      {"1.10", "1.9", 1},   {"1.9", "1.10", -1}, {"2", "1.99.9", 1},
-        {"1..2", "1.2", 0},       {"1.0-beta", "1.0", 0}, {"1.0-beta.1", "1.0.1", 0}, {"", "0.0", 0},
-        {"2.4.0", "2.4.1", -1},   {"10.0", "9.99", 1},  {"1.x", "1.0", 0},   {"99999999999999999999", "0", 0},
+        {"1.2", "1.2.0", 0},    {"1.10", "1.9", 1},     {"1.9", "1.10", -1},        {"2", "1.99.9", 1},
+        {"1..2", "1.2", 0},     {"1.0-beta", "1.0", 0}, {"1.0-beta.1", "1.0.1", 0}, {"", "0.0", 0},
+        {"2.4.0", "2.4.1", -1}, {"10.0", "9.99", 1},    {"1.x", "1.0", 0},          {"99999999999999999999", "0", 0},
     };
     for (const auto& [a, b, expected] : cases) {
         EXPECT_EQ(compareSemanticVersion(a, b), expected) << a << " vs " << b;
@@ -107,16 +108,14 @@ TEST(UpdateChecker, FeedIsReadWithExactTypes) {
     EXPECT_EQ(minimal->build, std::nullopt);
     EXPECT_EQ(minimal->releaseNotes, std::nullopt);
 
-    for (const char* unreadable : {
-             R"({"dmgUrl":"u"})",                              // version missing
-             R"({"version":"2"})",                             // dmgUrl missing
-             R"({"version":2.1,"dmgUrl":"u"})",                // version not a string
-             R"({"version":"2","dmgUrl":"u","build":"42"})",   // build not an integer
-             R"({"version":"2","dmgUrl":"u","build":42.5})",
-             R"({"version":"2","dmgUrl":"u","build":true})",
-             R"({"version":"2","dmgUrl":"u","releaseNotes":7})",
-             R"({"version":null,"dmgUrl":"u"})",
-             R"([{"version":"2","dmgUrl":"u"}])", "<html></html>", ""}) {
+    for (const char* unreadable :
+         {R"({"dmgUrl":"u"})",                             // version missing
+          R"({"version":"2"})",                            // dmgUrl missing
+          R"({"version":2.1,"dmgUrl":"u"})",               // version not a string
+          R"({"version":"2","dmgUrl":"u","build":"42"})",  // build not an integer
+          R"({"version":"2","dmgUrl":"u","build":42.5})", R"({"version":"2","dmgUrl":"u","build":true})",
+          R"({"version":"2","dmgUrl":"u","releaseNotes":7})", R"({"version":null,"dmgUrl":"u"})",
+          R"([{"version":"2","dmgUrl":"u"}])", "<html></html>", ""}) {
         EXPECT_EQ(AppcastRelease::decode(unreadable).has_value(), false) << unreadable;
     }
 }
@@ -150,13 +149,10 @@ TEST(UpdateChecker, VersionAndBuildDecideTheAlert) {
         bool outdated;
     };
     const Case cases[] = {
-        {"1.2.0", 41, feed("1.2"), false},
-        {"1.2.0", 41, feed("1.2.0", 42), true},   // same version, newer build
-        {"1.2.0", 41, feed("1.2.0", 41), false},
-        {"1.2.0", 41, feed("1.2.0", 40), false},
-        {"1.10", 1, feed("1.9", 99), false},      // numeric, not text, comparison
-        {"1.9", 1, feed("1.10"), true},
-        {"2.0", 1, feed("1.99.9", 500), false},
+        {"1.2.0", 41, feed("1.2"), false},       {"1.2.0", 41, feed("1.2.0", 42), true},  // same version, newer build
+        {"1.2.0", 41, feed("1.2.0", 41), false}, {"1.2.0", 41, feed("1.2.0", 40), false},
+        {"1.10", 1, feed("1.9", 99), false},  // numeric, not text, comparison
+        {"1.9", 1, feed("1.10"), true},          {"2.0", 1, feed("1.99.9", 500), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.running.toStdString() + " vs " + c.feedDocument.toStdString());
@@ -195,9 +191,9 @@ TEST(UpdateChecker, TheThreeAlertsAsTheUserSeesThem) {
         fixture.serve({.body = feed("1.2.0")});
         fixture.checker->checkForUpdatesManually();
         ASSERT_TRUE(fixture.waitForAlertOrEnd());
-        EXPECT_EQ(fixture.answerAlert("OK"),
-                  (QStringList{"You're Up to Date", "Gridwren v1.2.0 is currently the newest version available.",
-                               "OK"}));
+        EXPECT_EQ(
+            fixture.answerAlert("OK"),
+            (QStringList{"You're Up to Date", "Gridwren v1.2.0 is currently the newest version available.", "OK"}));
         EXPECT_EQ(fixture.lastCheck(), kNow);
     }
 }

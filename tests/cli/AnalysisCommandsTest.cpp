@@ -67,7 +67,8 @@ TEST(CliAnalysis, SqlErrorsAndUsage) {
 TEST(CliAnalysis, SqlTimeoutInterruptsARunawayQuery) {
     TempDir dir;
     const std::string file = dir.write("t.csv", "a\n1\n");
-    const std::string endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT COUNT(*) FROM r";
+    const std::string endless =
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT COUNT(*) FROM r";
     CliResult stopped = runCli({"sql", file, endless, "--timeout", "0.2"});
     EXPECT_EQ(stopped.status, 1);
     EXPECT_EQ(stopped.err, "SQL Error: interrupted\n");
@@ -92,7 +93,8 @@ TEST(CliAnalysis, DiffPrintsItemsWithAbsentRowsAsNull) {
               "{\"headers\":[\"id\",\"qty\"],\"keyColumnName\":\"id\",\"items\":["
               "{\"id\":\"removed::1\",\"key\":\"1\",\"kind\":\"removed\",\"leftRow\":[\"1\",\"5\"],\"rightRow\":null,"
               "\"cellChanges\":[]},"
-              "{\"id\":\"modified::2\",\"key\":\"2\",\"kind\":\"modified\",\"leftRow\":[\"2\",\"7\"],\"rightRow\":[\"2\",\"8\"],"
+              "{\"id\":\"modified::2\",\"key\":\"2\",\"kind\":\"modified\",\"leftRow\":[\"2\",\"7\"],\"rightRow\":["
+              "\"2\",\"8\"],"
               "\"cellChanges\":[{\"columnName\":\"qty\",\"oldValue\":\"7\",\"newValue\":\"8\"}]},"
               "{\"id\":\"added::3\",\"key\":\"3\",\"kind\":\"added\",\"leftRow\":null,\"rightRow\":[\"3\",\"1\"],"
               "\"cellChanges\":[]}],"

@@ -9,10 +9,11 @@ TEST(CliCore, InfoDescribesTheLoadedFile) {
     const std::string file = dir.write("orders.csv", "id,name\n007,Ann\n010,\"B, C\"\n");
     CliResult result = runCli({"info", file});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find(R"json("fileName":"orders.csv","format":"csv","delimiter":",","headers":["id","name"],)json"
-                              R"json("columnTypes":["ID (Zero-Preserved)","String"],"rowCount":2,"columnCount":2,)json"
-                              R"json("fileSizeBytes":27,"parseDurationMs":)json"),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find(R"json("fileName":"orders.csv","format":"csv","delimiter":",","headers":["id","name"],)json"
+                        R"json("columnTypes":["ID (Zero-Preserved)","String"],"rowCount":2,"columnCount":2,)json"
+                        R"json("fileSizeBytes":27,"parseDurationMs":)json"),
+        std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.back(), '\n');
 }
@@ -23,7 +24,8 @@ TEST(CliCore, RowAndRowsPrintCells) {
     EXPECT_EQ(runCli({"row", file, "1"}).out, "[\"2\",\"y\\\"z\"]\n");
     EXPECT_EQ(runCli({"row", file, "-1"}).out, "[]\n");
     EXPECT_EQ(runCli({"row", file, "9"}).out, "[]\n");
-    EXPECT_EQ(runCli({"rows", file, "--offset", "1", "--limit", "1"}).out, "{\"row\":1,\"cells\":[\"2\",\"y\\\"z\"]}\n");
+    EXPECT_EQ(runCli({"rows", file, "--offset", "1", "--limit", "1"}).out,
+              "{\"row\":1,\"cells\":[\"2\",\"y\\\"z\"]}\n");
     EXPECT_EQ(runCli({"rows", file, "--offset", "2"}).out, "{\"row\":2,\"cells\":[\"3\",\"w\\/v\"]}\n");
 }
 

@@ -87,7 +87,7 @@ TEST(CliHostile, DoubleDashEndsOptionsAndValuesMayLookLikeOptions) {
     EXPECT_EQ(runCli({"count", file, "--search", "-y"}).out, "1\n");
     EXPECT_EQ(runCli({"row", "--", file, "1"}).out, "[\"-y\"]\n");
     EXPECT_EQ(runCli({"count", file, "--", "--search", "x"}).status, 2);  // two positional arguments
-    EXPECT_EQ(runCli({"count", file, "--search"}).status, 2);            // a value is still required
+    EXPECT_EQ(runCli({"count", file, "--search"}).status, 2);             // a value is still required
 }
 
 TEST(CliHostile, JsonOutputIsValidUtf8) {
@@ -98,7 +98,10 @@ TEST(CliHostile, JsonOutputIsValidUtf8) {
     EXPECT_NE(info.out.find("\"fileName\":\"bad\xEF\xBF\xBD name.csv\""), std::string::npos) << info.out;
     CliResult blob = runCli({"sql", file, "SELECT X'FF41' AS b"});
     ASSERT_EQ(blob.status, 0) << blob.err;
-    EXPECT_NE(blob.out.find("\"rows\":[[\"\xEF\xBF\xBD" "A\"]]"), std::string::npos) << blob.out;
+    EXPECT_NE(blob.out.find("\"rows\":[[\"\xEF\xBF\xBD"
+                            "A\"]]"),
+              std::string::npos)
+        << blob.out;
 }
 
 TEST(CliHostile, ExtremeNumbersDoNotOverflow) {
@@ -112,7 +115,8 @@ TEST(CliHostile, ExtremeNumbersDoNotOverflow) {
     CliResult stats = runCli({"stats", file, "--column", kMax});
     EXPECT_NE(stats.out.find("\"columnName\":\"Column 9223372036854775808\""), std::string::npos) << stats.out;
     // The sample streams: its first rows come at once however many are asked for.
-    const std::string pipeline = shellQuoted(GRIDWREN_CLI_PATH) + " sample --rows " + kMax + " 2>/dev/null | head -c 200";
+    const std::string pipeline =
+        shellQuoted(GRIDWREN_CLI_PATH) + " sample --rows " + kMax + " 2>/dev/null | head -c 200";
     FILE* output = popen(pipeline.c_str(), "r");
     ASSERT_NE(output, nullptr);
     char start[64] = {};
@@ -131,11 +135,13 @@ TEST(CliHostile, SpecialAndDeepFilesFailWithAMessage) {
     EXPECT_EQ(pipe.err, "Only regular files can be opened; this is a named pipe.\n");
     EXPECT_EQ(runCli({"info", "/dev/zero"}).err, "Only regular files can be opened; this is a character device.\n");
 
-    const std::string deep = dir.write("deep.json", "[{\"a\":" + std::string(33000, '[') + std::string(33000, ']') + "}]");
+    const std::string deep =
+        dir.write("deep.json", "[{\"a\":" + std::string(33000, '[') + std::string(33000, ']') + "}]");
     CliResult smallStack = runCli({"info", deep}, {.prefix = "ulimit -s 1024;", .stdoutPath = ""});
     EXPECT_EQ(smallStack.status, 1);
-    EXPECT_EQ(smallStack.err,
-              "Unable to parse file: Invalid JSON: The JSON document was too deep (too many nested objects and arrays)\n");
+    EXPECT_EQ(
+        smallStack.err,
+        "Unable to parse file: Invalid JSON: The JSON document was too deep (too many nested objects and arrays)\n");
 }
 
 TEST(CliHostile, AFileLargerThanTheMemoryLeftIsRefusedBeforeReading) {
@@ -152,11 +158,12 @@ TEST(CliHostile, AFileLargerThanTheMemoryLeftIsRefusedBeforeReading) {
 TEST(CliHostile, ABaseNameMayNotLeaveTheFolder) {
     TempDir dir;
     const std::string file = dir.write("t.csv", "a\n1\n");
-    CliResult result = runCli({"export", file, "--output", (dir.path() / "parts").string(), "--chunk-size", "1",
-                               "--base-name", "../x"});
+    CliResult result = runCli(
+        {"export", file, "--output", (dir.path() / "parts").string(), "--chunk-size", "1", "--base-name", "../x"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "The base name \"../x\" contains a path separator (/); chunk files are named inside the chosen folder only.\n");
+    EXPECT_EQ(
+        result.err,
+        "The base name \"../x\" contains a path separator (/); chunk files are named inside the chosen folder only.\n");
     EXPECT_FALSE(fs::exists(dir.path() / "x_part001.csv"));
 }
 
@@ -174,7 +181,8 @@ TEST(CliHostile, SampleWritesAtomicallyAndLeavesNoTemporaryWhenStopped) {
     // Interrupted while writing: the temporary file goes, the signal ends the process.
     for (int signalNumber : {SIGINT, SIGTERM}) {
         const std::string path = output.string();
-        const char* arguments[] = {GRIDWREN_CLI_PATH, "sample", "--rows", "100000000", "--output", path.c_str(), nullptr};
+        const char* arguments[] = {GRIDWREN_CLI_PATH, "sample",     "--rows", "100000000",
+                                   "--output",        path.c_str(), nullptr};
         pid_t child = 0;
         ASSERT_EQ(posix_spawn(&child, GRIDWREN_CLI_PATH, nullptr, nullptr, const_cast<char**>(arguments), environ), 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -9,9 +9,10 @@ TEST(CliJson, JsonLinesInfoRowAndRows) {
     const std::string file = dir.write("events.jsonl", "{\"id\":\"007\",\"n\":1.0}\n\n{\"n\":2,\"tag\":\"a/b\"}\n");
     CliResult info = runCli({"info", file});
     ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find(R"json("fileName":"events.jsonl","format":"jsonl","delimiter":",","headers":["id","n","tag"],)json"
-                            R"json("columnTypes":["ID (Zero-Preserved)","Int","String"],"rowCount":2,"columnCount":3,)json"
-                            R"json("fileSizeBytes":42,)json"),
+    EXPECT_NE(info.out.find(
+                  R"json("fileName":"events.jsonl","format":"jsonl","delimiter":",","headers":["id","n","tag"],)json"
+                  R"json("columnTypes":["ID (Zero-Preserved)","Int","String"],"rowCount":2,"columnCount":3,)json"
+                  R"json("fileSizeBytes":42,)json"),
               std::string::npos)
         << info.out;
     EXPECT_EQ(runCli({"row", file, "0"}).out, "[\"007\",\"1\",\"\"]\n");
@@ -25,9 +26,10 @@ TEST(CliJson, JsonArrayInfoAndRows) {
     CliResult info = runCli({"info", file});
     ASSERT_EQ(info.status, 0) << info.err;
     // The size is that of the rewritten lines: {"a":true,"b":[1,2]} LF {"a":false} LF.
-    EXPECT_NE(info.out.find(R"json("format":"json","delimiter":",","headers":["a","b"],"columnTypes":["Bool","String"],)json"
-                            R"json("rowCount":2,"columnCount":2,"fileSizeBytes":33,)json"),
-              std::string::npos)
+    EXPECT_NE(
+        info.out.find(R"json("format":"json","delimiter":",","headers":["a","b"],"columnTypes":["Bool","String"],)json"
+                      R"json("rowCount":2,"columnCount":2,"fileSizeBytes":33,)json"),
+        std::string::npos)
         << info.out;
     EXPECT_EQ(runCli({"rows", file}).out,
               "{\"row\":0,\"cells\":[\"true\",\"[1,2]\"]}\n{\"row\":1,\"cells\":[\"false\",\"\"]}\n");

@@ -70,10 +70,14 @@ TEST(CliRowCommands, StatsPrintsTheColumnProfile) {
               "{\"value\":\"2\",\"count\":1,\"percentage\":25,\"percentageOfTotal\":25},"
               "{\"value\":\"3\",\"count\":1,\"percentage\":25,\"percentageOfTotal\":25},"
               "{\"value\":\"4\",\"count\":1,\"percentage\":25,\"percentageOfTotal\":25}],\"histogramBins\":["
-              "{\"id\":0,\"lowerBound\":1,\"upperBound\":1.75,\"count\":1,\"percentageOfNonNull\":25,\"percentageOfTotal\":25,\"isUpperInclusive\":false},"
-              "{\"id\":1,\"lowerBound\":1.75,\"upperBound\":2.5,\"count\":1,\"percentageOfNonNull\":25,\"percentageOfTotal\":25,\"isUpperInclusive\":false},"
-              "{\"id\":2,\"lowerBound\":2.5,\"upperBound\":3.25,\"count\":1,\"percentageOfNonNull\":25,\"percentageOfTotal\":25,\"isUpperInclusive\":false},"
-              "{\"id\":3,\"lowerBound\":3.25,\"upperBound\":4,\"count\":1,\"percentageOfNonNull\":25,\"percentageOfTotal\":25,\"isUpperInclusive\":true}],"
+              "{\"id\":0,\"lowerBound\":1,\"upperBound\":1.75,\"count\":1,\"percentageOfNonNull\":25,"
+              "\"percentageOfTotal\":25,\"isUpperInclusive\":false},"
+              "{\"id\":1,\"lowerBound\":1.75,\"upperBound\":2.5,\"count\":1,\"percentageOfNonNull\":25,"
+              "\"percentageOfTotal\":25,\"isUpperInclusive\":false},"
+              "{\"id\":2,\"lowerBound\":2.5,\"upperBound\":3.25,\"count\":1,\"percentageOfNonNull\":25,"
+              "\"percentageOfTotal\":25,\"isUpperInclusive\":false},"
+              "{\"id\":3,\"lowerBound\":3.25,\"upperBound\":4,\"count\":1,\"percentageOfNonNull\":25,"
+              "\"percentageOfTotal\":25,\"isUpperInclusive\":true}],"
               "\"hasLeadingZeros\":false}\n");
 
     const CliResult text = runCli({"stats", file, "--column", "1", "--search", "a"});

@@ -13,11 +13,11 @@ using Texts = std::vector<std::string>;
 TEST(ColumnExtraction, ReadsFieldsAsRowDecodingDoes) {
     DatasetPtr dataset = loadCsv(
         "a,b,c\n"
-        "1,\"x, \"\"y\"\"\",z\n"   // quoted field with a delimiter and doubled quotes
-        "2,\"q\"junk,z\n"        // bytes after the closing quote are dropped
-        "3,ab\"c,z\"\n"          // quotes inside unquoted fields stay
-        "4\n"                    // short row
-        "5,\"unclosed");         // the quote never closes: the field runs to the row's end
+        "1,\"x, \"\"y\"\"\",z\n"  // quoted field with a delimiter and doubled quotes
+        "2,\"q\"junk,z\n"         // bytes after the closing quote are dropped
+        "3,ab\"c,z\"\n"           // quotes inside unquoted fields stay
+        "4\n"                     // short row
+        "5,\"unclosed");          // the quote never closes: the field runs to the row's end
     const RowIndices rows = {0, 1, 2, 3, 4, -1, 99};
     EXPECT_EQ(extractColumnValues(*dataset, 1, rows), (Texts{"x, \"y\"", "q", "ab\"c", "", "unclosed", "", ""}));
     EXPECT_EQ(extractColumnValues(*dataset, 2, rows), (Texts{"z", "z", "z\"", "", "", "", ""}));

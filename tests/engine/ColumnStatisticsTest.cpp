@@ -32,7 +32,8 @@ TEST(ColumnStatistics, CountsNullsValuesAndNumbers) {
     EXPECT_EQ(stats.mean, 5);
     EXPECT_EQ(stats.median, 5);
     const double twoThirds = 2.0 / 3.0 * 100.0;
-    EXPECT_EQ(stats.topValues, (std::vector<ValueFrequency>{{"5", "5", 2, twoThirds, 50}, {"x", "x", 1, 1.0 / 3.0 * 100.0, 25}}));
+    EXPECT_EQ(stats.topValues,
+              (std::vector<ValueFrequency>{{"5", "5", 2, twoThirds, 50}, {"x", "x", 1, 1.0 / 3.0 * 100.0, 25}}));
     EXPECT_EQ(stats.histogramBins, (std::vector<HistogramBin>{{0, 5, 5, 2, twoThirds, 50, true}}));
     EXPECT_FALSE(stats.hasLeadingZeros);
 }
@@ -43,11 +44,12 @@ TEST(ColumnStatistics, HistogramBinsFollowTheBinCountRule) {
     EXPECT_EQ(stats.median, 2.5);
     EXPECT_EQ(stats.mean, 2.5);
     EXPECT_EQ(stats.histogramBins, (std::vector<HistogramBin>{{0, 1, 1.75, 1, 25, 25, false},
-                                                               {1, 1.75, 2.5, 1, 25, 25, false},
-                                                               {2, 2.5, 3.25, 1, 25, 25, false},
-                                                               {3, 3.25, 4, 1, 25, 25, true}}));
+                                                              {1, 1.75, 2.5, 1, 25, 25, false},
+                                                              {2, 2.5, 3.25, 1, 25, 25, false},
+                                                              {3, 3.25, 4, 1, 25, 25, true}}));
     // n numbers → bins: 2…8 → 4, 9…16 → 5, 17…32 → 6, 513…1024 → 11, more → 12.
-    const std::pair<int, std::size_t> sizes[] = {{2, 4}, {8, 4}, {9, 5}, {16, 5}, {17, 6}, {1024, 11}, {1025, 12}, {5000, 12}};
+    const std::pair<int, std::size_t> sizes[] = {{2, 4},  {8, 4},     {9, 5},     {16, 5},
+                                                 {17, 6}, {1024, 11}, {1025, 12}, {5000, 12}};
     for (const auto& [n, bins] : sizes) {
         std::string text = "n\n";
         for (int i = 0; i < n; ++i) text += std::to_string(i) + "\n";
@@ -65,7 +67,8 @@ TEST(ColumnStatistics, OnlyNumericColumnsCollectFiniteNumbers) {
     EXPECT_FALSE(text.minNumeric || text.maxNumeric || text.mean || text.median);
     EXPECT_TRUE(text.histogramBins.empty());
 
-    const ColumnStats numeric = computeColumnStats(*loadCsv("n\ninf\nnan\n2\n-1e400\n6\n", {ColumnType::doubleValue}), 0);
+    const ColumnStats numeric =
+        computeColumnStats(*loadCsv("n\ninf\nnan\n2\n-1e400\n6\n", {ColumnType::doubleValue}), 0);
     EXPECT_EQ(numeric.minNumeric, 2);
     EXPECT_EQ(numeric.maxNumeric, 6);
     EXPECT_EQ(numeric.mean, 4);
@@ -100,7 +103,8 @@ TEST(ColumnStatistics, CanonicallyEqualTextsAreOneValue) {
 }
 
 TEST(ColumnStatistics, LeadingZerosFlag) {
-    const std::pair<const char*, bool> cases[] = {{"s\n1\n007\n", true}, {"s\n0\n0.5\n0x1\n", false}, {"s\n00a\n", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"s\n1\n007\n", true}, {"s\n0\n0.5\n0x1\n", false}, {"s\n00a\n", false}};
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(computeColumnStats(*loadCsv(text, {ColumnType::string}), 0).hasLeadingZeros, expected) << text;
     }
@@ -183,7 +187,8 @@ ColumnStats referenceStats(const TabularDataset& dataset, std::int64_t column, c
         stats.mean = sum / static_cast<double>(n);
         stats.median = n % 2 == 1 ? numbers[n / 2] : (numbers[n / 2 - 1] + numbers[n / 2]) * 0.5;
         const double low = numbers.front(), high = numbers.back();
-        const auto k = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(std::log2(static_cast<double>(n)) + 1)), 4, 12);
+        const auto k = std::clamp<std::int64_t>(
+            static_cast<std::int64_t>(std::ceil(std::log2(static_cast<double>(n)) + 1)), 4, 12);
         const double width = (high - low) / static_cast<double>(k);
         for (std::int64_t i = 0; i < k; ++i) {
             const bool last = i == k - 1;
@@ -192,7 +197,8 @@ ColumnStats referenceStats(const TabularDataset& dataset, std::int64_t column, c
         }
         for (double v : numbers) {
             const double q = std::trunc((v - low) / width);
-            ++stats.histogramBins[static_cast<std::size_t>(q >= static_cast<double>(k - 1) ? k - 1 : std::max(q, 0.0))].count;
+            ++stats.histogramBins[static_cast<std::size_t>(q >= static_cast<double>(k - 1) ? k - 1 : std::max(q, 0.0))]
+                  .count;
         }
         for (HistogramBin& bin : stats.histogramBins) {
             bin.percentageOfNonNull = percentage(bin.count, stats.nonNullCount);
@@ -200,7 +206,8 @@ ColumnStats referenceStats(const TabularDataset& dataset, std::int64_t column, c
         }
     }
     std::vector<std::pair<std::string, Group>> order(groups.begin(), groups.end());
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
     for (std::size_t i = 0; i < std::min<std::size_t>(5, order.size()); ++i) {
         const Group& group = order[i].second;
         stats.topValues.push_back({group.first, group.first, group.count, percentage(group.count, stats.nonNullCount),
@@ -212,9 +219,9 @@ ColumnStats referenceStats(const TabularDataset& dataset, std::int64_t column, c
 // A random cell: mostly a new id or number, sometimes one of a few repeated texts that are
 // empty, spelled in two canonically equal forms, quoted with doubled quotes, or numeric.
 std::string randomCell(std::mt19937_64& random, bool json) {
-    static const char* const repeated[] = {"",          "caf\xC3\xA9", "cafe\xCC\x81", "\"x\"\"y\"", "\"cafe\xCC\x81 \"\"q\"\"\"",
-                                           "007",       "5",            "-1.5",          "inf",             " ",
-                                           "\xC3\x85", "A\xCC\x8A",   "1e3"};
+    static const char* const repeated[] = {
+        "",  "caf\xC3\xA9", "cafe\xCC\x81", "\"x\"\"y\"", "\"cafe\xCC\x81 \"\"q\"\"\"", "007", "5", "-1.5", "inf",
+        " ", "\xC3\x85",    "A\xCC\x8A",    "1e3"};
     std::uniform_int_distribution<int> pick(0, 99);
     if (pick(random) < 5) {
         std::string cell = repeated[random() % std::size(repeated)];
@@ -254,19 +261,23 @@ TEST(ColumnStatistics, LargeMostlyDistinctColumnsMatchThePlainComputation) {
         csv += std::to_string(i) + "," + cell + "\n";
     }
     std::mt19937_64 sameRandom(20240611);
-    for (int i = 0; i < kRows; ++i) jsonLines += "{\"key\":" + std::to_string(i) + ",\"value\":" + jsonString(randomCell(sameRandom, true)) + "}\n";
+    for (int i = 0; i < kRows; ++i)
+        jsonLines += "{\"key\":" + std::to_string(i) + ",\"value\":" + jsonString(randomCell(sameRandom, true)) + "}\n";
 
     RowIndices someRows;  // a displayed-rows list: out of order, with repeats
-    for (int i = 0; i < kRows; ++i) someRows.push_back(static_cast<std::int64_t>(random() % (kRows + kRows / 10)) % kRows);
+    for (int i = 0; i < kRows; ++i)
+        someRows.push_back(static_cast<std::int64_t>(random() % (kRows + kRows / 10)) % kRows);
 
     for (TabularFormat format : {TabularFormat::csv, TabularFormat::jsonl}) {
         for (ColumnType type : {ColumnType::string, ColumnType::doubleValue}) {
-            DatasetPtr dataset = loadCsv(format == TabularFormat::csv ? csv : jsonLines, {ColumnType::integer, type}, format);
+            DatasetPtr dataset =
+                loadCsv(format == TabularFormat::csv ? csv : jsonLines, {ColumnType::integer, type}, format);
             ASSERT_EQ(dataset->rowCount(), kRows);
             for (const RowIndices& rows : {firstRows(kRows), someRows}) {
                 const ColumnStats expected = referenceStats(*dataset, 1, rows);
                 const ColumnStats actual = computeColumnStats(*dataset, 1, rows);
-                SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ", type " << static_cast<int>(type));
+                SCOPED_TRACE(testing::Message()
+                             << "format " << static_cast<int>(format) << ", type " << static_cast<int>(type));
                 EXPECT_GT(expected.uniqueCount, kRows / 2);
                 EXPECT_EQ(actual.uniqueCount, expected.uniqueCount);
                 EXPECT_EQ(actual.minString, expected.minString);

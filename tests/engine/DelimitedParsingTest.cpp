@@ -104,8 +104,8 @@ TEST(DelimitedRowIndex, ByteOrderMarkIsSkipped) {
 }
 
 TEST(DelimitedRowIndex, MissingHeaderIsAnEmptyFile) {
-    for (std::string_view bytes : {std::string_view("\nid\n1"), std::string_view("\xEF\xBB\xBF"),
-                                   std::string_view("\r\n")}) {
+    for (std::string_view bytes :
+         {std::string_view("\nid\n1"), std::string_view("\xEF\xBB\xBF"), std::string_view("\r\n")}) {
         try {
             build(bytes);
             FAIL() << "expected emptyFile";
@@ -132,7 +132,8 @@ TEST(DelimitedRowIndex, RowLongerThanTheIndexCanHoldFailsTheLoad) {
     } catch (const TabularEngineError& error) {
         TabularEngine::setMaximumRowLengthForTesting(UINT32_MAX);
         EXPECT_EQ(error.kind(), TabularEngineError::Kind::invalidFormat);
-        EXPECT_EQ(std::string(error.what()), "Unable to parse file: Row 2 is longer than 10 bytes, the longest row that can be indexed.");
+        EXPECT_EQ(std::string(error.what()),
+                  "Unable to parse file: Row 2 is longer than 10 bytes, the longest row that can be indexed.");
     }
     EXPECT_EQ(TabularEngine::maximumRowLength(), UINT32_MAX);
 }
@@ -146,8 +147,10 @@ std::pair<std::optional<RowRange>, std::vector<RowRange>> scanByteByByte(std::st
     std::vector<RowRange> rows;
     DelimitedDialect::LineScanner scanner(delimiter);
     const auto lineEnds = [&](std::uint64_t start, std::uint64_t end) {
-        if (!header) header = RowRange(start, end - start);
-        else if (end > start) rows.emplace_back(start, end - start);
+        if (!header)
+            header = RowRange(start, end - start);
+        else if (end > start)
+            rows.emplace_back(start, end - start);
     };
     std::uint64_t lineStart = DelimitedDialect::byteOrderMarkLength(text);
     for (std::uint64_t i = lineStart; i < text.size(); ++i) {
@@ -162,8 +165,10 @@ std::pair<std::optional<RowRange>, std::vector<RowRange>> scanByteByByte(std::st
 // Random text rich in quotes at and away from field starts, delimiters and line ends.
 std::string quoteRichText(unsigned seed, std::size_t pieces, char delimiter) {
     const std::string d(1, delimiter);
-    const std::string choices[] = {"a", d, "\"", "\"\"", "\n", "\r", "\r\n", "xyz", "\"q\nq\"", " ",
-                                   d + "\"", "\"" + d, "5\" ", "\"\"\"", std::string(70, 'w'), ","};
+    const std::string choices[] = {"a",      d,        "\"",   "\"\"",     "\n",
+                                   "\r",     "\r\n",   "xyz",  "\"q\nq\"", " ",
+                                   d + "\"", "\"" + d, "5\" ", "\"\"\"",   std::string(70, 'w'),
+                                   ","};
     std::string text = seed % 3 == 0 ? "\xEF\xBB\xBF" : "";
     for (std::size_t i = 0; i < pieces; ++i) {
         seed = seed * 1103515245 + 12345;

@@ -41,7 +41,8 @@ DatasetPtr loadMapped(const std::string& path) {
 std::string manyRows(std::size_t rows) {
     std::string text = "id,name,amount\n";
     for (std::size_t row = 0; row < rows; ++row) {
-        text += std::to_string(row) + ",\"customer " + std::to_string(row % 97) + "\"," + std::to_string(row * 7) + "\n";
+        text +=
+            std::to_string(row) + ",\"customer " + std::to_string(row % 97) + "\"," + std::to_string(row * 7) + "\n";
     }
     return text;
 }
@@ -97,7 +98,8 @@ TEST(FileMapping, MappedFilesLoadLikeReadOnes) {
     EXPECT_FALSE(arrayDataset->data.isFileMapping());
     EXPECT_EQ(arrayDataset->rowCount(), 2);
     // Errors stay the same on the mapped path.
-    for (const auto& [name, text] : {std::pair{"blank.jsonl", "\n\n"}, {"broken.jsonl", "{\"a\":1\n"}, {"blank.csv", "\n"}}) {
+    for (const auto& [name, text] :
+         {std::pair{"blank.jsonl", "\n\n"}, {"broken.jsonl", "{\"a\":1\n"}, {"blank.csv", "\n"}}) {
         const std::string path = dir.write(name, text);
         const std::string readError = loadError(path);
         MappingEverything mapping;
@@ -168,7 +170,8 @@ TEST(FileMapping, BusErrorsOutsideMappedDatasetsStillEndTheProcess) {
         // AddressSanitizer's handler was there before ours: it reports the fault and exits, or
         // aborts when abort_on_error is set.
         [](int status) {
-            return (WIFEXITED(status) && WEXITSTATUS(status) == 1) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+            return (WIFEXITED(status) && WEXITSTATUS(status) == 1) ||
+                   (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
         },
         "AddressSanitizer: BUS");
 #else

@@ -148,7 +148,8 @@ TEST(HostileInput, RunawayRegularExpressionsMatchNothing) {
 }
 
 TEST(HostileInput, ExtremeCountsStayInRange) {
-    DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf("a\n1\n"), std::nullopt, "t.csv", TabularFormat::csv);
+    DatasetPtr dataset =
+        TabularEngine::loadData(ByteBuffer::copyOf("a\n1\n"), std::nullopt, "t.csv", TabularFormat::csv);
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(computeColumnStats(*dataset, kMax).columnName, "Column 9223372036854775808");
     EXPECT_EQ(computeColumnStats(*dataset, -1).columnName, "Column 0");
@@ -170,13 +171,14 @@ TEST(HostileInput, TheStreamedSampleIsTheGeneratedSample) {
 }
 
 TEST(HostileInput, RunningOutOfMemoryIsReportedByName) {
-    const auto failing = [] () -> int { throw std::bad_alloc(); };
+    const auto failing = []() -> int { throw std::bad_alloc(); };
     try {
         reportingMemoryShortage("sort the rows", failing);
         FAIL() << "no error";
     } catch (const ResourceError& error) {
         EXPECT_STREQ(error.what(), "Not enough memory to sort the rows.");
     }
-    EXPECT_EQ(ResourceError::fileTooLarge(3'000'000'000).what(), std::string("Not enough memory to load this file (3.0 GB)."));
+    EXPECT_EQ(ResourceError::fileTooLarge(3'000'000'000).what(),
+              std::string("Not enough memory to load this file (3.0 GB)."));
     EXPECT_EQ(ResourceError::fileTooLarge(812).what(), std::string("Not enough memory to load this file (812 bytes)."));
 }

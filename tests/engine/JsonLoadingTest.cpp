@@ -14,7 +14,6 @@
 namespace {
 using Texts = std::vector<std::string>;
 
-
 Texts rowsOf(const TabularDataset& dataset) {
     Texts rows;
     for (std::int64_t i = 0; i < dataset.rowCount(); ++i) {
@@ -47,16 +46,15 @@ TEST(JsonLinesLoading, HeadersAreTheUnionOfSortedKeysInFirstSeenOrder) {
     EXPECT_EQ(rowsOf(*dataset), (Texts{"2|1||", "1||3|"}));
     EXPECT_EQ(dataset->columnTypes, (std::vector<ColumnType>(3, ColumnType::integer)));
 
-    DatasetPtr codePoints = TabularEngine::loadFile(
-        dir.write("u.jsonl", "{\"\xC3\xA9\":1,\"z\":2,\"A\":3,\"z\":4}\n{\"B\":1,\"a\":2}\n"));
+    DatasetPtr codePoints =
+        TabularEngine::loadFile(dir.write("u.jsonl", "{\"\xC3\xA9\":1,\"z\":2,\"A\":3,\"z\":4}\n{\"B\":1,\"a\":2}\n"));
     EXPECT_EQ(codePoints->headers, (Texts{"A", "z", "\xC3\xA9", "B", "a"}));
     EXPECT_EQ(codePoints->cell(0, 1), "4");
 }
 
 TEST(JsonLinesLoading, EveryNonBlankLineIsARowWithoutItsSurroundingWhiteSpace) {
     TempDir dir;
-    const std::string text =
-        "\xEF\xBB\xBF  {\"a\":1}  \r\n\r\n \t \n\rnot json\r[1,2]\n\t{\"a\":\"x y\"}\t";
+    const std::string text = "\xEF\xBB\xBF  {\"a\":1}  \r\n\r\n \t \n\rnot json\r[1,2]\n\t{\"a\":\"x y\"}\t";
     DatasetPtr dataset = TabularEngine::loadFile(dir.write("t.jsonl", text));
     EXPECT_EQ(rawRowsOf(*dataset), (Texts{"{\"a\":1}", "not json", "[1,2]", "{\"a\":\"x y\"}"}));
     EXPECT_EQ(rowsOf(*dataset), (Texts{"1|", "|", "|", "x y|"}));
@@ -96,22 +94,25 @@ TEST(JsonLinesLoading, InvalidUtf8IsRepaired) {
 
 TEST(JsonArrayLoading, RewritesObjectsAsCompactSortedLines) {
     TempDir dir;
-    const std::string text = "\xEF\xBB\xBF [ {\"b\" : 1, \"a\" : \"x/y\"} , 5, \"s\", null, [1],\n"
-                             " {\"c\": [1, {\"z\":0,\"y\":1}], \"a\": 2, \"a\": 3, \"n\": 123456789012345678901234567890},"
-                             " {} ]\n";
+    const std::string text =
+        "\xEF\xBB\xBF [ {\"b\" : 1, \"a\" : \"x/y\"} , 5, \"s\", null, [1],\n"
+        " {\"c\": [1, {\"z\":0,\"y\":1}], \"a\": 2, \"a\": 3, \"n\": 123456789012345678901234567890},"
+        " {} ]\n";
     DatasetPtr dataset = TabularEngine::loadFile(dir.write("t.json", text));
     EXPECT_EQ(dataset->format, TabularFormat::json);
     EXPECT_EQ(dataset->delimiter, ',');
-    const std::string expected = "{\"a\":\"x\\/y\",\"b\":1}\n"
-                                 "{\"a\":3,\"c\":[1,{\"y\":1,\"z\":0}],\"n\":123456789012345678901234567890}\n"
-                                 "{}\n";
+    const std::string expected =
+        "{\"a\":\"x\\/y\",\"b\":1}\n"
+        "{\"a\":3,\"c\":[1,{\"y\":1,\"z\":0}],\"n\":123456789012345678901234567890}\n"
+        "{}\n";
     EXPECT_EQ(dataset->data.view(), expected);
     EXPECT_EQ(dataset->fileSizeBytes, static_cast<std::int64_t>(expected.size()));
     const std::size_t secondStart = expected.find('\n') + 1;
     EXPECT_EQ(dataset->rowOffsets[1], secondStart);
     EXPECT_EQ(dataset->rowLengths[1], expected.find('\n', secondStart) - secondStart);
     EXPECT_EQ(dataset->headers, (Texts{"a", "b", "c", "n"}));
-    EXPECT_EQ(rowsOf(*dataset), (Texts{"x/y|1|||", "3||[1,{\"y\":1,\"z\":0}]|123456789012345678901234567890|", "||||"}));
+    EXPECT_EQ(rowsOf(*dataset),
+              (Texts{"x/y|1|||", "3||[1,{\"y\":1,\"z\":0}]|123456789012345678901234567890|", "||||"}));
 }
 
 TEST(JsonArrayLoading, RowsAreRightWhateverRoomTheInputLeaves) {
@@ -125,11 +126,12 @@ TEST(JsonArrayLoading, RowsAreRightWhateverRoomTheInputLeaves) {
     const Case cases[] = {
         {"[{\"a\":1},{\"b\":\"////\"},{\"a\":2}]", "{\"a\":1}\n{\"b\":\"\\/\\/\\/\\/\"}\n{\"a\":2}\n"},
         {"{\"a\":\"/\"}", "{\"a\":\"\\/\"}\n"},
-        {"[\n    {\n        \"b\": 1,\n        \"a\": [\n            2\n        ]\n    }\n]\n", "{\"a\":[2],\"b\":1}\n"},
+        {"[\n    {\n        \"b\": 1,\n        \"a\": [\n            2\n        ]\n    }\n]\n",
+         "{\"a\":[2],\"b\":1}\n"},
     };
     for (const Case& c : cases) {
-        DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(c.input), std::nullopt, "t.json",
-                                                     TabularFormat::json);
+        DatasetPtr dataset =
+            TabularEngine::loadData(ByteBuffer::copyOf(c.input), std::nullopt, "t.json", TabularFormat::json);
         EXPECT_EQ(dataset->data.view(), c.data) << c.input;
         EXPECT_EQ(dataset->rowOffsets.back() + dataset->rowLengths.back() + 1, c.data.size()) << c.input;
     }
@@ -176,7 +178,8 @@ TEST(JsonArrayLoading, StringsWithEscapesAndBracketsDoNotCutTheArray) {
         input += "{\"k\":\"" + x + R"(\\\",]}[{\\"}, "\\", )";
         cells.push_back(x + "\\\",]}[{\\");
     }
-    input += R"("\"]")" "]";
+    input += R"("\"]")"
+             "]";
     DatasetPtr dataset =
         TabularEngine::loadData(ByteBuffer::copyOf(input), std::nullopt, "e.json", TabularFormat::json);
     ASSERT_EQ(dataset->rowCount(), 140);
@@ -199,8 +202,8 @@ TEST(JsonArrayLoading, MixedElementsAndSingleObjects) {
     EXPECT_EQ(mixed->headers, (Texts{"a", "b"}));
     EXPECT_EQ(rowsOf(*mixed), (Texts{"1||", "|2|"}));
 
-    DatasetPtr single = TabularEngine::loadData(ByteBuffer::copyOf("{\"a\":1}"), std::nullopt, "s.json",
-                                                TabularFormat::json);
+    DatasetPtr single =
+        TabularEngine::loadData(ByteBuffer::copyOf("{\"a\":1}"), std::nullopt, "s.json", TabularFormat::json);
     EXPECT_EQ(single->format, TabularFormat::json);
     EXPECT_EQ(single->data.view(), "{\"a\":1}\n");
     EXPECT_EQ(rowsOf(*single), (Texts{"1|"}));
@@ -227,7 +230,8 @@ TEST(JsonLoading, FailuresCarryTheirUserFacingText) {
     const Case cases[] = {
         {"blank.jsonl", " \n\r\n\t", "The selected file is empty."},
         {"bom.jsonl", "\xEF\xBB\xBF\n", "The selected file is empty."},
-        {"bad.jsonl", "not json\n[1]\n{\"a\":tru}\n", "Unable to parse file: No valid JSON objects found in JSONL file."},
+        {"bad.jsonl", "not json\n[1]\n{\"a\":tru}\n",
+         "Unable to parse file: No valid JSON objects found in JSONL file."},
         {"keyless.jsonl", "{}\n{ }\n", "Unable to parse file: No valid JSON objects found in JSONL file."},
         {"empty.json", "[]", "The selected file is empty."},
         {"spaced.json", " [ ]\n", "The selected file is empty."},
@@ -241,9 +245,11 @@ TEST(JsonLoading, FailuresCarryTheirUserFacingText) {
     for (const Case& c : cases) EXPECT_EQ(loadError(dir.write(c.name, c.bytes)), c.error) << c.name;
 
     // Documents that are not JSON report simdjson's description of the fault.
-    const std::string notJson[] = {"[{\"a\":1}",   "[{\"a\":1}] x", "[{\"a\":1}, tru]", "[{\"a\":01}]",
-                                   "[{\"a\":1},]", "42 43",        "[\"a\nb\"]",        "  ",
-                                   "[{\"a\" 1}]",  "nul"};
+    const std::string notJson[] = {"[{\"a\":1}",       "[{\"a\":1}] x",
+                                   "[{\"a\":1}, tru]", "[{\"a\":01}]",
+                                   "[{\"a\":1},]",     "42 43",
+                                   "[\"a\nb\"]",       "  ",
+                                   "[{\"a\" 1}]",      "nul"};
     for (const std::string& bytes : notJson) {
         const std::string error = loadError(dir.write("x.json", bytes));
         EXPECT_EQ(error.rfind("Unable to parse file: Invalid JSON: ", 0), 0u) << bytes << " → " << error;

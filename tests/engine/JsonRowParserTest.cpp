@@ -57,10 +57,26 @@ TEST(ParseJSONLRow, RowsThatAreNoJsonObjectGiveEmptyCells) {
     const Cells headers{"a", "b"};
     const Cells empty{"", ""};
     const std::string rows[] = {
-        "not json",     "[1,2]",          "42",          R"("a")",         R"({"a":1,})",     R"({"a":1} x)",
-        R"({"a":1)",    R"({"a":01})",    R"({"a":1.})", R"({"a":-})",     R"({"a":tru})",    R"({"a":nul})",
-        R"({"a":"x"y})", R"({"a":[1,2}})", R"({"a" 1})",  R"({"a":1}{"b":2})", R"({"a":1,"b":12abc})",
-        R"({"zz":truth,"a":1})", "{\"a\":\"tab\there\"}", "",
+        "not json",
+        "[1,2]",
+        "42",
+        R"("a")",
+        R"({"a":1,})",
+        R"({"a":1} x)",
+        R"({"a":1)",
+        R"({"a":01})",
+        R"({"a":1.})",
+        R"({"a":-})",
+        R"({"a":tru})",
+        R"({"a":nul})",
+        R"({"a":"x"y})",
+        R"({"a":[1,2}})",
+        R"({"a" 1})",
+        R"({"a":1}{"b":2})",
+        R"({"a":1,"b":12abc})",
+        R"({"zz":truth,"a":1})",
+        "{\"a\":\"tab\there\"}",
+        "",
     };
     for (const std::string& row : rows) EXPECT_EQ(parse(row, headers), empty) << row;
     EXPECT_EQ(parse(R"({"a":1})", {}), Cells{});
@@ -75,8 +91,7 @@ TEST(ParseJSONLRow, LastOfRepeatedKeysWinsAndMissingKeysAreEmpty) {
 }
 
 TEST(ParseJSONLRow, InvalidUtf8IsRepairedNotRejected) {
-    EXPECT_EQ(parse("{\"a\":\"x\xFFy\",\"b\xC3\":1}", {"a", "b\xEF\xBF\xBD"}),
-              (Cells{"x\xEF\xBF\xBDy", "1"}));
+    EXPECT_EQ(parse("{\"a\":\"x\xFFy\",\"b\xC3\":1}", {"a", "b\xEF\xBF\xBD"}), (Cells{"x\xEF\xBF\xBDy", "1"}));
 }
 
 TEST(ParseJSONLRow, ReadsARowInPlaceWithoutLookingPastItsEnd) {
@@ -89,15 +104,15 @@ TEST(ParseJSONLRow, ReadsARowInPlaceWithoutLookingPastItsEnd) {
     EXPECT_EQ(TabularEngine::parseJSONLRow(data, 7, 13, headers), (Cells{""}));   // `{"a":2` then `}`
     EXPECT_EQ(TabularEngine::parseJSONLRow(data, 17, 24, headers), (Cells{""}));  // `{"a":"x` then `"}`
     EXPECT_EQ(TabularEngine::parseJSONLRow(data, 17, 26, headers), (Cells{"x"}));
-    EXPECT_EQ(TabularEngine::parseJSONLRow(data, 0, 99, headers), (Cells{""}));   // out of range
+    EXPECT_EQ(TabularEngine::parseJSONLRow(data, 0, 99, headers), (Cells{""}));  // out of range
 }
 
 TEST(ParseJSONLRow, ThreadsDecodeConcurrently) {
     std::string lines;
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     for (int i = 0; i < 400; ++i) {
-        const std::string line = R"({"n":)" + std::to_string(i) + R"(,"s":"r)" + std::to_string(i) +
-                                 R"(","o":{"y":)" + std::to_string(i) + R"(,"x":0}})";
+        const std::string line = R"({"n":)" + std::to_string(i) + R"(,"s":"r)" + std::to_string(i) + R"(","o":{"y":)" +
+                                 std::to_string(i) + R"(,"x":0}})";
         ranges.emplace_back(lines.size(), lines.size() + line.size());
         lines += line + "\n";
     }

@@ -50,7 +50,9 @@ TEST(FormatDetection, SniffsTheFirstLineOutsideQuotes) {
     EXPECT_EQ(sniffDelimiter("a\tb;c;d"), ';');
     EXPECT_EQ(sniffDelimiter(""), ',');
     EXPECT_EQ(sniffDelimiter("\xEF\xBB\xBF"), ',');
-    EXPECT_EQ(sniffDelimiter("\xEF\xBB\xBF" "a;b"), ';');
+    EXPECT_EQ(sniffDelimiter("\xEF\xBB\xBF"
+                             "a;b"),
+              ';');
     // A quote opens a quoted field only at a field start: here it is an inch mark.
     EXPECT_EQ(sniffDelimiter("5\"3;x;y,z\n1;2;3\n"), ';');
     EXPECT_EQ(sniffDelimiter("a,b,5\"\tc\td\te\n"), '\t');
@@ -162,7 +164,8 @@ TEST(LoadFile, LargeJsonLinesFilesAreIndexedWhileTheyAreRead) {
     }
     TempDir dir;
     DatasetPtr loaded = TabularEngine::loadFile(dir.write("big.jsonl", text));
-    DatasetPtr built = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "big.jsonl", TabularFormat::jsonl);
+    DatasetPtr built =
+        TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "big.jsonl", TabularFormat::jsonl);
     EXPECT_EQ(loaded->format, TabularFormat::jsonl);
     ASSERT_EQ(loaded->rowCount(), built->rowCount());
     EXPECT_TRUE(std::equal(loaded->rowOffsets.begin(), loaded->rowOffsets.end(), built->rowOffsets.begin()));

@@ -58,7 +58,7 @@ TEST(NumberRule, AcceptsExactlyTheCLiterals) {
         {"0x", std::nullopt},
         {"0xg", std::nullopt},
         {"infinit", std::nullopt},
-        {"1e400", std::nullopt},   // overflow is not a number
+        {"1e400", std::nullopt},  // overflow is not a number
         {"-1e400", std::nullopt},
         {"0x1p99999", std::nullopt},
         {"12abc", std::nullopt},
@@ -116,7 +116,8 @@ TEST(NumberRule, IgnoresTheProcessLocale) {
     // Builds a German locale (decimal comma) in a temporary folder, makes it the process's
     // numeric locale as the window does with setlocale, and checks that nothing changes.
     TempDir dir;
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (dir.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef or the de_DE locale source is not installed";
     const std::string previousPath = std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "";
     const std::string previousLocale = std::setlocale(LC_NUMERIC, nullptr);
@@ -130,6 +131,8 @@ TEST(NumberRule, IgnoresTheProcessLocale) {
     EXPECT_FALSE(NumberRule::parse("2,5").has_value());
 
     std::setlocale(LC_NUMERIC, previousLocale.c_str());
-    if (previousPath.empty()) unsetenv("LOCPATH");
-    else setenv("LOCPATH", previousPath.c_str(), 1);
+    if (previousPath.empty())
+        unsetenv("LOCPATH");
+    else
+        setenv("LOCPATH", previousPath.c_str(), 1);
 }

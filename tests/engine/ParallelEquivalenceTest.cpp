@@ -20,12 +20,15 @@ struct Random {
         return (state >> 16) % bound;
     }
     template <typename T, std::size_t N>
-    const T& pick(const T (&choices)[N]) { return choices[next(N)]; }
+    const T& pick(const T (&choices)[N]) {
+        return choices[next(N)];
+    }
 };
 
 const char* const kNumbers[] = {"1", "2", "2", "-0", "0", "1e3", "NaN", "inf", "-inf", "", "007", "2.50", "x", "-3"};
-const char* const kTexts[] = {"caf\xC3\xA9", "cafe\xCC\x81", "Cafe", "", "b", "b", "\xC3\x85ngstr\xC3\xB6m",
-                              "\xE2\x84\xAB", "A\xCC\x8A", "zeta", "\"q,\"", "customs hold", "10"};
+const char* const kTexts[] = {
+    "caf\xC3\xA9", "cafe\xCC\x81", "Cafe",         "",  "b", "b", "\xC3\x85ngstr\xC3\xB6m", "\xE2\x84\xAB", "A\xCC\x8A",
+    "zeta",        "\"q,\"",       "customs hold", "10"};
 
 // Rows of: an id with repeats, a mostly numeric column, a text column, and a serial whose values
 // rarely repeat (statistics tally such columns by value partition); as CSV or JSON Lines.
@@ -34,15 +37,16 @@ std::string randomRows(Random& random, int rows, bool json) {
     for (int row = 0; row < rows; ++row) {
         const std::string id = "K" + std::to_string(random.next(static_cast<unsigned>(rows / 2)));
         const char* spellings[] = {"", "", "", "caf\xC3\xA9", "cafe\xCC\x81", "0"};
-        const std::string serial = random.next(30) == 0 ? std::string("0") + random.pick(spellings)
-                                                        : std::to_string(row % 40 == 39 ? row - 1 : row) + random.pick(spellings);
+        const std::string serial = random.next(30) == 0
+                                       ? std::string("0") + random.pick(spellings)
+                                       : std::to_string(row % 40 == 39 ? row - 1 : row) + random.pick(spellings);
         const std::string amount = random.pick(kNumbers);
         const std::string label = random.pick(kTexts);
         if (json) {
             std::string escaped;
             for (char c : label) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
-            text += "{\"id\":\"" + id + "\",\"amount\":\"" + amount + "\",\"label\":\"" + escaped +
-                    "\",\"serial\":\"" + serial + "\"}\n";
+            text += "{\"id\":\"" + id + "\",\"amount\":\"" + amount + "\",\"label\":\"" + escaped + "\",\"serial\":\"" +
+                    serial + "\"}\n";
         } else {
             const bool quote = label.find_first_of(",\"") != std::string::npos;
             std::string field = label;
@@ -60,7 +64,8 @@ std::string randomRows(Random& random, int rows, bool json) {
 std::vector<DatasetPtr> datasets() {
     Random random{99};
     return {loadCsv(randomRows(random, 1000, false)),
-            loadCsv(randomRows(random, 500, false), {ColumnType::string, ColumnType::doubleValue, ColumnType::string, ColumnType::integer}),
+            loadCsv(randomRows(random, 500, false),
+                    {ColumnType::string, ColumnType::doubleValue, ColumnType::string, ColumnType::integer}),
             TabularEngine::loadData(ByteBuffer::copyOf(randomRows(random, 600, true)), std::nullopt, "r.jsonl",
                                     TabularFormat::jsonl)};
 }
@@ -82,7 +87,8 @@ constexpr std::size_t kOnePass = SIZE_MAX;        // one range: the single-threa
 
 TEST(ParallelEquivalence, FilterGivesTheRowsOfOnePass) {
     for (const DatasetPtr& dataset : datasets()) {
-        for (const char* query : {"b", "CAFE", "k1", "\"q", "caf\xC3\xA9", "\xC3\xA5ngstr", "^K1\\d$", "^$", "2\\.5|inf"}) {
+        for (const char* query :
+             {"b", "CAFE", "k1", "\"q", "caf\xC3\xA9", "\xC3\xA5ngstr", "^K1\\d$", "^$", "2\\.5|inf"}) {
             for (bool caseSensitive : {false, true}) {
                 const bool isRegex = std::string_view(query).find_first_of("^\\|$") != std::string_view::npos;
                 RowIndices expected;

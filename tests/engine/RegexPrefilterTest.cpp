@@ -17,7 +17,9 @@ struct Random {
         return (state >> 16) % bound;
     }
     template <typename T, std::size_t N>
-    const T& pick(const T (&choices)[N]) { return choices[next(N)]; }
+    const T& pick(const T (&choices)[N]) {
+        return choices[next(N)];
+    }
 };
 
 // The rows with a cell, as TabularDataset::row gives it, that the pattern matches on its own.
@@ -37,8 +39,17 @@ RowIndices matchCellByCell(const TabularDataset& dataset, const std::string& pat
 
 // Pieces of cells: ASCII of both cases, quotes and delimiters, and characters that case-insensitive
 // matching folds onto ASCII letters (long s, Kelvin sign, sharp s, the fi ligature).
-const char* const kPieces[] = {"a",  "S",  "k",  "\"",  ",",  " ",  "9007", "5",  "ss", "x\"y", "\xC5\xBF", "\n", "5\r\n",
-                               "\xE2\x84\xAA", "\xC3\x9F", "\xEF\xAC\x81", "fi", "AB", "-", ".", "\xC3\xA9", "s"};
+const char* const kPieces[] = {"a",        "S",
+                               "k",        "\"",
+                               ",",        " ",
+                               "9007",     "5",
+                               "ss",       "x\"y",
+                               "\xC5\xBF", "\n",
+                               "5\r\n",    "\xE2\x84\xAA",
+                               "\xC3\x9F", "\xEF\xAC\x81",
+                               "fi",       "AB",
+                               "-",        ".",
+                               "\xC3\xA9", "s"};
 
 std::string randomCsv(Random& random, int rows) {
     std::string text = "h1,h2,h3\n";
@@ -61,7 +72,8 @@ std::string randomCsv(Random& random, int rows) {
 // Patterns around literals taken from the data, with the syntax the literal reader must see through.
 std::string randomPattern(Random& random) {
     const char* literals[] = {"ss", "SS", "k", "K", "9007", "fi", "FI", "ab", "a\"", "x\"y", "s,a", "\\.", "-5", "a b"};
-    const char* around[] = {"", "^", "$", ".", ".*", "^", "$", "\\n", "+$", "\\d", "(a|s)", "[ks]", "\\w+", "?", "*", "+", "{2}", "|k",
+    const char* around[] = {"",     "^",       "$",     ".",       ".*",      "^",       "$",  "\\n", "+$",
+                            "\\d",  "(a|s)",   "[ks]",  "\\w+",    "?",       "*",       "+",  "{2}", "|k",
                             "(?i)", "\\Qa\\E", "[^,]*", "(?:ss)+", "\\x{53}", "\\u017F", "\\S"};
     std::string pattern;
     for (unsigned n = 1 + random.next(3); n > 0; --n) {
@@ -77,33 +89,29 @@ TEST(RegexRequiredLiteral, ReadsOnlyWhatEveryMatchMustHold) {
     const std::pair<const char*, const char*> cases[] = {
         {"^9007.*5$", "9007"},
         {"customs hold", "customs hold"},
-        {"ab?cd", "cd"},        // b may be missing, so the run stops before it
+        {"ab?cd", "cd"},  // b may be missing, so the run stops before it
         {"abcd*e", "abc"},
-        {"xy+z", "xy"},         // y at least once: kept, but the run ends
+        {"xy+z", "xy"},  // y at least once: kept, but the run ends
         {"a{2}bc", "bc"},
-        {"a\\.b\\d", "a.b"},    // escaped punctuation is literal, \d ends the run
-        {"(abc)def", "def"},    // groups are not looked into
+        {"a\\.b\\d", "a.b"},  // escaped punctuation is literal, \d ends the run
+        {"(abc)def", "def"},  // groups are not looked into
         {"[abc]xyz", "xyz"},
         {"[]x]yz", "yz"},
         {"caf\xC3\xA9s", "caf"},  // non-ASCII ends a run
-        {"a|b", ""},            // alternation: nothing is required
-        {"(?i)abc", ""},        // inline flags change the rest
-        {"\\Qab\\E", ""},       // quoting is not read
-        {"\\x41bc", ""},        // escapes with arguments are not read
+        {"a|b", ""},              // alternation: nothing is required
+        {"(?i)abc", ""},          // inline flags change the rest
+        {"\\Qab\\E", ""},         // quoting is not read
+        {"\\x41bc", ""},          // escapes with arguments are not read
         {"\\1ab", ""},
-        {"abc(", ""},           // an unbalanced group
+        {"abc(", ""},  // an unbalanced group
     };
     for (const auto& [pattern, literal] : cases) EXPECT_EQ(requiredRegexLiteral(pattern), literal) << pattern;
 
     const std::tuple<const char*, const char*, const char*> anchored[] = {
-        {"^9007.*5$", "9007", "5"},
-        {"^ab+c", "ab", ""},     // b at least once: the prefix ends with it
-        {"x\\.y$", "", "x.y"},  // escaped punctuation
-        {"ab+c$", "", "c"},
-        {"^a?b", "", ""},
-        {"\\^ab\\$", "", ""},   // escaped anchors are characters
-        {"^abc$", "abc", "abc"},
-        {"^a|b$", "", ""},
+        {"^9007.*5$", "9007", "5"}, {"^ab+c", "ab", ""},  // b at least once: the prefix ends with it
+        {"x\\.y$", "", "x.y"},                            // escaped punctuation
+        {"ab+c$", "", "c"},         {"^a?b", "", ""},    {"\\^ab\\$", "", ""},  // escaped anchors are characters
+        {"^abc$", "abc", "abc"},    {"^a|b$", "", ""},
     };
     for (const auto& [pattern, prefix, suffix] : anchored) {
         const AnchoredRegexLiterals literals = anchoredRegexLiterals(pattern);
@@ -121,7 +129,8 @@ TEST(RegexRequiredLiteral, PrefilteredSearchNeverDropsARowTheCellMatcherAccepts)
         for (int p = 0; p < 60; ++p) {
             const std::string pattern = randomPattern(random);
             for (bool caseSensitive : {false, true}) {
-                EXPECT_EQ(filterRowIndices(*csv, pattern, true, caseSensitive), matchCellByCell(*csv, pattern, caseSensitive))
+                EXPECT_EQ(filterRowIndices(*csv, pattern, true, caseSensitive),
+                          matchCellByCell(*csv, pattern, caseSensitive))
                     << "pattern '" << pattern << "' case-sensitive " << caseSensitive;
             }
         }
@@ -133,11 +142,13 @@ TEST(RegexRequiredLiteral, PrefilteredSearchNeverDropsARowTheCellMatcherAccepts)
     }
     // JSON rows spell cells with escapes; the literal must still be found where the cell holds it.
     DatasetPtr json = TabularEngine::loadData(
-        ByteBuffer::copyOf("{\"a\":\"\\u0073s\",\"b\":1}\n{\"a\":\"x\\\"y\",\"b\":2.50}\n{\"a\":\"\xC5\xBFS\",\"b\":9007e0}\n"),
+        ByteBuffer::copyOf(
+            "{\"a\":\"\\u0073s\",\"b\":1}\n{\"a\":\"x\\\"y\",\"b\":2.50}\n{\"a\":\"\xC5\xBFS\",\"b\":9007e0}\n"),
         std::nullopt, "r.jsonl", TabularFormat::jsonl);
     for (const char* pattern : {"ss", "x\"y", "2\\.5", "9007", "SS"}) {
         for (bool caseSensitive : {false, true}) {
-            EXPECT_EQ(filterRowIndices(*json, pattern, true, caseSensitive), matchCellByCell(*json, pattern, caseSensitive))
+            EXPECT_EQ(filterRowIndices(*json, pattern, true, caseSensitive),
+                      matchCellByCell(*json, pattern, caseSensitive))
                 << pattern;
         }
     }

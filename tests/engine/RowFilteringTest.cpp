@@ -31,7 +31,7 @@ TEST(RowFiltering, PlainAsciiSearchMatchesTheCellsNotTheStoredBytes) {
         "xABCx,3\n"               // 2
         "a,b\n"                   // 3: 'a,b' spans two cells
         "\"say \"\"hi\"\"\",4\n"  // 4: the cell say "hi", written quoted with doubled quotes
-        "\xC3\x89t\xC3\xA9,5\n"    // 5: Été
+        "\xC3\x89t\xC3\xA9,5\n"   // 5: Été
         "none,6\n"                // 6
         "\"q\"junk,7\n"           // 7: the bytes after a closing quote are no part of the cell
         "12\" pipe,8\n");         // 8: an inch mark is part of the cell
@@ -39,12 +39,12 @@ TEST(RowFiltering, PlainAsciiSearchMatchesTheCellsNotTheStoredBytes) {
                                 {"ABC", false, false, {0, 1, 2}},
                                 {"abc", false, true, {0}},
                                 {"ABC", false, true, {2}},
-                                {"a,b", false, false, {}},               // never across cells
-                                {"say \"hi\"", false, false, {4}},       // the cell as shown
-                                {"\"\"hi\"\"", false, false, {}},        // the written form is no cell text
+                                {"a,b", false, false, {}},          // never across cells
+                                {"say \"hi\"", false, false, {4}},  // the cell as shown
+                                {"\"\"hi\"\"", false, false, {}},   // the written form is no cell text
                                 {"\"", false, false, {4, 8}},
                                 {"2\" p", false, false, {8}},
-                                {"e", false, false, {6, 8}},              // 'É' and 'é' are not folded for ASCII needles
+                                {"e", false, false, {6, 8}},  // 'É' and 'é' are not folded for ASCII needles
                                 {"t", false, false, {5}},
                                 {",", false, false, {}},
                                 {"junk", false, false, {}},
@@ -74,23 +74,24 @@ TEST(RowFiltering, RowRangePastTheBufferNeverMatches) {
 
 TEST(RowFiltering, PlainSearchOfJsonRowsMatchesTheCellTexts) {
     const std::string lines =
-        "{\"name\":\"a/b\",\"status\":\"open\"}\n"                             // 0
-        "{\"name\":\"say \\\"hi\\\"\",\"status\":\"closed\"}\n"                // 1: say "hi", escaped
-        "{\"name\":\"caf\\u00e9 \\u0041\",\"size\":1.5e2}\n"                   // 2: café A, 150
-        "{\"name\":\"n\",\"tags\":{\"b\": 1, \"a\": [2, 3]},\"on\":true}\n";     // 3: nested, shown compact
-    DatasetPtr jsonl = TabularEngine::loadData(ByteBuffer::copyOf(lines), std::nullopt, "t.jsonl", TabularFormat::jsonl);
+        "{\"name\":\"a/b\",\"status\":\"open\"}\n"                            // 0
+        "{\"name\":\"say \\\"hi\\\"\",\"status\":\"closed\"}\n"               // 1: say "hi", escaped
+        "{\"name\":\"caf\\u00e9 \\u0041\",\"size\":1.5e2}\n"                  // 2: café A, 150
+        "{\"name\":\"n\",\"tags\":{\"b\": 1, \"a\": [2, 3]},\"on\":true}\n";  // 3: nested, shown compact
+    DatasetPtr jsonl =
+        TabularEngine::loadData(ByteBuffer::copyOf(lines), std::nullopt, "t.jsonl", TabularFormat::jsonl);
     expectFilters(*jsonl, {
-                              {"status", false, false, {}},          // a key name is no cell text
+                              {"status", false, false, {}},  // a key name is no cell text
                               {"NAME", false, false, {}},
                               {"a/b", false, false, {0}},
-                              {"say \"hi\"", false, false, {1}},      // the text, not its escapes
+                              {"say \"hi\"", false, false, {1}},  // the text, not its escapes
                               {"\\\"", false, false, {}},
-                              {"\"open", false, false, {}},           // nor a string's quotes
+                              {"\"open", false, false, {}},  // nor a string's quotes
                               {"caf", false, false, {2}},
                               {"\\u00e9", false, false, {}},
-                              {" a", false, false, {2}},              // \u0041 is 'A'
+                              {" a", false, false, {2}},  // \u0041 is 'A'
                               {" A", false, true, {2}},
-                              {"150", false, false, {2}},             // 1.5e2 shows as 150
+                              {"150", false, false, {2}},  // 1.5e2 shows as 150
                               {"e2", false, false, {}},
                               {"{\"a\":[2,3],\"b\":1}", false, false, {3}},
                               {"\"b\": 1", false, false, {}},
@@ -106,29 +107,29 @@ TEST(RowFiltering, PlainSearchOfJsonRowsMatchesTheCellTexts) {
 TEST(RowFiltering, RegularExpressionsMatchSingleCells) {
     DatasetPtr dataset = loadCsv(
         "k,v\n"
-        "abc,1\n"             // 0
-        "a,b\n"               // 1
-        "\"line\nbreak\",x\n" // 2: a cell with a line break
-        "ABC,\n"              // 3: empty second cell
+        "abc,1\n"              // 0
+        "a,b\n"                // 1
+        "\"line\nbreak\",x\n"  // 2: a cell with a line break
+        "ABC,\n"               // 3: empty second cell
         "caf\xC3\xA9,2\n"      // 4
-        "\"x\"\"y\",bb\n");  // 5: a quoted cell with a doubled quote
+        "\"x\"\"y\",bb\n");    // 5: a quoted cell with a doubled quote
     expectFilters(*dataset, {
                                 {"^abc$", true, false, {0, 3}},
                                 {"^abc$", true, true, {0}},
-                                {"a,b", true, false, {}},        // never across cells
+                                {"a,b", true, false, {}},  // never across cells
                                 {"^b$", true, false, {1}},
                                 {"line.break", true, false, {}},  // '.' does not match a line break
                                 {"^break$", true, false, {}},     // ^ and $ are the cell's ends
                                 {"^$", true, false, {3}},         // an empty cell matches
                                 {"^caf.$", true, false, {4}},     // '.' is one character, not one byte
                                 {"\\d", true, false, {0, 4}},
-                                {"(?<=,)b", true, false, {}},      // look-behind cannot see the delimiter
+                                {"(?<=,)b", true, false, {}},  // look-behind cannot see the delimiter
                                 {"(?<!,)b$", true, false, {1, 5}},
                                 {"a(?=,)", true, false, {}},       // nor look-ahead
                                 {"^a\\b", true, false, {1}},       // the cell's end is a word boundary
                                 {"\\bb", true, false, {1, 2, 5}},  // the cell's start is a word boundary
                                 {"^x\"y$", true, false, {5}},      // the decoded text of a quoted cell
-                                {"(", true, false, {}},           // invalid pattern
+                                {"(", true, false, {}},            // invalid pattern
                                 {"[z-a]", true, false, {}},
                             });
 }
@@ -136,19 +137,19 @@ TEST(RowFiltering, RegularExpressionsMatchSingleCells) {
 TEST(RowFiltering, NonAsciiNeedlesMatchCellsWithCaseAndCanonicalEquivalence) {
     DatasetPtr dataset = loadCsv(
         "k,v\n"
-        "caf\xC3\xA9,1\n"        // 0: café, composed
-        "CAFE\xCC\x81,2\n"       // 1: CAFÉ, decomposed
-        "\xC3\x89t\xC3\xA9,3\n"  // 2: Été
-        "e,\xCC\x81x\n"          // 3: 'e' and a cell starting with a combining mark: no match across cells
+        "caf\xC3\xA9,1\n"                   // 0: café, composed
+        "CAFE\xCC\x81,2\n"                  // 1: CAFÉ, decomposed
+        "\xC3\x89t\xC3\xA9,3\n"             // 2: Été
+        "e,\xCC\x81x\n"                     // 3: 'e' and a cell starting with a combining mark: no match across cells
         "\xE2\x84\xABngstr\xC3\xB6m,4\n");  // 4: Ångström with ANGSTROM SIGN
     expectFilters(*dataset, {
-                                {"\xC3\xA9", false, false, {0, 1, 2}},        // é
-                                {"\xC3\x89", false, false, {0, 1, 2}},        // É lower-cases to é
-                                {"\xC3\x89", false, true, {1, 2}},            // case-sensitive: É, composed or not
-                                {"e\xCC\x81", false, false, {0, 1, 2}},       // decomposed needle
+                                {"\xC3\xA9", false, false, {0, 1, 2}},   // é
+                                {"\xC3\x89", false, false, {0, 1, 2}},   // É lower-cases to é
+                                {"\xC3\x89", false, true, {1, 2}},       // case-sensitive: É, composed or not
+                                {"e\xCC\x81", false, false, {0, 1, 2}},  // decomposed needle
                                 {"caf\xC3\xA9", false, true, {0}},
-                                {"\xC3\xA5ngstr", false, false, {4}},          // å matches the Angstrom sign's composition
-                                {"\xC3\xB6m,4", false, false, {}},             // non-ASCII needles never cross cells
+                                {"\xC3\xA5ngstr", false, false, {4}},  // å matches the Angstrom sign's composition
+                                {"\xC3\xB6m,4", false, false, {}},     // non-ASCII needles never cross cells
                             });
     EXPECT_EQ(dataset->cachedRowCount(), 0) << "delimited rows are read from the bytes, not cached";
 }
@@ -162,7 +163,9 @@ struct Random {
         return (state >> 16) % bound;
     }
     template <typename T, std::size_t N>
-    const T& pick(const T (&choices)[N]) { return choices[next(N)]; }
+    const T& pick(const T (&choices)[N]) {
+        return choices[next(N)];
+    }
 };
 
 // The rows whose cells, as TabularDataset::row gives them, contain `needle` (ASCII): the search's definition,
@@ -188,7 +191,8 @@ RowIndices searchCellByCell(const TabularDataset& dataset, std::string needle, b
 }
 
 // Needles: pieces of real cells (so that there are hits) and pieces made of awkward bytes.
-std::vector<std::string> needlesFor(const TabularDataset& dataset, Random& random, const std::vector<std::string>& odd) {
+std::vector<std::string> needlesFor(const TabularDataset& dataset, Random& random,
+                                    const std::vector<std::string>& odd) {
     std::vector<std::string> needles = odd;
     for (int i = 0; i < 60 && dataset.rowCount() > 0; ++i) {
         const RowCellsPtr cells = dataset.row(random.next(static_cast<unsigned>(dataset.rowCount())));
@@ -204,7 +208,8 @@ void expectSearchMatchesCellByCell(const TabularDataset& dataset, const std::vec
     for (const std::string& needle : needles) {
         if (!TextOrder::isAscii(needle)) continue;  // ASCII needles take the prefiltered path
         for (bool caseSensitive : {false, true}) {
-            EXPECT_EQ(filterRowIndices(dataset, needle, false, caseSensitive), searchCellByCell(dataset, needle, caseSensitive))
+            EXPECT_EQ(filterRowIndices(dataset, needle, false, caseSensitive),
+                      searchCellByCell(dataset, needle, caseSensitive))
                 << "needle '" << needle << "' case-sensitive " << caseSensitive;
         }
     }
@@ -235,28 +240,40 @@ TEST(RowFiltering, PlainSearchEqualsACellByCellSearchOnRandomCsv) {
         DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "r",
                                                      delimiter == ',' ? TabularFormat::csv : TabularFormat::tsv);
         ASSERT_EQ(dataset->rowCount(), 300);
-        expectSearchMatchesCellByCell(*dataset, needlesFor(*dataset, random, {"\"", "\"\"", ",", "a,b", "\"a", "b\"", "2\" "}));
+        expectSearchMatchesCellByCell(*dataset,
+                                      needlesFor(*dataset, random, {"\"", "\"\"", ",", "a,b", "\"a", "b\"", "2\" "}));
     }
 }
 
 TEST(RowFiltering, PlainSearchEqualsACellByCellSearchOnRandomJsonLines) {
     Random random{11};
     const char* strings[] = {"\"a\\\"b\"", "\"\\\\x\"", "\"\\u0041b\"", "\"caf\\u00e9\"", "\"x/y\"", "\"1.50\"",
-                             "\"Ab c\"", "\"\\n\"", "\"\""};
-    const char* others[] = {"1.50", "2e3", "-0.5", "15", "1E2", "true", "null", "[1, \"a\"]",
-                            "{\"z\": 1, \"a\": \"Q\"}", "{\"k\":[2.50,{\"b\":\"\\\"\"}]}"};
+                             "\"Ab c\"",   "\"\\n\"",   "\"\""};
+    const char* others[] = {"1.50",
+                            "2e3",
+                            "-0.5",
+                            "15",
+                            "1E2",
+                            "true",
+                            "null",
+                            "[1, \"a\"]",
+                            "{\"z\": 1, \"a\": \"Q\"}",
+                            "{\"k\":[2.50,{\"b\":\"\\\"\"}]}"};
     std::string text;
     for (int row = 0; row < 300; ++row) {
         text += "{";
         for (int member = 0; member < 3; ++member) {
             if (member) text += random.next(2) ? ", " : ",";
-            text += "\"k" + std::to_string(member) + "\":" + (random.next(2) ? random.pick(strings) : random.pick(others));
+            text +=
+                "\"k" + std::to_string(member) + "\":" + (random.next(2) ? random.pick(strings) : random.pick(others));
         }
         text += "}\n";
     }
-    DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "r.jsonl", TabularFormat::jsonl);
+    DatasetPtr dataset =
+        TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "r.jsonl", TabularFormat::jsonl);
     ASSERT_EQ(dataset->rowCount(), 300);
-    expectSearchMatchesCellByCell(*dataset, needlesFor(*dataset, random, {"k0", "\"", "\\", "100", "2000", "e", ".5",
-                                                                          "{\"a\":\"Q\"", "\"a\":\"Q\",\"z\":1", ":", "[1,\"a\"]",
-                                                                          "Ab", "ab", "u0041", "2.5"}));
+    expectSearchMatchesCellByCell(
+        *dataset, needlesFor(*dataset, random,
+                             {"k0", "\"", "\\", "100", "2000", "e", ".5", "{\"a\":\"Q\"", "\"a\":\"Q\",\"z\":1", ":",
+                              "[1,\"a\"]", "Ab", "ab", "u0041", "2.5"}));
 }

@@ -6,10 +6,13 @@
 
 TEST(RowFormatting, CsvFieldRule) {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", "plain"},     {"", ""},
+        {"plain", "plain"},
+        {"", ""},
         {"  spaced\t", "  spaced\t"},
-        {"a,b", "\"a,b\""},      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\r", "\"cr\r\""},
         {"semi;colon", "semi;colon"},
     };
     for (const auto& [field, expected] : cases) EXPECT_EQ(escapeCSVField(field), expected) << field;

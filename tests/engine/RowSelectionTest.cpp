@@ -7,8 +7,8 @@
 #include "engine/operations/ColumnStatistics.h"
 
 TEST(RowSelection, RangeListAndNothingReadAlikeAndReachTheOperations) {
-    const DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf("n,m\n5,a\n,b\n7,c\n"), std::nullopt, "t.csv",
-                                                       TabularFormat::csv);
+    const DatasetPtr dataset =
+        TabularEngine::loadData(ByteBuffer::copyOf("n,m\n5,a\n,b\n7,c\n"), std::nullopt, "t.csv", TabularFormat::csv);
     const struct {
         const char* name;
         RowSelection selection;
@@ -25,12 +25,14 @@ TEST(RowSelection, RangeListAndNothingReadAlikeAndReachTheOperations) {
         EXPECT_EQ(c.selection.isAllRows(), c.isAll);
         EXPECT_EQ(c.selection.size(), static_cast<std::int64_t>(c.rows.size()));
         RowIndices read;
-        for (std::int64_t position = 0; position < c.selection.size(); ++position) read.push_back(c.selection[position]);
+        for (std::int64_t position = 0; position < c.selection.size(); ++position)
+            read.push_back(c.selection[position]);
         EXPECT_EQ(read, c.rows);
         EXPECT_EQ(*c.selection.materialized(), c.rows);
         // Only the range stands for "every row"; an empty list is no rows, never all of them.
         EXPECT_EQ(c.selection.indices().has_value(), !c.isAll);
-        EXPECT_EQ(computeColumnStats(*dataset, 0, c.selection.indices()), computeColumnStats(*dataset, 0, std::span(c.rows)));
+        EXPECT_EQ(computeColumnStats(*dataset, 0, c.selection.indices()),
+                  computeColumnStats(*dataset, 0, std::span(c.rows)));
     }
 }
 

@@ -77,8 +77,8 @@ TEST(RowSorting, BadColumnsAndOutOfRangeIndicesLeaveEntriesAsTheyAre) {
 TEST(RowSorting, LargeListsSortLikeTheDefiningComparison) {
     // Enough rows for the radix paths, with many ties, every kind of cell, and both an ascending
     // and a shuffled input list, checked against the comparison written out directly.
-    const char* cells[] = {"", "abc", "B", "-2", "10", "9.5", "1.0", "1", "nan", "inf", "x",
-                           "caf\xC3\xA9", "cafe\xCC\x81", " 5", "-0", "0", "1e3", "0x10"};
+    const char* cells[] = {"",    "abc", "B",           "-2",           "10", "9.5", "1.0", "1",   "nan",
+                           "inf", "x",   "caf\xC3\xA9", "cafe\xCC\x81", " 5", "-0",  "0",   "1e3", "0x10"};
     std::mt19937 random(5);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(cells)) - 1);
     std::string text = "n\n";
@@ -108,7 +108,8 @@ TEST(RowSorting, LargeListsSortLikeTheDefiningComparison) {
                 RowIndices expected = *input;
                 std::stable_sort(expected.begin(), expected.end(), before);
                 EXPECT_EQ(sortedRowIndices(*dataset, *input, 0, ascending), expected)
-                    << "type " << textValue(type) << " ascending " << ascending << " shuffled " << (input == &shuffledRows);
+                    << "type " << textValue(type) << " ascending " << ascending << " shuffled "
+                    << (input == &shuffledRows);
             }
         }
     }

@@ -30,6 +30,6 @@ TEST(SampleDatasetGenerator, FiftyThousandRowDataset) {
     std::vector<std::string> types;
     for (ColumnType type : dataset->columnTypes) types.emplace_back(textValue(type));
     EXPECT_EQ(types, (std::vector<std::string>{"ID (Zero-Preserved)", "ID (Zero-Preserved)", "ID (Zero-Preserved)",
-                                               "ID (Zero-Preserved)", "String", "String", "Double", "Double", "Date", "Bool",
-                                               "String"}));
+                                               "ID (Zero-Preserved)", "String", "String", "Double", "Double", "Date",
+                                               "Bool", "String"}));
 }

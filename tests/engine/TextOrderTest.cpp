@@ -33,19 +33,19 @@ TEST(TextOrder, ComparesByCodePointsOfTheCanonicalComposition) {
         {"", "", 0},
         {"", "a", -1},
         {"abc", "abd", -1},
-        {"ab", "abc", -1},           // a prefix comes first
-        {"B", "a", -1},              // upper case before lower case, no folding
-        {"10", "9", -1},             // no numeric awareness
-        {"Z", "\xC3\xA9", -1},       // ASCII before é (U+00E9)
-        {"caf\xC3\xA9", "cafe\xCC\x81", 0},        // composed and decomposed é are equal
-        {"cafe\xCC\x81s", "caf\xC3\xA9t", -1},     // … and order as the composed form
-        {"e\xCC\x81", "f", 1},                     // é (U+00E9) after f
-        {"e\xCC\x81", "e", 1},                     // a combining mark makes a different, larger letter
-        {"\xE2\x84\xAB", "\xC3\x85", 0},           // ANGSTROM SIGN is canonically Å
+        {"ab", "abc", -1},                              // a prefix comes first
+        {"B", "a", -1},                                 // upper case before lower case, no folding
+        {"10", "9", -1},                                // no numeric awareness
+        {"Z", "\xC3\xA9", -1},                          // ASCII before é (U+00E9)
+        {"caf\xC3\xA9", "cafe\xCC\x81", 0},             // composed and decomposed é are equal
+        {"cafe\xCC\x81s", "caf\xC3\xA9t", -1},          // … and order as the composed form
+        {"e\xCC\x81", "f", 1},                          // é (U+00E9) after f
+        {"e\xCC\x81", "e", 1},                          // a combining mark makes a different, larger letter
+        {"\xE2\x84\xAB", "\xC3\x85", 0},                // ANGSTROM SIGN is canonically Å
         {"a\xCC\xA3\xCC\x87", "a\xCC\x87\xCC\xA3", 0},  // combining marks in either canonical order
-        {"a\xCC\x81x", "a\xCC\x81y", -1},          // equal non-ASCII prefix, ASCII difference after it
-        {"\xC3\xA9", "\xF0\x9F\x98\x80", -1},      // U+00E9 before U+1F600
-        {"\xEF\xBD\x81", "\xF0\x9F\x98\x80", -1},  // U+FF41 before U+1F600 (code points, not UTF-16)
+        {"a\xCC\x81x", "a\xCC\x81y", -1},               // equal non-ASCII prefix, ASCII difference after it
+        {"\xC3\xA9", "\xF0\x9F\x98\x80", -1},           // U+00E9 before U+1F600
+        {"\xEF\xBD\x81", "\xF0\x9F\x98\x80", -1},       // U+FF41 before U+1F600 (code points, not UTF-16)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sign(TextOrder::compare(c.a, c.b)), c.expected) << c.a << " vs " << c.b;
@@ -57,8 +57,20 @@ TEST(TextOrder, ComparesByCodePointsOfTheCanonicalComposition) {
 TEST(TextOrder, FastPathsAgreeWithFullNormalisation) {
     // Random texts over ASCII letters, a precomposed letter, combining marks and a Hangul
     // syllable with its jamo, so differences fall on and next to every kind of character.
-    const char* pieces[] = {"a", "b", "e", "B", "\xCC\x81", "\xCC\xA3", "\xCC\x87", "\xC3\xA9",
-                            "\xE1\x84\x80", "\xE1\x85\xA1", "\xEA\xB0\x80", "z", "\xE2\x84\xAB", "A\xCC\x8A"};
+    const char* pieces[] = {"a",
+                            "b",
+                            "e",
+                            "B",
+                            "\xCC\x81",
+                            "\xCC\xA3",
+                            "\xCC\x87",
+                            "\xC3\xA9",
+                            "\xE1\x84\x80",
+                            "\xE1\x85\xA1",
+                            "\xEA\xB0\x80",
+                            "z",
+                            "\xE2\x84\xAB",
+                            "A\xCC\x8A"};
     std::mt19937 random(7);
     std::uniform_int_distribution<int> piece(0, static_cast<int>(std::size(pieces)) - 1);
     std::uniform_int_distribution<int> length(0, 5);

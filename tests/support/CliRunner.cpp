@@ -10,8 +10,10 @@
 std::string shellQuoted(const std::string& argument) {
     std::string out = "'";
     for (char c : argument) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 struct CliResult {
-    int status = -1;     // exit status
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int status = -1;  // exit status
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 CliResult runCli(const std::vector<std::string>& arguments);

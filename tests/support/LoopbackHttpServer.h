@@ -22,10 +22,10 @@ class QTcpServer;
 class QTcpSocket;
 
 struct CapturedRequest {
-    QByteArray method;                    // "POST"
-    QByteArray path;                      // "/api/event", without the query
-    QByteArray target;                    // the request line's target, query included
-    QMap<QByteArray, QByteArray> headers; // names lower-cased
+    QByteArray method;                     // "POST"
+    QByteArray path;                       // "/api/event", without the query
+    QByteArray target;                     // the request line's target, query included
+    QMap<QByteArray, QByteArray> headers;  // names lower-cased
     QByteArray body;
 
     QByteArray header(const QByteArray& lowerCaseName) const { return headers.value(lowerCaseName); }
@@ -33,11 +33,11 @@ struct CapturedRequest {
 
 struct ScriptedResponse {
     int status = 200;
-    QByteArray body = {};                              // sent as it is
+    QByteArray body = {};  // sent as it is
     QByteArray contentType = "application/json";
-    QMap<QByteArray, QByteArray> extraHeaders = {};    // e.g. "Location", "Set-Cookie"
-    int delayMs = 0;                                   // wait this long before answering
-    bool neverAnswer = false;                          // keep the request hanging
+    QMap<QByteArray, QByteArray> extraHeaders = {};  // e.g. "Location", "Set-Cookie"
+    int delayMs = 0;                                 // wait this long before answering
+    bool neverAnswer = false;                        // keep the request hanging
 };
 
 class LoopbackHttpServer : public QObject {
@@ -69,11 +69,11 @@ private:
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const ScriptedResponse& response);
 
-    QTcpServer* server_ = nullptr;                       // listening on 127.0.0.1
-    QHash<QTcpSocket*, QByteArray> pending_;             // bytes of a request not yet complete
-    QHash<QByteArray, ScriptedResponse> responses_;      // per path
-    ScriptedResponse defaultResponse_;                   // for other paths
-    std::vector<CapturedRequest> requests_;              // in arrival order
+    QTcpServer* server_ = nullptr;                   // listening on 127.0.0.1
+    QHash<QTcpSocket*, QByteArray> pending_;         // bytes of a request not yet complete
+    QHash<QByteArray, ScriptedResponse> responses_;  // per path
+    ScriptedResponse defaultResponse_;               // for other paths
+    std::vector<CapturedRequest> requests_;          // in arrival order
 };
 
 // Sets an environment variable for the lifetime of the object and restores it afterwards.
