@@ -11,20 +11,9 @@
 #include "engine/operations/ParallelRanges.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
+#include "support/TestRandom.h"
 
 namespace {
-struct Random {
-    unsigned state;
-    unsigned next(unsigned bound) {
-        state = state * 1103515245 + 12345;
-        return (state >> 16) % bound;
-    }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&choices)[N]) {
-        return choices[next(N)];
-    }
-};
-
 const char* const kNumbers[] = {"1", "2", "2", "-0", "0", "1e3", "NaN", "inf", "-inf", "", "007", "2.50", "x", "-3"};
 const char* const kTexts[] = {
     "caf\xC3\xA9", "cafe\xCC\x81", "Cafe",         "",  "b", "b", "\xC3\x85ngstr\xC3\xB6m", "\xE2\x84\xAB", "A\xCC\x8A",
@@ -32,7 +21,7 @@ const char* const kTexts[] = {
 
 // Rows of: an id with repeats, a mostly numeric column, a text column, and a serial whose values
 // rarely repeat (statistics tally such columns by value partition); as CSV or JSON Lines.
-std::string randomRows(Random& random, int rows, bool json) {
+std::string randomRows(TestRandom& random, int rows, bool json) {
     std::string text = json ? "" : "id,amount,label,serial\n";
     for (int row = 0; row < rows; ++row) {
         const std::string id = "K" + std::to_string(random.next(static_cast<unsigned>(rows / 2)));
@@ -62,7 +51,7 @@ std::string randomRows(Random& random, int rows, bool json) {
 }
 
 std::vector<DatasetPtr> datasets() {
-    Random random{99};
+    TestRandom random{99};
     return {loadCsv(randomRows(random, 1000, false)),
             loadCsv(randomRows(random, 500, false),
                     {ColumnType::string, ColumnType::doubleValue, ColumnType::string, ColumnType::integer}),
@@ -71,7 +60,7 @@ std::vector<DatasetPtr> datasets() {
 }
 
 // A shuffled part of the rows with some rows listed twice: a list that is not in row order.
-RowIndices shuffledSubset(std::int64_t rowCount, Random& random) {
+RowIndices shuffledSubset(std::int64_t rowCount, TestRandom& random) {
     RowIndices rows;
     for (std::int64_t i = 0; i < rowCount; ++i) {
         if (random.next(3)) rows.push_back(i);
@@ -107,7 +96,7 @@ TEST(ParallelEquivalence, FilterGivesTheRowsOfOnePass) {
 }
 
 TEST(ParallelEquivalence, SortKeepsTheOrderAndTiesOfOnePass) {
-    Random random{3};
+    TestRandom random{3};
     for (const DatasetPtr& dataset : datasets()) {
         const RowIndices all = firstRows(dataset->rowCount());
         const RowIndices subset = shuffledSubset(dataset->rowCount(), random);
@@ -132,7 +121,7 @@ TEST(ParallelEquivalence, SortKeepsTheOrderAndTiesOfOnePass) {
 }
 
 TEST(ParallelEquivalence, StatisticsEqualThoseOfOnePass) {
-    Random random{4};
+    TestRandom random{4};
     for (const DatasetPtr& dataset : datasets()) {
         const RowIndices subset = shuffledSubset(dataset->rowCount(), random);
         for (std::int64_t column = 0; column < dataset->columnCount(); ++column) {

@@ -8,20 +8,9 @@
 #include "engine/operations/ParallelRanges.h"
 #include "engine/operations/RegexRequiredLiteral.h"
 #include "engine/operations/RowFiltering.h"
+#include "support/TestRandom.h"
 
 namespace {
-struct Random {
-    unsigned state;
-    unsigned next(unsigned bound) {
-        state = state * 1103515245 + 12345;
-        return (state >> 16) % bound;
-    }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&choices)[N]) {
-        return choices[next(N)];
-    }
-};
-
 // The rows with a cell, as TabularDataset::row gives it, that the pattern matches on its own.
 RowIndices matchCellByCell(const TabularDataset& dataset, const std::string& pattern, bool caseSensitive) {
     CellRegexMatcher matcher(pattern, caseSensitive, {});
@@ -51,7 +40,7 @@ const char* const kPieces[] = {"a",        "S",
                                "-",        ".",
                                "\xC3\xA9", "s"};
 
-std::string randomCsv(Random& random, int rows) {
+std::string randomCsv(TestRandom& random, int rows) {
     std::string text = "h1,h2,h3\n";
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < 3; ++column) {
@@ -70,7 +59,7 @@ std::string randomCsv(Random& random, int rows) {
 }
 
 // Patterns around literals taken from the data, with the syntax the literal reader must see through.
-std::string randomPattern(Random& random) {
+std::string randomPattern(TestRandom& random) {
     const char* literals[] = {"ss", "SS", "k", "K", "9007", "fi", "FI", "ab", "a\"", "x\"y", "s,a", "\\.", "-5", "a b"};
     const char* around[] = {"",     "^",       "$",     ".",       ".*",      "^",       "$",  "\\n", "+$",
                             "\\d",  "(a|s)",   "[ks]",  "\\w+",    "?",       "*",       "+",  "{2}", "|k",
@@ -121,7 +110,7 @@ TEST(RegexRequiredLiteral, ReadsOnlyWhatEveryMatchMustHold) {
 }
 
 TEST(RegexRequiredLiteral, PrefilteredSearchNeverDropsARowTheCellMatcherAccepts) {
-    Random random{2024};
+    TestRandom random{2024};
     for (int round = 0; round < 4; ++round) {
         DatasetPtr csv = loadCsv(randomCsv(random, 200));
         ASSERT_EQ(csv->rowCount(), 200);
@@ -155,7 +144,7 @@ TEST(RegexRequiredLiteral, PrefilteredSearchNeverDropsARowTheCellMatcherAccepts)
 }
 
 TEST(CellRegexMatcher, MatchesInPlaceThroughAWindowThatMovesAlongTheBytes) {
-    Random random{5};
+    TestRandom random{5};
     std::string data;
     std::vector<std::pair<std::size_t, std::size_t>> cells;
     for (int i = 0; i < 400; ++i) {

@@ -6,6 +6,7 @@
 #include "OperationsFixtures.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/core/TextOrder.h"
+#include "support/TestRandom.h"
 
 namespace {
 struct FilterCase {
@@ -155,19 +156,6 @@ TEST(RowFiltering, NonAsciiNeedlesMatchCellsWithCaseAndCanonicalEquivalence) {
 }
 
 namespace {
-// A small deterministic generator for the random-data tests.
-struct Random {
-    unsigned state;
-    unsigned next(unsigned bound) {
-        state = state * 1103515245 + 12345;
-        return (state >> 16) % bound;
-    }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&choices)[N]) {
-        return choices[next(N)];
-    }
-};
-
 // The rows whose cells, as TabularDataset::row gives them, contain `needle` (ASCII): the search's definition,
 // with 'A'–'Z' folded on the cell side unless case-sensitive.
 RowIndices searchCellByCell(const TabularDataset& dataset, std::string needle, bool caseSensitive) {
@@ -191,7 +179,7 @@ RowIndices searchCellByCell(const TabularDataset& dataset, std::string needle, b
 }
 
 // Needles: pieces of real cells (so that there are hits) and pieces made of awkward bytes.
-std::vector<std::string> needlesFor(const TabularDataset& dataset, Random& random,
+std::vector<std::string> needlesFor(const TabularDataset& dataset, TestRandom& random,
                                     const std::vector<std::string>& odd) {
     std::vector<std::string> needles = odd;
     for (int i = 0; i < 60 && dataset.rowCount() > 0; ++i) {
@@ -217,7 +205,7 @@ void expectSearchMatchesCellByCell(const TabularDataset& dataset, const std::vec
 }  // namespace
 
 TEST(RowFiltering, PlainSearchEqualsACellByCellSearchOnRandomCsv) {
-    Random random{7};
+    TestRandom random{7};
     const char* pieces[] = {"a", "B", "\"", ",", " ", "x\"y", "ab", "\n", "12\"", "Ab", ";", "\xC3\xA9"};
     for (char delimiter : {',', '\t'}) {
         std::string text = delimiter == ',' ? "h1,h2,h3\n" : "h1\th2\th3\n";
@@ -246,7 +234,7 @@ TEST(RowFiltering, PlainSearchEqualsACellByCellSearchOnRandomCsv) {
 }
 
 TEST(RowFiltering, PlainSearchEqualsACellByCellSearchOnRandomJsonLines) {
-    Random random{11};
+    TestRandom random{11};
     const char* strings[] = {"\"a\\\"b\"", "\"\\\\x\"", "\"\\u0041b\"", "\"caf\\u00e9\"", "\"x/y\"", "\"1.50\"",
                              "\"Ab c\"",   "\"\\n\"",   "\"\""};
     const char* others[] = {"1.50",
