@@ -17,6 +17,21 @@ std::size_t partitionOf(std::uint64_t hash) { return static_cast<std::size_t>(ha
 
 // The first eight bytes of `text` as a big-endian number, zero-padded: when two texts' prefixes
 // differ, they order the texts as their bytes do.
+// Moves the numbers of every range into `figures` in range order, releasing each range's copy,
+// and sums them in that order: the order one pass adds them in, so the mean is the same to the bit.
+template <typename Range>
+void moveNumbers(std::vector<std::unique_ptr<Range>>& ranges, TallyFigures& figures) {
+    std::size_t numberCount = 0;
+    for (const auto& range : ranges) numberCount += range->numbers().size();
+    figures.numbers.reserve(numberCount);
+    for (const auto& range : ranges) {
+        HugeVector<double>& numbers = range->numbers();
+        figures.numbers.insert(figures.numbers.end(), numbers.begin(), numbers.end());
+        HugeVector<double>().swap(numbers);
+    }
+    for (double number : figures.numbers) figures.numberSum += number;
+}
+
 std::uint64_t orderPrefix(std::string_view text) {
     std::uint64_t prefix = 0;
     for (std::size_t i = 0; i < std::min<std::size_t>(text.size(), 8); ++i) {
@@ -132,19 +147,11 @@ TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& range
     if (largest) figures.largest = spellingOf(*largest);
     for (const JoinedGroup& g : top) figures.top.emplace_back(spellingOf(g), g.count);
 
-    std::size_t numberCount = 0;
     for (const auto& range : ranges) {
         figures.nonNullCount += range->nonNullCount();
         figures.hasLeadingZeros = figures.hasLeadingZeros || range->hasLeadingZeros();
-        numberCount += range->numbers().size();
     }
-    figures.numbers.reserve(numberCount);
-    for (const auto& range : ranges) {
-        HugeVector<double>& numbers = range->numbers();
-        figures.numbers.insert(figures.numbers.end(), numbers.begin(), numbers.end());
-        HugeVector<double>().swap(numbers);
-    }
-    for (double number : figures.numbers) figures.numberSum += number;  // the order one pass adds them in
+    moveNumbers(ranges, figures);
     return figures;
 }
 
@@ -210,14 +217,6 @@ TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& r
     for (const Candidate& c : top) figures.top.emplace_back(spellingOf(c), c.tally->count(c.group));
     figures.hasLeadingZeros = figures.hasLeadingZeros || type == ColumnType::idLeadingZero;
 
-    std::size_t numberCount = 0;
-    for (const auto& range : ranges) numberCount += range->numbers().size();
-    figures.numbers.reserve(numberCount);
-    for (const auto& range : ranges) {
-        HugeVector<double>& numbers = range->numbers();
-        figures.numbers.insert(figures.numbers.end(), numbers.begin(), numbers.end());
-        HugeVector<double>().swap(numbers);
-    }
-    for (double number : figures.numbers) figures.numberSum += number;  // the order one pass adds them in
+    moveNumbers(ranges, figures);
     return figures;
 }
