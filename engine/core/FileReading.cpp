@@ -184,7 +184,11 @@ std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, 
             while (true) {
                 const std::uint64_t state = progress.load(std::memory_order_acquire);
                 const auto start = std::chrono::steady_clock::now();
-                indexer.scanAvailable(std::string_view(buffer.data(), state & ~kReadFinished));
+                // A backlog of whole pieces is scanned on the cores the reader and the page fetcher
+                // leave free, and once every byte has arrived, what is left on every core.
+                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+                const unsigned threads = (state & kReadFinished) ? cores : std::max(1u, cores > 2 ? cores - 2 : 1);
+                indexer.scanAvailable(std::string_view(buffer.data(), state & ~kReadFinished), threads);
                 indexingSeconds += secondsSince(start);
                 if (state & kReadFinished) break;
                 progress.wait(state, std::memory_order_acquire);

@@ -19,9 +19,12 @@
 // empty line, which is skipped. A delimited file's very first line is the header even when empty.
 #include "engine/core/RowIndexer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/BitMasks.h"
 #include "engine/core/DelimitedDialect.h"
@@ -110,6 +113,12 @@ inline void RowIndexer::appendRow(std::uint64_t offset, std::uint64_t length) {
 }
 
 inline void RowIndexer::lineEndsAt(std::uint64_t position) {
+    if (firstLinePending_) [[unlikely]] {
+        firstLinePending_ = false;
+        firstLineEnd_ = position;
+        lineStart_ = position + 1;
+        return;
+    }
     std::uint64_t first = lineStart_;
     std::uint64_t last = position;
     lineStart_ = position + 1;
@@ -189,14 +198,71 @@ void RowIndexer::begin(std::string_view data) {
     scanStart_ = position_ = lineStart_ = DelimitedDialect::byteOrderMarkLength(data);
 }
 
-void RowIndexer::scanAvailable(std::string_view available) {
+void RowIndexer::scanAvailable(std::string_view available, unsigned threads, std::uint64_t minPieceBytes) {
     if (!started_) {
         if (available.size() < 3) return;  // the byte-order mark decides where scanning starts
         begin(available);
     }
     data_ = available.data();
     const std::uint64_t size = available.size();
-    for (; position_ + 64 <= size; position_ += 64) scanBlock(available.data() + position_, position_, kAllBits);
+    const std::uint64_t end = size < position_ ? position_ : position_ + (size - position_) / 64 * 64;
+    const std::uint64_t pieceBytes = std::max<std::uint64_t>(minPieceBytes, 64);
+    const auto pieces = static_cast<unsigned>(std::min<std::uint64_t>(threads, (end - position_) / pieceBytes));
+    if (pieces >= 2)
+        scanInPieces(end, pieces);
+    else
+        scanBlocks(end);
+}
+
+void RowIndexer::scanBlocks(std::uint64_t end) {
+    for (; position_ < end; position_ += 64) scanBlock(data_ + position_, position_, kAllBits);
+}
+
+void RowIndexer::scanInPieces(std::uint64_t end, unsigned pieces) {
+    const std::uint64_t blocks = (end - position_) / 64;
+    std::vector<std::uint64_t> starts(pieces + 1);
+    for (unsigned piece = 0; piece <= pieces; ++piece) starts[piece] = position_ + blocks * piece / pieces * 64;
+
+    // Pieces after the first, each on a thread of its own, supposing they start outside quotes.
+    std::vector<std::optional<RowIndexer>> ahead(pieces);
+    std::vector<std::thread> threads;
+    for (unsigned piece = 1; piece < pieces; ++piece) {
+        RowIndexer& scanner = ahead[piece].emplace(syntax_, static_cast<std::uint8_t>(delimiter_),
+                                                   starts[piece + 1] - starts[piece], maxRowLength_);
+        scanner.data_ = data_;
+        scanner.started_ = true;
+        scanner.scanStart_ = scanStart_;
+        scanner.position_ = scanner.lineStart_ = starts[piece];
+        scanner.firstLinePending_ = true;
+        if (syntax_ == RowSyntax::delimited) scanner.index_.header = std::make_pair(0, 0);  // lines are rows
+        threads.emplace_back([&scanner, &ahead, piece, pieceEnd = starts[piece + 1]] {
+            try {
+                scanner.scanBlocks(pieceEnd);
+            } catch (...) {
+                ahead[piece].reset();  // an over-long row: the ordered scan reports it with its number
+            }
+        });
+    }
+    scanBlocks(starts[1]);
+    for (std::thread& thread : threads) thread.join();
+
+    for (unsigned piece = 1; piece < pieces; ++piece) {
+        std::optional<RowIndexer>& scanner = ahead[piece];
+        if (!scanner || quoteState_ != QuoteState::outside) {
+            scanBlocks(starts[piece + 1]);  // the supposition failed: scan the piece in order
+            continue;
+        }
+        if (scanner->firstLineEnd_) {
+            lineEndsAt(*scanner->firstLineEnd_);
+            lineStart_ = scanner->lineStart_;
+            const RowIndex& rows = scanner->index_;
+            index_.rowOffsets.insert(index_.rowOffsets.end(), rows.rowOffsets.begin(), rows.rowOffsets.end());
+            index_.rowLengths.insert(index_.rowLengths.end(), rows.rowLengths.begin(), rows.rowLengths.end());
+        }
+        quoteState_ = scanner->quoteState_;
+        position_ = starts[piece + 1];
+        scanner.reset();  // its rows live on in the index: at most one piece is held twice
+    }
 }
 
 RowIndex RowIndexer::finish(std::string_view data) {
@@ -204,7 +270,7 @@ RowIndex RowIndexer::finish(std::string_view data) {
     if (!started_) begin(data);
     data_ = data.data();
     if (position_ >= size && lineStart_ >= size) return std::move(index_);
-    scanAvailable(data);
+    scanAvailable(data, std::max(1u, std::thread::hardware_concurrency()));
     if (position_ < size) {
         char tail[64] = {};
         const std::uint64_t remaining = size - position_;

@@ -34,7 +34,15 @@ public:
 
     // Scans the whole 64-byte blocks of `available` (the buffer's first bytes, growing from call to
     // call) that have not been scanned yet. Throws TabularEngineError for an over-long row.
-    void scanAvailable(std::string_view available);
+    //
+    // With `threads` > 1, a rest of at least two pieces of `minPieceBytes` is cut into pieces scanned
+    // at once. Every piece after the first is scanned supposing that it starts outside a quoted
+    // field; the state its predecessor ends in confirms that (then its rows are taken as they are)
+    // or refutes it (then the piece is scanned again, in order). The index is the one a single
+    // scan gives.
+    void scanAvailable(std::string_view available, unsigned threads = 1,
+                       std::uint64_t minPieceBytes = kMinParallelPieceBytes);
+    static constexpr std::uint64_t kMinParallelPieceBytes = std::uint64_t{8} << 20;
     // Scans the rest of the complete buffer `data` and returns the index.
     RowIndex finish(std::string_view data);
 
@@ -44,6 +52,8 @@ private:
     std::uint64_t quotedBytes(const char* block, std::uint64_t blockStart, std::uint64_t validBits,
                               std::uint64_t quotes, std::uint64_t lineEnds);
     void lineEndsAt(std::uint64_t position);
+    void scanBlocks(std::uint64_t end);
+    void scanInPieces(std::uint64_t end, unsigned pieces);
     void appendRow(std::uint64_t offset, std::uint64_t length);
 
     // Where the last scanned block left a quoted field.
@@ -63,6 +73,10 @@ private:
     std::uint64_t lineStart_ = 0;  // first byte of the current line
     QuoteState quoteState_ = QuoteState::outside;
     bool started_ = false;  // the byte-order mark has been looked at
+    // A piece scanned ahead of its predecessor: its first line began in bytes it has not seen, so
+    // the first line end is only noted (firstLineEnd_) for the predecessor to finish that row.
+    bool firstLinePending_ = false;
+    std::optional<std::uint64_t> firstLineEnd_;
 };
 
 // Indexes the complete buffer `data` in one call.

@@ -209,6 +209,42 @@ TEST(DelimitedRowIndex, MatchesAByteByByteScanOnQuoteRichInput) {
                 fed.scanAvailable(buffer.view().substr(0, available));
             }
             expectIndexMatches(fed.finish(buffer.view()), rows);
+
+            // Cut into pieces scanned at once, each supposing it starts outside quotes.
+            RowIndexer inPieces(RowSyntax::delimited, static_cast<std::uint8_t>(delimiter), text.size(), UINT32_MAX);
+            inPieces.scanAvailable(buffer.view(), 2 + seed % 7, 64 * (1 + seed % 3));
+            const RowIndex pieced = inPieces.finish(buffer.view());
+            ASSERT_EQ(pieced.header.has_value(), header.has_value());
+            if (header) {
+                EXPECT_EQ(pieced.header->first, header->first);
+            }
+            expectIndexMatches(pieced, rows);
+        }
+    }
+}
+
+TEST(DelimitedRowIndex, JsonLinesScannedInPiecesMatchOneScan) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::string text;
+        unsigned state = seed;
+        for (int line = 0; line < 400; ++line) {
+            state = state * 1103515245 + 12345;
+            const unsigned pick = (state >> 16) % 5;
+            text += pick == 0   ? "\n"
+                    : pick == 1 ? "  {\"a\": \"x\"}  \r\n"
+                    : pick == 2 ? "\t\n"
+                                : "{\"b\":" + std::to_string(line) + "}\n";
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const ByteBuffer buffer = ByteBuffer::copyOf(text);
+        const RowIndex whole = indexJsonLines(buffer.view(), UINT32_MAX);
+        RowIndexer inPieces(RowSyntax::jsonLines, ',', text.size(), UINT32_MAX);
+        inPieces.scanAvailable(buffer.view(), 2 + seed % 7, 64);
+        const RowIndex pieced = inPieces.finish(buffer.view());
+        ASSERT_EQ(pieced.rowOffsets.size(), whole.rowOffsets.size());
+        for (std::size_t i = 0; i < whole.rowOffsets.size(); ++i) {
+            ASSERT_EQ(pieced.rowOffsets[i], whole.rowOffsets[i]) << i;
+            ASSERT_EQ(pieced.rowLengths[i], whole.rowLengths[i]) << i;
         }
     }
 }
