@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -40,11 +41,18 @@ public:
     bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
     // Rows serialized so far, over every file of the export.
     std::int64_t rowsWritten() const { return rowsWritten_.load(std::memory_order_relaxed); }
-    void addRowsWritten(std::int64_t rows) { rowsWritten_.fetch_add(rows, std::memory_order_relaxed); }
+    void addRowsWritten(std::int64_t rows) {
+        rowsWritten_.fetch_add(rows, std::memory_order_relaxed);
+        if (afterBlock_) afterBlock_();
+    }
+    // Called on the exporting thread after each block is counted; tests hold an export there. Set
+    // it before the export starts.
+    void setAfterBlock(std::function<void()> afterBlock) { afterBlock_ = std::move(afterBlock); }
 
 private:
     std::atomic<bool> cancelled_{false};
     std::atomic<std::int64_t> rowsWritten_{0};
+    std::function<void()> afterBlock_;
 };
 
 namespace SafeExporter {

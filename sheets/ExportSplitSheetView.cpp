@@ -231,6 +231,7 @@ void ExportSplitSheetView::startRun(const QString& destination) {
         .formulaProtection = protectionToggle_->isChecked(),
     };
     progress_ = std::make_shared<ExportProgress>();
+    if (afterBlockHook_) progress_->setAfterBlock(afterBlockHook_);
     setRunning(true);
     // One run at a time (the options and "Export" are disabled until it is back), so no result
     // can be stale; a closed sheet's manager applies nothing.

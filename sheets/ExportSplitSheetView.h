@@ -36,6 +36,8 @@ public:
 
     const RowSelection& filteredIndices() const { return filteredIndices_; }
     void setDestinationChooser(DestinationChooser chooser) { chooser_ = std::move(chooser); }
+    // Runs `hook` on the export's thread after each block it writes (tests hold a run there).
+    void setAfterExportBlockForTesting(std::function<void()> hook) { afterBlockHook_ = std::move(hook); }
     bool isExporting() const { return progress_ != nullptr; }
 
 public slots:
@@ -57,9 +59,10 @@ private:
     void showProgress();
     void setRunning(bool running);
 
-    DatasetPtr dataset_;            // the rows' dataset
-    RowSelection filteredIndices_;  // the rows to write, in order
-    DestinationChooser chooser_;    // replaces the dialogs when set
+    DatasetPtr dataset_;                    // the rows' dataset
+    RowSelection filteredIndices_;          // the rows to write, in order
+    DestinationChooser chooser_;            // replaces the dialogs when set
+    std::function<void()> afterBlockHook_;  // see setAfterExportBlockForTesting
 
     QWidget* optionsSection_ = nullptr;    // disabled while a run writes
     QButtonGroup* formatGroup_ = nullptr;  // CSV | JSONL, id = position in kAllExportFormats

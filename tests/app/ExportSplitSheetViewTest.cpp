@@ -2,6 +2,10 @@
 // the save and folder dialogs driven by typing a path, the success and failure messages, formula
 // protection, empty selections, a read-only folder, and cancelling or closing during an export.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <atomic>
+#include <thread>
+#include <semaphore>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -152,6 +156,7 @@ protected:
         report = TabularEngine::loadFile(dir.write("report.final.tsv", kReport));
     }
     void TearDown() override {
+        releaseExport();  // a held run must be able to end before its sheet goes
         delete sheet.data();
         QLocale::setDefault(previousLocale_);
     }
@@ -194,12 +199,32 @@ protected:
     }
 
     // Starts exporting and returns once the progress bar shows rows written.
+    // Holds the next export after its first block until released (or the fixture ends), so that a
+    // cancel or a close surely lands while it runs, however fast the machine.
+    void holdExportAfterFirstBlock() {
+        sheet->setAfterExportBlockForTesting([gate = exportGate_] {
+            if (!gate->held.exchange(true)) gate->released.acquire();
+        });
+    }
+    void releaseExport() { exportGate_->open(); }
+
     QProgressBar* startAndWaitForProgress() {
         runButton()->click();
         auto* bar = sheet->findChild<QProgressBar*>();
         EXPECT_TRUE(bar && QTest::qWaitFor([&] { return bar->isVisible() && bar->value() > 0; }, 20000));
         return bar;
     }
+
+    struct ExportGate {
+        std::atomic<bool> held{false};
+        std::atomic<bool> opened{false};
+        std::binary_semaphore released{0};
+        void open() {
+            if (!opened.exchange(true)) released.release();
+        }
+    };
+    // Shared with the hook, which may still run on the export's thread after the fixture is gone.
+    std::shared_ptr<ExportGate> exportGate_ = std::make_shared<ExportGate>();
 
     QLocale previousLocale_;
     TempDir dir;
@@ -398,11 +423,13 @@ TEST_F(ExportSplitSheetViewTest, CancelDuringASingleFileLeavesTheDestinationAsIt
     answerWith(destination);
 
     QSignalSpy finished(sheet.data(), &ExportSplitSheetView::exportFinished);
+    holdExportAfterFirstBlock();
     QProgressBar* bar = startAndWaitForProgress();
     ASSERT_TRUE(bar);
     EXPECT_FALSE(runButton()->isEnabled()) << "one export at a time";
     EXPECT_FALSE(toggle("export.split_toggle")->isEnabled());
     buttonWithText(sheet, Localization::text("export.cancel"))->click();
+    releaseExport();
     ASSERT_TRUE(finished.wait(20000));
 
     EXPECT_EQ(readFile(destination), "previous\n");
@@ -422,8 +449,10 @@ TEST_F(ExportSplitSheetViewTest, CancelDuringASplitKeepsAndReportsTheCompleteChu
     answerWith(folder);
 
     QSignalSpy finished(sheet.data(), &ExportSplitSheetView::exportFinished);
+    holdExportAfterFirstBlock();
     ASSERT_TRUE(startAndWaitForProgress());
     buttonWithText(sheet, Localization::text("export.cancel"))->click();
+    releaseExport();
     ASSERT_TRUE(finished.wait(20000));
 
     const std::vector<std::string> files = folderEntries(folder);
@@ -441,11 +470,17 @@ TEST_F(ExportSplitSheetViewTest, CancelDuringASplitKeepsAndReportsTheCompleteChu
 TEST_F(ExportSplitSheetViewTest, ClosingTheSheetCancelsTheExport) {
     DatasetPtr large = largeDataset(1000000);
     open(large, allRows(*large));
-    buttonWithText(sheet, "JSONL")->click();  // slower than CSV, so the export is surely still running
+    buttonWithText(sheet, "JSONL")->click();
     const std::string destination = dir.write("out.jsonl", "previous\n");
     answerWith(destination);
+    holdExportAfterFirstBlock();
     ASSERT_TRUE(startAndWaitForProgress());
 
+    // Closing may wait for the run, so the held run is let go from another thread.
+    std::jthread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        releaseExport();
+    });
     buttonWithText(sheet, Localization::text("Close"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 20000)) << "the closed sheet goes away";
     EXPECT_EQ(readFile(destination), "previous\n");
