@@ -188,8 +188,8 @@ protected:
         ASSERT_TRUE(finished.wait(20000));
     }
 
-    // A CSV file of `rowCount` rows, large enough that an export of it is still running when the
-    // test presses a button.
+    // A CSV file of `rowCount` rows: an export of it takes many blocks, so a run held after its
+    // first block has most of its rows still to write.
     DatasetPtr largeDataset(int rowCount) const {
         std::string csv = "id,formula,text\n";
         csv.reserve(static_cast<std::size_t>(rowCount) * 40);
