@@ -29,6 +29,10 @@ AnonymousTelemetry::~AnonymousTelemetry() {
     for (QNetworkReply* reply : session_->findChildren<QNetworkReply*>()) reply->abort();
 }
 
+int AnonymousTelemetry::eventsInFlight() const {
+    return static_cast<int>(session_->findChildren<QNetworkReply*>().size());
+}
+
 void AnonymousTelemetry::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;

@@ -48,6 +48,8 @@ public:
 
     // Returns at once; sends `event` in the background when enabled.
     void track(const Event& event);
+    // Events sent whose request has not ended yet.
+    int eventsInFlight() const;
 
     // The request body of `event`: "app", "version", "event", "os", and "format" only for an
     // opened file of one of the four known formats.

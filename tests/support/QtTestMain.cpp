@@ -1,8 +1,12 @@
 // Entry point of the widget tests: one QApplication on the offscreen platform for all tests.
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "services/AnonymousTelemetry.h"
 #include "ui/Localization.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +22,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("GridwrenTests"));
     Localization::install();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Usage events still on their way (to the closed port above) end before the network layer
+    // goes, so that its threads leave nothing behind for the leak checker.
+    const bool settled = QTest::qWaitFor([] { return AnonymousTelemetry::shared().eventsInFlight() == 0; }, 5000);
+    if (!settled) std::fprintf(stderr, "usage events were still in flight when the tests ended\n");
+    return result;
 }
