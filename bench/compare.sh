@@ -60,6 +60,18 @@ report() {
 
 file_mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
+# write_modified_copy SOURCE DEST: the diff benchmarks' changed copy. Data row n: every 200th
+# removed, every 100th (offset 50) changed, and after every 200th (offset 100) a new row with a
+# new key (1 % changed, 0.5 % removed, 0.5 % added).
+write_modified_copy() {
+  awk -F, -v OFS=, 'NR == 1 { print; next }
+    { n = NR - 1
+      if (n % 200 == 0) next
+      if (n % 100 == 50) $6 = "Changed"
+      print
+      if (n % 200 == 100) { $1 = "N" $1; print } }' "$1" > "$2"
+}
+
 echo "File: $FILE ($(file_mib "$FILE") MiB, $ROWS rows), $RUNS runs per command, medians"
 if $SCALE_MODE; then
   # shellcheck source=/dev/null

@@ -9,16 +9,7 @@
 ANALYSIS_RUNS=${ANALYSIS_RUNS:-3}
 
 MODIFIED="$WORK/modified_$ROWS.csv"
-if [[ ! -f "$MODIFIED" ]]; then
-  # Data row n: every 200th removed, every 100th (offset 50) changed, and after every 200th
-  # (offset 100) a new row with a new key.
-  awk -F, -v OFS=, 'NR == 1 { print; next }
-    { n = NR - 1
-      if (n % 200 == 0) next
-      if (n % 100 == 50) $6 = "Changed"
-      print
-      if (n % 200 == 100) { $1 = "N" $1; print } }' "$FILE" > "$MODIFIED"
-fi
+[[ -f "$MODIFIED" ]] || write_modified_copy "$FILE" "$MODIFIED"
 gnu_diff=$(RUNS=$ANALYSIS_RUNS median_seconds diff "$FILE" "$MODIFIED")
 our_diff=$(RUNS=$ANALYSIS_RUNS median_seconds "$CLI" diff "$FILE" "$MODIFIED")
 report "diff 1%/0.5%/0.5% (vs GNU diff)" "$gnu_diff" "$our_diff" "-" \

@@ -27,12 +27,7 @@ report "sort by column 7 (vs GNU sort)" "$sort_reference" "$sort_ours" 0.08 \
   "peak $(peak_mib "$CLI" rows "$FILE" --sort 7 --limit 1) MiB"
 
 SCALE_MODIFIED="$WORK/modified_$ROWS.csv"
-awk -F, -v OFS=, 'NR == 1 { print; next }
-  { n = NR - 1
-    if (n % 200 == 0) next
-    if (n % 100 == 50) $6 = "Changed"
-    print
-    if (n % 200 == 100) { $1 = "N" $1; print } }' "$FILE" > "$SCALE_MODIFIED"
+write_modified_copy "$FILE" "$SCALE_MODIFIED"
 cat "$SCALE_MODIFIED" > /dev/null
 gnu_diff_run() { diff "$FILE" "$SCALE_MODIFIED" > "$WORK/gnu-diff.out" || true; }
 diff_reference=$(scaled gnu_diff_run)
