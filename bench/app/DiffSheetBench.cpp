@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "engine/formats/SampleDatasetGenerator.h"
 #include "sheets/CSVDiffView.h"
@@ -176,9 +177,7 @@ void runCase(const char* name, const std::filesystem::path& baseline, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Localization::install();
+    BenchSupport::BenchApplication application(argc, argv);
     const std::int64_t rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
 
     const std::filesystem::path folder =

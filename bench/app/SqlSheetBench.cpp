@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/formats/SampleDatasetGenerator.h"
 #include "sheets/SQLQuerySheetView.h"
 #include "ui/Localization.h"
@@ -117,9 +118,7 @@ void scrollSteps(const char* name, QTableView* grid, QAbstractSlider::SliderActi
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Localization::install();
+    BenchSupport::BenchApplication application(argc, argv);
     const std::int64_t rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/table/TableWorkspaceView.h"
 #include "BenchTiming.h"
 #include "engine/formats/SampleDatasetGenerator.h"
@@ -44,8 +45,7 @@ double millisecondsSince(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    BenchSupport::BenchApplication application(argc, argv);
     const DatasetPtr dataset =
         argc > 1 ? TabularEngine::loadFile(argv[1]) : SampleDatasetGenerator::generateLogisticsDataset(1000000);
     const std::int64_t rows = dataset->rowCount();
