@@ -8,7 +8,7 @@
 
 #include "engine/core/TabularEngineError.h"
 #include "engine/core/Utf8.h"
-#include "engine/formats/JsonWriter.h"
+#include "engine/formats/json/JsonWriter.h"
 #include "engine/formats/TabularEngine.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"

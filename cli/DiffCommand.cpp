@@ -5,7 +5,7 @@
 // "modifiedCount", "unchangedCount", "durationMs"}; an absent row prints as null.
 #include <cstdio>
 
-#include "analysis/CSVDiffEngine.h"
+#include "analysis/diff/CSVDiffEngine.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "engine/core/TabularEngineError.h"

@@ -6,7 +6,7 @@
 // without its extension. Prints {"files": [paths..], "rows": N}.
 #include <filesystem>
 
-#include "analysis/SafeExporter.h"
+#include "analysis/export/SafeExporter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "engine/core/TabularEngineError.h"

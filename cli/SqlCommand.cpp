@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "analysis/SQLiteQueryEngine.h"
+#include "analysis/sql/SQLiteQueryEngine.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 

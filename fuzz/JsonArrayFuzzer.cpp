@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/json/JsonLoading.h"
 #include "fuzz/FuzzDataset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/delimited/DelimitedLoading.h"
 #include "engine/operations/RowFormatting.h"
 #include "fuzz/FuzzDataset.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "analysis/SQLiteQueryEngine.h"
+#include "analysis/sql/SQLiteQueryEngine.h"
 #include "engine/formats/TabularEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "engine/formats/JsonWriter.h"
+#include "engine/formats/json/JsonWriter.h"
 #include "services/ServiceNetwork.h"
 #include "services/ServiceSettings.h"
 #include "services/SystemFacts.h"

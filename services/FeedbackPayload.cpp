@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/formats/JsonWriter.h"
+#include "engine/formats/json/JsonWriter.h"
 #include "services/JsonFields.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "engine/formats/SampleDatasetGenerator.h"
-#include "sheets/CSVDiffView.h"
+#include "sheets/diff/CSVDiffView.h"
 #include "ui/Localization.h"
 
 namespace {

@@ -27,7 +27,7 @@
 
 #include "engine/formats/SampleDatasetGenerator.h"
 #include "engine/formats/TabularEngine.h"
-#include "sheets/ExportSplitSheetView.h"
+#include "sheets/export/ExportSplitSheetView.h"
 #include "ui/Localization.h"
 #include "BenchSupport.h"
 

@@ -22,7 +22,7 @@
 
 #include "BenchSupport.h"
 #include "engine/formats/SampleDatasetGenerator.h"
-#include "sheets/SQLQuerySheetView.h"
+#include "sheets/sql/SQLQuerySheetView.h"
 #include "ui/Localization.h"
 
 namespace {

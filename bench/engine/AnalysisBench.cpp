@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "analysis/CSVDiffEngine.h"
-#include "analysis/SQLiteQueryEngine.h"
-#include "analysis/SafeExporter.h"
+#include "analysis/diff/CSVDiffEngine.h"
+#include "analysis/sql/SQLiteQueryEngine.h"
+#include "analysis/export/SafeExporter.h"
 #include "engine/formats/SampleDatasetGenerator.h"
 #include "engine/formats/TabularEngine.h"
 

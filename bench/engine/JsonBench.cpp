@@ -4,9 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/RowIndexer.h"
-#include "engine/formats/JsonWriter.h"
+#include "engine/formats/json/JsonWriter.h"
 #include "engine/formats/SampleDatasetGenerator.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/json/JsonLoading.h"
 
 namespace {
 constexpr std::int64_t kRows = 200000;

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/ColumnTypeInference.h"
+#include "engine/formats/delimited/DelimitedLoading.h"
+#include "engine/formats/json/JsonLoading.h"
 
 namespace {
 constexpr std::int64_t kMaxSampledRows = 200;

@@ -1,5 +1,8 @@
 // The load entry: read a file once into a huge-page buffer, detect its format, build the dataset.
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/ColumnTypeInference.h"
+#include "engine/formats/delimited/DelimitedLoading.h"
+#include "engine/formats/json/JsonLoading.h"
 
 #include <atomic>
 #include <chrono>

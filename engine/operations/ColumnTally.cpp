@@ -14,6 +14,7 @@
 
 #include "engine/core/NumberRule.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/ColumnTypeInference.h"
 
 namespace {
 constexpr std::size_t kInitialGroups = 4096;  // distinct values the table holds before its first growth

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "engine/formats/DelimitedFieldReader.h"
+#include "engine/formats/delimited/DelimitedFieldReader.h"
 #include "engine/core/TabularDataset.h"
 
 // Calls visit(text, inData) once per index, in order. `indices` is any sized range of row

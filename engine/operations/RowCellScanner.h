@@ -12,9 +12,10 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/formats/DelimitedFieldReader.h"
+#include "engine/formats/delimited/DelimitedFieldReader.h"
 #include "engine/core/TabularDataset.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/json/JsonLoading.h"
 
 class RowCellScanner {
 public:

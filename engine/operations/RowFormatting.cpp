@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "engine/formats/JsonWriter.h"
+#include "engine/formats/json/JsonWriter.h"
 #include "engine/core/Utf8.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/AtomicFileWriter.h"
-#include "analysis/SafeExporter.h"
+#include "analysis/export/SafeExporter.h"
 
 namespace {
 namespace fs = std::filesystem;

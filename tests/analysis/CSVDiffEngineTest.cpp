@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/AnalysisFixtures.h"
-#include "analysis/CSVDiffEngine.h"
+#include "analysis/diff/CSVDiffEngine.h"
 #include "engine/core/TextOrder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "analysis/AnalysisFixtures.h"
-#include "analysis/DiffKeyTable.h"
+#include "analysis/diff/DiffKeyTable.h"
 #include "analysis/RowFieldReader.h"
-#include "engine/formats/DelimitedFieldReader.h"
+#include "engine/formats/delimited/DelimitedFieldReader.h"
 #include "engine/formats/FormatDetection.h"
 #include "engine/operations/ColumnExtraction.h"
 #include "engine/operations/RowFiltering.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/CSVDiffEngine.h"
-#include "analysis/SafeExporter.h"
+#include "analysis/diff/CSVDiffEngine.h"
+#include "analysis/export/SafeExporter.h"
 #include "engine/formats/TabularEngine.h"
 #include "engine/operations/ParallelRanges.h"
 #include "support/TempDir.h"

@@ -13,8 +13,8 @@
 #include <sqlite3.h>
 
 #include "analysis/AnalysisFixtures.h"
-#include "analysis/SQLiteHandles.h"
-#include "analysis/SQLiteQueryEngine.h"
+#include "analysis/sql/SQLiteHandles.h"
+#include "analysis/sql/SQLiteQueryEngine.h"
 #include "engine/core/NumberRule.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "analysis/AnalysisFixtures.h"
-#include "analysis/SQLiteQueryEngine.h"
+#include "analysis/sql/SQLiteQueryEngine.h"
 
 namespace {
 using Rows = std::vector<std::vector<std::string>>;

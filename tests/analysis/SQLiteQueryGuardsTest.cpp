@@ -11,9 +11,9 @@
 #include <sqlite3.h>
 
 #include "analysis/AnalysisFixtures.h"
-#include "analysis/SQLiteAuthorizer.h"
-#include "analysis/SQLiteQueryEngine.h"
-#include "analysis/SQLiteQueryLimits.h"
+#include "analysis/sql/SQLiteAuthorizer.h"
+#include "analysis/sql/SQLiteQueryEngine.h"
+#include "analysis/sql/SQLiteQueryLimits.h"
 
 namespace {
 using Rows = std::vector<std::vector<std::string>>;

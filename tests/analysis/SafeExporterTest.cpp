@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "analysis/AnalysisFixtures.h"
-#include "analysis/SafeExporter.h"
+#include "analysis/export/SafeExporter.h"
 #include "engine/core/TabularEngineError.h"
 #include "engine/operations/RowFormatting.h"
 

@@ -29,7 +29,7 @@
 #include "ui/NotificationCenter.h"
 #include "app/window/SearchGroup.h"
 #include "app/window/StatusBarView.h"
-#include "sheets/ExportSplitSheetView.h"
+#include "sheets/export/ExportSplitSheetView.h"
 #include "support/TempDir.h"
 #include "engine/core/FileReading.h"
 #include <unistd.h>

@@ -32,7 +32,7 @@
 
 #include "QtPrinters.h"
 #include "engine/formats/TabularEngine.h"
-#include "sheets/ExportSplitSheetView.h"
+#include "sheets/export/ExportSplitSheetView.h"
 #include "support/TempDir.h"
 #include "ui/Localization.h"
 #include "ui/Palette.h"

@@ -19,7 +19,7 @@
 
 #include "QtPrinters.h"
 #include "engine/formats/TabularEngine.h"
-#include "sheets/SQLQuerySheetView.h"
+#include "sheets/sql/SQLQuerySheetView.h"
 #include "support/TempDir.h"
 #include "ui/Localization.h"
 #include "ui/NumberFormatting.h"

@@ -14,6 +14,7 @@
 #include "engine/core/TextOrder.h"
 #include "engine/operations/ColumnExtraction.h"
 #include "engine/operations/ColumnStatistics.h"
+#include "engine/formats/ColumnTypeInference.h"
 
 TEST(ColumnStatistics, CountsNullsValuesAndNumbers) {
     DatasetPtr dataset = loadCsv("n\n5\n\"\"\n5\nx\n", {ColumnType::integer});

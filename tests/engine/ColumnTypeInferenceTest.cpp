@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/ColumnTypeInference.h"
 
 namespace {
 ColumnType inferOne(const std::vector<std::string>& values) {

@@ -4,6 +4,7 @@
 #include "engine/core/DelimitedDialect.h"
 #include "engine/core/RowIndexer.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/delimited/DelimitedLoading.h"
 #include "engine/core/TabularEngineError.h"
 
 namespace {

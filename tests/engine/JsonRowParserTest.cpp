@@ -6,6 +6,7 @@
 
 #include "engine/core/ByteBuffer.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/json/JsonLoading.h"
 
 namespace {
 using Cells = std::vector<std::string>;

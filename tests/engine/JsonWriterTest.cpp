@@ -1,7 +1,7 @@
 // The JSON writer's string escaping and its compact and pretty object layouts.
 #include <gtest/gtest.h>
 
-#include "engine/formats/JsonWriter.h"
+#include "engine/formats/json/JsonWriter.h"
 
 TEST(JsonWriter, EscapesQuotesBackslashSlashAndControlsOnly) {
     struct Case {

@@ -1,0 +1,166 @@
+// The comparison: one pass over each side builds a key table (the last row for every distinct
+// key, keys in order of first appearance); the left keys are then walked for removed and modified
+// rows and the right keys for added ones. Keys meet in their canonical form, so canonically
+// equivalent keys match. Cells are compared as views cut from the stored bytes; only the rows of
+// reported items are decoded, so memory stays at the two datasets plus their key tables.
+//
+// The key tables are built on all cores, and both walks run over ranges of keys on all cores,
+// each range with its own readers; the ranges' items are joined in key order, so the items and
+// their order are those of one walk.
+#include "analysis/diff/CSVDiffEngine.h"
+
+#include <chrono>
+#include <cstddef>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "analysis/diff/DiffKeyTable.h"
+#include "analysis/RowFieldReader.h"
+#include "engine/core/TextOrder.h"
+#include "engine/operations/ParallelRanges.h"
+
+namespace {
+
+constexpr std::ptrdiff_t kNoPosition = -1;
+constexpr std::size_t kLookahead = 8;  // keys whose hash slots are prefetched ahead of their look-up
+
+// Header name (canonical) → first position in `headers`.
+std::unordered_map<std::string, std::ptrdiff_t> firstPositions(const std::vector<std::string>& headers) {
+    std::unordered_map<std::string, std::ptrdiff_t> positions;
+    positions.reserve(headers.size());
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        positions.emplace(TextOrder::canonicalForm(headers[i]), static_cast<std::ptrdiff_t>(i));
+    }
+    return positions;
+}
+
+std::ptrdiff_t positionOf(const std::unordered_map<std::string, std::ptrdiff_t>& positions, const std::string& name) {
+    auto found = positions.find(TextOrder::canonicalForm(name));
+    return found == positions.end() ? kNoPosition : found->second;
+}
+
+// Left headers as they are, then every right name not seen yet, once.
+std::vector<std::string> combinedHeaders(const std::vector<std::string>& left, const std::vector<std::string>& right) {
+    std::vector<std::string> combined = left;
+    std::unordered_set<std::string> seen;
+    seen.reserve(left.size() + right.size());
+    for (const std::string& name : left) seen.insert(TextOrder::canonicalForm(name));
+    for (const std::string& name : right) {
+        if (seen.insert(TextOrder::canonicalForm(name)).second) combined.push_back(name);
+    }
+    return combined;
+}
+
+std::string_view fieldOrEmpty(std::span<const std::string_view> fields, std::ptrdiff_t position) {
+    if (position == kNoPosition || position >= static_cast<std::ptrdiff_t>(fields.size())) return {};
+    return fields[static_cast<std::size_t>(position)];
+}
+
+}  // namespace
+
+namespace CSVDiffEngine {
+
+CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
+                      const std::optional<std::string>& keyColumnName) {
+    const auto start = std::chrono::steady_clock::now();
+    CSVDiffResult result;
+    result.headers = combinedHeaders(left.headers, right.headers);
+    result.keyColumnName = keyColumnName ? *keyColumnName : (left.headers.empty() ? std::string() : left.headers[0]);
+
+    const auto leftPositions = firstPositions(left.headers);
+    const auto rightPositions = firstPositions(right.headers);
+    // Where each combined header sits on each side, looked up once rather than per row.
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> columnPositions;
+    columnPositions.reserve(result.headers.size());
+    for (const std::string& name : result.headers) {
+        columnPositions.emplace_back(positionOf(leftPositions, name), positionOf(rightPositions, name));
+    }
+
+    // The two sides are independent until they meet: build the right table alongside.
+    auto rightTask = std::async(std::launch::async, [&] {
+        return std::make_unique<const DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
+    });
+    const DiffKeyTable leftKeys(left, positionOf(leftPositions, result.keyColumnName));
+    const std::unique_ptr<const DiffKeyTable> rightKeysOwner = rightTask.get();
+    const DiffKeyTable& rightKeys = *rightKeysOwner;
+
+    // Removed and modified rows, by ranges of left keys.
+    struct LeftRange {
+        std::vector<DiffRowItem> items;
+        std::int64_t removed = 0;
+        std::int64_t modified = 0;
+        std::int64_t unchanged = 0;
+    };
+    const auto& leftEntries = leftKeys.entries();
+    // Each range reads with copies of these: a new reader checks the whole buffer's UTF-8.
+    const RowFieldReader leftPrototype(left);
+    const RowFieldReader rightPrototype(right);
+    std::vector<LeftRange> leftRanges =
+        ParallelRanges::map<LeftRange>(leftEntries.size(), [&](std::size_t begin, std::size_t end) {
+            LeftRange range;
+            RowFieldReader leftReader(leftPrototype);
+            RowFieldReader rightReader(rightPrototype);
+            std::vector<CellChange> changes;
+            for (std::size_t i = begin; i < end; ++i) {
+                const DiffKeyTable::Entry& entry = leftEntries[i];
+                if (i + kLookahead < end) rightKeys.prefetch(leftEntries[i + kLookahead].key);
+                const DiffKeyTable::Entry* match = rightKeys.find(entry.key);
+                if (!match) {
+                    range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::removed,
+                                             left.row(entry.lastRow), nullptr, std::vector<CellChange>{});
+                    ++range.removed;
+                    continue;
+                }
+                const std::span<const std::string_view> leftFields = leftReader.read(entry.lastRow);
+                const std::span<const std::string_view> rightFields = rightReader.read(match->lastRow);
+                for (std::size_t column = 0; column < result.headers.size(); ++column) {
+                    const std::string_view oldValue = fieldOrEmpty(leftFields, columnPositions[column].first);
+                    const std::string_view newValue = fieldOrEmpty(rightFields, columnPositions[column].second);
+                    if (!TextOrder::equal(oldValue, newValue)) {
+                        changes.emplace_back(result.headers[column], std::string(oldValue), std::string(newValue));
+                    }
+                }
+                if (changes.empty()) {
+                    ++range.unchanged;
+                } else {
+                    range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::modified,
+                                             left.row(entry.lastRow), right.row(match->lastRow), std::move(changes));
+                    changes.clear();
+                    ++range.modified;
+                }
+            }
+            return range;
+        });
+
+    // Added rows, by ranges of right keys.
+    const auto& rightEntries = rightKeys.entries();
+    std::vector<std::vector<DiffRowItem>> addedRanges =
+        ParallelRanges::map<std::vector<DiffRowItem>>(rightEntries.size(), [&](std::size_t begin, std::size_t end) {
+            std::vector<DiffRowItem> added;
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i + kLookahead < end) leftKeys.prefetch(rightEntries[i + kLookahead].key);
+                if (leftKeys.find(rightEntries[i].key)) continue;
+                added.emplace_back(std::string(rightKeys.shownKey(rightEntries[i])), DiffRowKind::added, nullptr,
+                                   right.row(rightEntries[i].lastRow), std::vector<CellChange>{});
+            }
+            return added;
+        });
+
+    for (LeftRange& range : leftRanges) {
+        std::move(range.items.begin(), range.items.end(), std::back_inserter(result.items));
+        result.removedCount += range.removed;
+        result.modifiedCount += range.modified;
+        result.unchangedCount += range.unchanged;
+    }
+    for (std::vector<DiffRowItem>& added : addedRanges) {
+        result.addedCount += static_cast<std::int64_t>(added.size());
+        std::move(added.begin(), added.end(), std::back_inserter(result.items));
+    }
+    result.durationMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+}  // namespace CSVDiffEngine

@@ -1,0 +1,57 @@
+// The export sheet's run: the safe exporter with progress, its failures as text, and the texts
+// that report a finished run.
+#include "sheets/export/ExportRun.h"
+
+#include <filesystem>
+
+#include "engine/core/TabularEngineError.h"
+#include "ui/NumberFormatting.h"
+
+namespace {
+
+QString lastPathComponent(const std::string& path) {
+    std::filesystem::path location(path);
+    if (!location.has_filename()) location = location.parent_path();  // "/out/parts/" names "parts"
+    return QString::fromStdString(location.filename().string());
+}
+
+}  // namespace
+
+ExportOutcome runExport(const ExportRequest& request, ExportProgress& progress) {
+    ExportOutcome outcome;
+    const SafeExporter::OptionalRowIndices rows = request.rows.indices();
+    try {
+        if (request.split) {
+            const std::vector<std::string> files =
+                SafeExporter::splitExport(*request.dataset, rows, request.destination, request.baseName,
+                                          request.chunkSize, request.format, request.formulaProtection, &progress);
+            outcome.chunkFiles = static_cast<std::int64_t>(files.size());
+            outcome.completed = !progress.isCancelled();
+        } else {
+            outcome.completed = SafeExporter::exportDataset(*request.dataset, rows, request.destination, request.format,
+                                                            request.formulaProtection, &progress);
+        }
+    } catch (const std::exception& error) {
+        outcome.error = QString::fromStdString(error.what());
+    }
+    return outcome;
+}
+
+std::optional<QString> successMessage(const ExportRequest& request, const ExportOutcome& outcome) {
+    if (outcome.error) return std::nullopt;
+    if (request.split) {
+        // A cancelled split reports the chunk files it completed, in the same words.
+        return QStringLiteral("Exported ") + QString::number(outcome.chunkFiles) +
+               QStringLiteral(" chunk file(s) to ") + lastPathComponent(request.destination) + QStringLiteral(".");
+    }
+    if (!outcome.completed) return std::nullopt;
+    return QStringLiteral("Saved ") + NumberFormatting::formatCount(static_cast<std::int64_t>(request.rows.size())) +
+           QStringLiteral(" rows to ") + lastPathComponent(request.destination) + QStringLiteral(".");
+}
+
+std::string exportBaseName(const std::string& fileName) { return std::filesystem::path(fileName).stem().string(); }
+
+QString proposedExportFileName(const std::string& fileName, ExportFormat format) {
+    return QString::fromStdString(exportBaseName(fileName)) + QStringLiteral("_safe.") +
+           QString::fromUtf8(fileExtension(format).data(), static_cast<qsizetype>(fileExtension(format).size()));
+}
