@@ -10,6 +10,7 @@
 #include "ui/Badge.h"
 #include "ui/Localization.h"
 #include "ui/Palette.h"
+#include "ui/PlatformTexts.h"
 #include "ui/SymbolIcon.h"
 
 namespace {
@@ -92,8 +93,7 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
         centredLabel(Localization::text("welcome.drop_hint"), Palette::captionFont(), Palette::tertiaryText(), this));
     column->addStretch(1);
 
-    auto* moreTools =
-        new QPushButton(SymbolIcon::icon("square.grid.2x2"), QStringLiteral("More Free Mac Tools by Halvane"), this);
+    auto* moreTools = new QPushButton(SymbolIcon::icon("square.grid.2x2"), PlatformTexts::moreToolsTitle(), this);
     moreTools->setObjectName(QStringLiteral("moreToolsLink"));
     moreTools->setFlat(true);
     moreTools->setCursor(Qt::PointingHandCursor);

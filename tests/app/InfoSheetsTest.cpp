@@ -52,8 +52,8 @@ TEST(MoreToolsView, ShowsEachToolAndVisitKeepsTheSheetOpen) {
     ASSERT_EQ(visits.size(), 4);
     QStringList texts;
     for (QLabel* label : sheet->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_TRUE(texts.contains("More Free Mac Tools by Halvane"));
-    EXPECT_TRUE(texts.contains("Fast, native, privacy-first macOS utilities built with the same craft as Gridwren."));
+    EXPECT_TRUE(texts.contains("More Free Tools by Halvane"));
+    EXPECT_TRUE(texts.contains("Fast, native, privacy-first desktop utilities built with the same craft as Gridwren."));
     EXPECT_TRUE(texts.contains("one App"));
     EXPECT_TRUE(texts.contains("Does one thing well."));
 
@@ -139,7 +139,7 @@ TEST(InfoSheets, MenusAndWelcomeScreenOpenThem) {
     QAction* moreTools = nullptr;
     for (QAction* action : appMenu->actions()) {
         if (action->text() == "Privacy…") privacy = action;
-        if (action->text() == "More Free Mac Tools…") moreTools = action;
+        if (action->text() == "More Free Tools…") moreTools = action;
     }
     ASSERT_TRUE(privacy && moreTools);
 
