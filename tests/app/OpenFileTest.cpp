@@ -1,6 +1,7 @@
 // Every way a file reaches the window, driven as a user drives it: the open panel reached by the
 // menu shortcut, the toolbar button and the welcome button, and worked by typing a path, by the
-// Open button or by a double click; a drop; and a second launch handing its file over.
+// Open button or by a double click; a drop; and a second launch handing its file over to a
+// minimized window, which comes back.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -14,13 +15,13 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <thread>
 
 #include "ContentViewTestSupport.h"
 #include "app/shell/GridwrenApp.h"
 #include "app/shell/SingleInstance.h"
 #include "app/window/AppActions.h"
 #include "app/window/ContentView.h"
+#include "support/AppLaunch.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -147,19 +148,20 @@ TEST_F(OpenFileTest, ADropLoadsTheDroppedFile) {
     EXPECT_EQ(loadedFileName(view()), "cities.csv");
 }
 
-TEST_F(OpenFileTest, ASecondLaunchHandsItsFileToTheRunningWindow) {
-    const QString endpoint = QString::fromStdString((dir.path() / "instance").string());
-    SingleInstance running(endpoint);
+TEST_F(OpenFileTest, ASecondLaunchHandsItsFileToTheMinimizedWindowAndBringsItBack) {
+    const std::filesystem::path runtime = dir.path() / "runtime";
+    ASSERT_TRUE(SingleInstance::ensurePrivateFolder(QString::fromStdString(runtime.string())));
+    SingleInstance running(AppLaunch::endpointIn(runtime));
     ASSERT_TRUE(running.listen());
     app.receiveFilesFrom(running);
+    view().showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().isMinimized(); }));
 
-    std::atomic<int> forwarded = -1;
-    const QList<QUrl> urls = {QUrl::fromLocalFile(citiesPath)};
-    std::thread second([&] { forwarded = SingleInstance(endpoint).forwardToRunningInstance(urls) ? 1 : 0; });
-    const bool answered = QTest::qWaitFor([&] { return forwarded != -1; }, 5000);
-    second.join();
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(forwarded, 1);
+    AppLaunch second(runtime, {citiesPath});
+    EXPECT_EQ(second.waitForExit(15000), 0);
     EXPECT_EQ(loadedFileName(view()), "cities.csv");
+    EXPECT_FALSE(view().isMinimized());
+    EXPECT_TRUE(view().isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&view()));
 }
 }  // namespace
