@@ -1,7 +1,6 @@
 // The more-tools sheet: header with "Done", a divider, and one row per tool.
 #include "services/MoreToolsView.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 #include "services/ServiceSettings.h"
 #include "services/SheetWidgets.h"
 #include "services/TintedPanel.h"
+#include "ui/LinkOpener.h"
 #include "ui/Palette.h"
 #include "ui/PlatformTexts.h"
 
@@ -91,6 +91,6 @@ QWidget* MoreToolsView::toolRow(const ToolItem& tool) {
 }
 
 void MoreToolsView::visit(const ToolItem& tool) {
-    // The sheet stays open; a link the browser cannot open is not reported.
-    if (ServiceSettings::isTrustedWebAddress(tool.url)) QDesktopServices::openUrl(tool.url);
+    // The sheet stays open; without a browser the address is shown to copy.
+    if (ServiceSettings::isTrustedWebAddress(tool.url)) LinkOpener::open(tool.url, this);
 }

@@ -340,5 +340,13 @@
         <source>menu.clear_recent</source>
         <translation>Clear Menu</translation>
     </message>
+    <message id="link.no_browser_title">
+        <source>link.no_browser_title</source>
+        <translation>No Web Browser</translation>
+    </message>
+    <message id="link.no_browser">
+        <source>link.no_browser</source>
+        <translation>No web browser is set up to open this link. Its address is below; copy it into a browser.</translation>
+    </message>
 </context>
 </TS>
