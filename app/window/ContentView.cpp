@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QTableView>
 #include <QScreen>
 #include <QTreeView>
 #include <QFrame>
@@ -194,6 +195,7 @@ void ContentView::buildBaseContent() {
 
     loadingOverlay_ = new LoadingOverlay(content_);
     dropOutline_ = new DropOutline(content_);
+    dropOutline_->setFrameTarget(table_->tableView()->viewport());  // the rows, below the headers
     setCentralWidget(content_);
     chainTabOrder();
 }

@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/window/AppActions.h"
 #include "app/window/ContentView.h"
+#include "app/window/DropOutline.h"
 #include "support/AppLaunch.h"
 #include "support/TempDir.h"
 
@@ -146,6 +149,27 @@ TEST_F(OpenFileTest, ADropLoadsTheDroppedFile) {
     QCoreApplication::sendEvent(&view(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(loadedFileName(view()), "cities.csv");
+}
+
+TEST_F(OpenFileTest, TheDropOutlineFramesTheRowsAndLeavesTheHeadersClear) {
+    view().loadFile(QUrl::fromLocalFile(citiesPath));
+    ASSERT_EQ(loadedFileName(view()), "cities.csv");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(citiesPath)});
+    QWidget* target = view().centralWidget();
+    QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &enter);
+    auto* outline = view().findChild<DropOutline*>(QStringLiteral("dropOutline"));
+    ASSERT_TRUE(outline && outline->isVisible());
+    auto* table = view().findChild<QTableView*>();
+    ASSERT_TRUE(table);
+    const QRect header(table->horizontalHeader()->mapTo(outline->parentWidget(), QPoint(0, 0)),
+                       table->horizontalHeader()->size());
+    EXPECT_GT(outline->frameRect().top(), header.bottom());
+    EXPECT_TRUE(QRectF(outline->rect()).contains(outline->frameRect()));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&view(), &leave);
+    EXPECT_FALSE(outline->isVisible());
 }
 
 TEST_F(OpenFileTest, ASecondLaunchHandsItsFileToTheMinimizedWindowAndBringsItBack) {
