@@ -348,5 +348,9 @@
         <source>link.no_browser</source>
         <translation>No web browser is set up to open this link. Its address is below; copy it into a browser.</translation>
     </message>
+    <message id="privacy.body_network">
+        <source>privacy.body_network</source>
+        <translation>Gridwren goes online only to check for updates (at most once a day, and when you choose Check for Updates…), to send the anonymous usage events while they are switched on, and to send feedback when you submit it.</translation>
+    </message>
 </context>
 </TS>

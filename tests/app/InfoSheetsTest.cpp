@@ -131,7 +131,7 @@ TEST(PrivacyPolicySheet, FixedSizeScrollingTextAndEscapeCloses) {
     EXPECT_EQ(sheet->size(), QSize(440, 320));
     QStringList texts;
     for (QLabel* label : sheet->findChildren<QLabel*>()) texts << label->text();
-    for (const char* key : {"privacy.title", "privacy.body_local", "privacy.body_zero_data"}) {
+    for (const char* key : {"privacy.title", "privacy.body_local", "privacy.body_zero_data", "privacy.body_network"}) {
         EXPECT_TRUE(texts.contains(Localization::text(key))) << key;
     }
 
