@@ -36,10 +36,14 @@ void GridwrenApp::openURLs(const QList<QUrl>& urls) {
 }
 
 void GridwrenApp::receiveFilesFrom(SingleInstance& instance) {
-    connect(&instance, &SingleInstance::urlsReceived, this, [this](const QList<QUrl>& forwarded) {
-        openURLs(forwarded);
-        bringWindowForward();
-    });
+    connect(&instance, &SingleInstance::urlsReceived, this,
+            [this](const QList<QUrl>& forwarded, const QString& activationToken) {
+                // Qt's Wayland activation request presents the token it finds here, which lets the
+                // compositor focus this window on behalf of the launch.
+                if (!activationToken.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+                openURLs(forwarded);
+                bringWindowForward();
+            });
 }
 
 void GridwrenApp::bringWindowForward() {

@@ -23,7 +23,8 @@
 #endif
 
 namespace {
-constexpr qint64 kMaxMessageBytes = 1 << 20;  // a list of file URLs never comes near this
+constexpr qint64 kMaxMessageBytes = 1 << 20;                             // a list of file URLs never comes near this
+const QByteArray kTokenPrefix = QByteArrayLiteral("activation-token:");  // the line that carries the launch's token
 
 // The display part of the name: the characters that are safe in a file name, the rest as '_'.
 QString safeName(const QString& text) {
@@ -145,6 +146,8 @@ bool meansNobodyListens(QLocalSocket::LocalSocketError error) {
 SingleInstance::Forward SingleInstance::forwardToRunningInstance(const QList<QUrl>& urls, int patienceMs) {
     if (serverName_.isEmpty()) return Forward::noInstance;
     QByteArray message;
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (!token.isEmpty()) message += kTokenPrefix + token.toPercentEncoding() + '\n';
     for (const QUrl& url : urls) message += url.toEncoded() + '\n';
     message += '\n';
 
@@ -251,13 +254,18 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
     if (!pending.startsWith('\n') && !pending.contains("\n\n")) return;
     const QList<QByteArray> lines = socket->readAll().split('\n');
     QList<QUrl> urls;
+    QString token;
     for (const QByteArray& line : lines) {
         if (line.isEmpty()) break;
+        if (line.startsWith(kTokenPrefix)) {
+            token = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(kTokenPrefix.size())));
+            continue;
+        }
         const QUrl url = QUrl::fromEncoded(line);
         if (url.isValid() && url.isLocalFile()) urls.append(url);
     }
     socket->write("ok\n");
     socket->flush();
     socket->disconnectFromServer();
-    emit urlsReceived(urls);
+    emit urlsReceived(urls, token);
 }

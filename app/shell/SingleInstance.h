@@ -12,7 +12,9 @@
 // several seconds, and only an endpoint that refuses connections counts as stale and is replaced.
 //
 // Wire format: one percent-encoded file URL per line, an empty line to finish; the running
-// instance answers "ok\n" once it has taken the list.
+// instance answers "ok\n" once it has taken the list. A launch started with an activation token
+// (XDG_ACTIVATION_TOKEN, which Wayland compositors require before they focus another window)
+// sends it first as "activation-token:TOKEN", percent-encoded; older receivers skip that line.
 #pragma once
 
 #include <QList>
@@ -66,7 +68,8 @@ public:
     void setIdleTimeout(int milliseconds) { idleTimeoutMs_ = milliseconds; }
 
 signals:
-    void urlsReceived(const QList<QUrl>& urls);  // files a later launch was asked to open
+    // Files a later launch was asked to open, and the activation token it was started with (or empty).
+    void urlsReceived(const QList<QUrl>& urls, const QString& activationToken);
 
 private:
     void accept(QLocalSocket* socket);

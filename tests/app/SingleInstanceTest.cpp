@@ -273,6 +273,8 @@ TEST(SingleInstance, OnlyAnEndpointThatRefusesConnectionsIsReplaced) {
     EXPECT_FALSE(second.listen());
     EXPECT_EQ(inodeOf(name), before);
     QSignalSpy received(&first, &SingleInstance::urlsReceived);
+    EnvironmentScope environment({"XDG_ACTIVATION_TOKEN"});
+    qputenv("XDG_ACTIVATION_TOKEN", "kwin-42 a/b");  // the launch's token travels with its files
     std::atomic<int> forwarded = -1;
     std::thread third([&] {
         forwarded = static_cast<int>(SingleInstance(name).forwardToRunningInstance({QUrl::fromLocalFile("/a.csv")}));
@@ -281,7 +283,9 @@ TEST(SingleInstance, OnlyAnEndpointThatRefusesConnectionsIsReplaced) {
     third.join();
     ASSERT_TRUE(answered);
     EXPECT_EQ(forwarded, static_cast<int>(SingleInstance::Forward::handedOver));
-    EXPECT_EQ(received.size(), 1);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).value<QList<QUrl>>(), QList<QUrl>{QUrl::fromLocalFile("/a.csv")});
+    EXPECT_EQ(received.at(0).at(1).toString(), "kwin-42 a/b");
 }
 
 TEST(SingleInstance, AStoppedInstanceKeepsItsEndpointAndTakesTheFilesWhenItGoesOn) {
