@@ -1,4 +1,4 @@
-// File ▸ Open Recent across a restart of the application (settings isolated by the test mode):
+// File ▸ Open Recent across a restart of the application (settings in a folder of the test's own):
 // newest first, a file that is gone shown disabled, an item that opens its file, Clear Menu; and
 // the open dialog starting in the last file's folder, in its detail view with whole columns.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
 
@@ -41,6 +42,20 @@ QStringList itemsWhenOpened(QMenu* menu) {
     return items;
 }
 
+// Points the user's settings at a folder of the test's own while it lives: tests run in parallel
+// processes, and every file any of them opens goes to the recent files.
+class IsolatedSettings {
+public:
+    explicit IsolatedSettings(const std::filesystem::path& folder)
+        : previous_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.string()));
+    }
+    ~IsolatedSettings() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, previous_); }
+
+private:
+    QString previous_;  // the test mode's settings folder
+};
+
 bool loaded(GridwrenApp& app, const std::string& fileName) {
     return QTest::qWaitFor([&] {
         return app.window()->state().dataset && app.window()->state().dataset->fileName == fileName &&
@@ -49,8 +64,9 @@ bool loaded(GridwrenApp& app, const std::string& fileName) {
 }
 
 TEST(RecentFiles, ListedNewestFirstAcrossARestartWithGoneFilesDisabledAndClearable) {
-    QSettings().remove(RecentFiles::settingKey);
     TempDir dir;
+    IsolatedSettings settings(dir.path() / "config");
+    ASSERT_TRUE(QSettings().value(RecentFiles::settingKey).isNull());
     const QString a = QString::fromStdString(dir.write("a.csv", "x\n1\n"));
     const QString b = QString::fromStdString(dir.write("b.csv", "x\n2\n"));
     const QString folder = QString::fromStdString(dir.path().string());
