@@ -264,8 +264,10 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
         const QUrl url = QUrl::fromEncoded(line);
         if (url.isValid() && url.isLocalFile()) urls.append(url);
     }
+    // A launch that gave up waiting has closed its end and opened the files itself: its list,
+    // still queued here, is not opened a second time. The answer cannot be sent to it.
     socket->write("ok\n");
-    socket->flush();
+    const bool launchWaits = socket->flush() && socket->state() == QLocalSocket::ConnectedState;
     socket->disconnectFromServer();
-    emit urlsReceived(urls, token);
+    if (launchWaits) emit urlsReceived(urls, token);
 }

@@ -288,6 +288,23 @@ TEST(SingleInstance, OnlyAnEndpointThatRefusesConnectionsIsReplaced) {
     EXPECT_EQ(received.at(0).at(1).toString(), "kwin-42 a/b");
 }
 
+TEST(SingleInstance, AListWhoseLaunchGaveUpIsNotOpenedAgain) {
+    TempDir dir;
+    const QString name = QString::fromStdString((dir.path() / "instance").string());
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::urlsReceived);
+    // The instance's event loop is held up longer than the launch waits; the launch then opens
+    // the file in a window of its own.
+    SingleInstance::Forward outcome = SingleInstance::Forward::handedOver;
+    std::thread([&] {
+        outcome = SingleInstance(name).forwardToRunningInstance({QUrl::fromLocalFile("/a.csv")}, 300);
+    }).join();
+    EXPECT_EQ(outcome, SingleInstance::Forward::noAnswer);
+    QTest::qWait(300);  // the queued connection and its list reach the instance now
+    EXPECT_EQ(received.size(), 0);
+}
+
 TEST(SingleInstance, AStoppedInstanceKeepsItsEndpointAndTakesTheFilesWhenItGoesOn) {
     TempDir dir;
     const std::filesystem::path runtime = dir.path() / "runtime";
