@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QTextBrowser>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QVBoxLayout>
 
 #include "ui/Localization.h"
@@ -18,6 +20,16 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
     browser_->setOpenLinks(false);  // the guide has no links out; nothing opens a browser
     browser_->setMarkdown(guideText());
     browser_->document()->setDocumentMargin(16);
+    // Markdown tables come without cell padding; the shortcut table reads better with some.
+    for (QTextFrame* frame : browser_->document()->rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setCellPadding(4);
+            format.setCellSpacing(0);
+            format.setBorderCollapse(true);
+            table->setFormat(format);
+        }
+    }
     column->addWidget(browser_, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
