@@ -271,8 +271,11 @@ TEST(SQLQuerySheet, StopInterruptsANeverEndingQueryAndTheSheetStaysUsable) {
     QTest::mouseClick(open.stopButton(), Qt::LeftButton);
     EXPECT_TRUE(open.runButton()->isEnabled()) << "usable again at once";
     EXPECT_FALSE(open.stopButton()->isVisible());
-    EXPECT_EQ(open.error()->text(), "SQL Error: interrupted");
-    EXPECT_TRUE(open.error()->isVisible());
+    EXPECT_FALSE(open.error()->isVisible()) << "a stop is no error";
+    auto* status = open.sheet()->findChild<QLabel*>(QStringLiteral("sqlStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), "Query stopped.");
 
     open.run("SELECT COUNT(*) AS total FROM data");
     EXPECT_FALSE(open.error()->isVisible());
