@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Keeps the man page and the shell completions of gridwren-cli in step with the program:
+# every command and option its --help names must be in the man page and in both completions,
+# and the completions must offer exactly the options the man page documents. Then drives the
+# bash completion as readline would and checks what it offers.
+# Usage: check-cli-docs.sh GRIDWREN_CLI SOURCE_DIR
+set -euo pipefail
+cli=$1
+source_dir=$2
+man_page=$source_dir/packaging/man/gridwren-cli.1.scd
+bash_completion=$source_dir/packaging/completions/gridwren-cli.bash
+zsh_completion=$source_dir/packaging/completions/_gridwren-cli
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+
+help=$("$cli" --help)
+help_commands=$(sed -n '/^Commands:/,/^$/p' <<<"$help" | sed -n 's/^  \([a-z]\+\) .*/\1/p')
+help_options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
+[[ -n "$help_commands" && -n "$help_options" ]] || fail "could not read the commands and options of $cli --help"
+
+# Options as each file writes them: *--x* in the man page, words in the completions.
+man_options=$(grep -o -- '\*--[a-z][a-z-]*\*' "$man_page" | tr -d '*' | sort -u)
+bash_options=$(grep -o -- '--[a-z][a-z-]*' "$bash_completion" | sort -u)
+zsh_options=$(grep -o -- "--[a-z][a-z-]*\[" "$zsh_completion" | tr -d '[' | sort -u)
+
+for command in $help_commands; do
+  grep -q "^\*$command\* " "$man_page" || fail "the man page does not describe the command $command"
+  grep -Eq "(^|[ |])$command( \||\))" "$bash_completion" ||
+    fail "the bash completion has no case for $command"
+  grep -q "'$command:" "$zsh_completion" || fail "the zsh completion does not list the command $command"
+done
+for option in $help_options; do
+  grep -qxF -- "$option" <<<"$man_options" || fail "the man page does not describe $option"
+done
+for option in $man_options; do
+  [[ "$option" == "--help" || "$option" == "--version" ]] && continue
+  grep -qxF -- "$option" <<<"$bash_options" || fail "the bash completion does not offer $option"
+  grep -qxF -- "$option" <<<"$zsh_options" || fail "the zsh completion does not offer $option"
+done
+for option in $bash_options $zsh_options; do
+  grep -qxF -- "$option" <<<"$man_options" || fail "a completion offers $option, which the man page does not describe"
+done
+
+# The bash completion, called the way readline calls it: "offers LINE -- WORD..." checks that
+# completing the last word of LINE offers exactly those words; "offers_some" that it offers
+# at least those.
+source "$bash_completion"
+complete_line() {
+  read -r -a COMP_WORDS <<<"$1"
+  [[ "$1" == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  _gridwren_cli
+  printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort
+}
+offers() {
+  local line=$1 got want
+  shift 2
+  got=$(complete_line "$line")
+  want=$(printf '%s\n' "$@" | sed '/^$/d' | sort)
+  [[ "$got" == "$want" ]] || fail "completing '$line' offered [$(echo $got)], expected [$(echo $want)]"
+}
+offers_some() {
+  local line=$1 got option
+  shift 2
+  got=$(complete_line "$line")
+  for option in "$@"; do
+    grep -qxF -- "$option" <<<"$got" || fail "completing '$line' did not offer $option (offered: $(echo $got))"
+  done
+}
+offers "gridwren-cli " -- info row rows count stats copy sql diff export sample --help --version
+offers "gridwren-cli s" -- stats sql sample
+offers "gridwren-cli export f.csv --output out.jsonl --format " -- csv jsonl
+offers "gridwren-cli copy f.csv 0 --as " -- csv markdown json
+offers "gridwren-cli rows f.csv --quotes " -- auto standard none
+offers "gridwren-cli rows f.csv --search " --
+offers "gridwren-cli rows f.csv -- --" --
+offers "gridwren-cli rows f.csv " --
+offers "gridwren-cli sample --r" -- --rows
+offers_some "gridwren-cli rows f.csv --" -- --where --sort --columns --encoding --json-key --offset --limit
+offers_some "gridwren-cli diff a.csv b.csv --" -- --key --delimiter --no-header
+offers "gridwren-cli info f.csv --e" -- --encoding
+
+# The zsh completion must at least parse.
+if command -v zsh >/dev/null; then
+  zsh -n "$zsh_completion" || fail "the zsh completion does not parse"
+fi
+
+exit $failed
