@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the man page and the shell completions of gridwren-cli in step with the program:
 # every command and option its --help names must be in the man page and in both completions,
-# and the completions must offer exactly the options the man page documents. Then drives the
-# bash completion as readline would and checks what it offers.
+# and the completions must offer exactly the options the man page documents. Then runs both
+# completions in their shells (zsh in a pseudo-terminal) and checks what they offer.
 # Usage: check-cli-docs.sh GRIDWREN_CLI SOURCE_DIR
 set -euo pipefail
 cli=$1
@@ -44,48 +44,59 @@ for option in $bash_options $zsh_options; do
   grep -qxF -- "$option" <<<"$man_options" || fail "a completion offers $option, which the man page does not describe"
 done
 
-# The bash completion, called the way readline calls it: "offers LINE -- WORD..." checks that
-# completing the last word of LINE offers exactly those words; "offers_some" that it offers
-# at least those.
+# Each completion as the shell runs it: "offers SHELL LINE -- WORD..." checks that completing
+# the end of LINE offers exactly those words, "offers_some" that it offers at least those.
 source "$bash_completion"
-complete_line() {
+complete_in_bash() {
   read -r -a COMP_WORDS <<<"$1"
   [[ "$1" == *" " ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   _gridwren_cli
   printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort
 }
+# zsh completes every line of a case below in one shell (its completion system takes seconds to
+# start); this looks up the candidates of one line.
+complete_in_zsh() { awk -v header="== $1" '$0 == header {on = 1; next} /^== / {on = 0} on' <<<"$zsh_results"; }
 offers() {
-  local line=$1 got want
-  shift 2
-  got=$(complete_line "$line")
+  local shell=$1 line=$2 got want
+  shift 3
+  got=$(complete_in_$shell "$line")
   want=$(printf '%s\n' "$@" | sed '/^$/d' | sort)
-  [[ "$got" == "$want" ]] || fail "completing '$line' offered [$(echo $got)], expected [$(echo $want)]"
+  [[ "$got" == "$want" ]] || fail "$shell: completing '$line' offered [$(echo $got)], expected [$(echo $want)]"
 }
 offers_some() {
-  local line=$1 got option
-  shift 2
-  got=$(complete_line "$line")
+  local shell=$1 line=$2 got option
+  shift 3
+  got=$(complete_in_$shell "$line")
   for option in "$@"; do
-    grep -qxF -- "$option" <<<"$got" || fail "completing '$line' did not offer $option (offered: $(echo $got))"
+    grep -qxF -- "$option" <<<"$got" || fail "$shell: completing '$line' did not offer $option (offered: $(echo $got))"
   done
 }
-offers "gridwren-cli " -- info row rows count stats copy sql diff export sample --help --version
-offers "gridwren-cli s" -- stats sql sample
-offers "gridwren-cli export f.csv --output out.jsonl --format " -- csv jsonl
-offers "gridwren-cli copy f.csv 0 --as " -- csv markdown json
-offers "gridwren-cli rows f.csv --quotes " -- auto standard none
-offers "gridwren-cli rows f.csv --search " --
-offers "gridwren-cli rows f.csv -- --" --
-offers "gridwren-cli rows f.csv " --
-offers "gridwren-cli sample --r" -- --rows
-offers_some "gridwren-cli rows f.csv --" -- --where --sort --columns --encoding --json-key --offset --limit
-offers_some "gridwren-cli diff a.csv b.csv --" -- --key --delimiter --no-header
-offers "gridwren-cli info f.csv --e" -- --encoding
+offers bash "gridwren-cli " -- info row rows count stats copy sql diff export sample --help --version
+offers bash "gridwren-cli s" -- stats sql sample
+offers bash "gridwren-cli export f.csv --output out.jsonl --format " -- csv jsonl
+offers bash "gridwren-cli copy f.csv 0 --as " -- csv markdown json
+offers bash "gridwren-cli rows f.csv --quotes " -- auto standard none
+offers bash "gridwren-cli rows f.csv --search " --
+offers bash "gridwren-cli rows f.csv -- --" --
+offers bash "gridwren-cli rows f.csv " --
+offers bash "gridwren-cli sample --r" -- --rows
+offers_some bash "gridwren-cli rows f.csv --" -- --where --sort --columns --encoding --json-key --offset --limit
+offers_some bash "gridwren-cli diff a.csv b.csv --" -- --key --delimiter --no-header
+offers bash "gridwren-cli info f.csv --e" -- --encoding
 
-# The zsh completion must at least parse.
 if command -v zsh >/dev/null; then
   zsh -n "$zsh_completion" || fail "the zsh completion does not parse"
+  zsh_lines=("gridwren-cli " "gridwren-cli export f.csv --format " "gridwren-cli copy f.csv 0 --as "
+    "gridwren-cli sample --" "gridwren-cli rows f.csv -- --" "gridwren-cli rows f.csv --sort 1 --")
+  zsh_results=$(zsh "$source_dir/packaging/zsh-complete.zsh" "${zsh_completion%/*}" "${zsh_lines[@]}") ||
+    fail "zsh did not complete every line"
+  offers zsh "gridwren-cli " -- info row rows count stats copy sql diff export sample
+  offers zsh "gridwren-cli export f.csv --format " -- csv jsonl
+  offers zsh "gridwren-cli copy f.csv 0 --as " -- csv markdown json
+  offers zsh "gridwren-cli sample --" -- --output --rows
+  offers zsh "gridwren-cli rows f.csv -- --" --
+  offers_some zsh "gridwren-cli rows f.csv --sort 1 --" -- --sort --where --columns --encoding --json-key --offset
 fi
 
 exit $failed
