@@ -94,8 +94,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info, xdg-u
 include(CPack)
 
 # Checks of what is installed, run with the other tests: the validators, and man pages and
-# completions that name every command and option the program takes.
-if(BUILD_TESTING)
+# completions that name every command and option the program takes. They check files, not code,
+# so a sanitized build has nothing to add to them.
+if(BUILD_TESTING AND NOT GRIDWREN_SANITIZE)
   add_test(NAME packaging_metadata
     COMMAND bash ${packaging_dir}/check-metadata.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
   add_test(NAME packaging_cli_docs
