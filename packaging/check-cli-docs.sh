@@ -32,16 +32,20 @@ for command in $help_commands; do
     fail "the bash completion has no case for $command"
   grep -q "'$command:" "$zsh_completion" || fail "the zsh completion does not list the command $command"
 done
-for option in $help_options; do
-  grep -qxF -- "$option" <<<"$man_options" || fail "the man page does not describe $option"
+# Set differences of sorted lists: the words of $1 that $2 lacks.
+missing_from() { comm -23 <(printf '%s\n' $1 | sort -u) <(printf '%s\n' $2 | sort -u); }
+for option in $(missing_from "$help_options" "$man_options"); do
+  fail "the man page does not describe $option"
 done
-for option in $man_options; do
-  [[ "$option" == "--help" || "$option" == "--version" ]] && continue
-  grep -qxF -- "$option" <<<"$bash_options" || fail "the bash completion does not offer $option"
-  grep -qxF -- "$option" <<<"$zsh_options" || fail "the zsh completion does not offer $option"
+documented=$(grep -vxF -e --help -e --version <<<"$man_options")
+for option in $(missing_from "$documented" "$bash_options"); do
+  fail "the bash completion does not offer $option"
 done
-for option in $bash_options $zsh_options; do
-  grep -qxF -- "$option" <<<"$man_options" || fail "a completion offers $option, which the man page does not describe"
+for option in $(missing_from "$documented" "$zsh_options"); do
+  fail "the zsh completion does not offer $option"
+done
+for option in $(missing_from "$bash_options $zsh_options" "$man_options"); do
+  fail "a completion offers $option, which the man page does not describe"
 done
 
 # Each completion as the shell runs it: "offers SHELL LINE -- WORD..." checks that completing
