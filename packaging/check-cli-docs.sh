@@ -89,12 +89,20 @@ offers_some bash "gridwren-cli rows f.csv --" -- --where --sort --columns --enco
 offers_some bash "gridwren-cli diff a.csv b.csv --" -- --key --delimiter --no-header
 offers bash "gridwren-cli info f.csv --e" -- --encoding
 
+zsh_status=0
 if command -v zsh >/dev/null; then
   zsh -n "$zsh_completion" || fail "the zsh completion does not parse"
   zsh_lines=("gridwren-cli " "gridwren-cli export f.csv --format " "gridwren-cli copy f.csv 0 --as "
     "gridwren-cli sample --" "gridwren-cli rows f.csv -- --" "gridwren-cli rows f.csv --sort 1 --")
   zsh_results=$(zsh "$source_dir/packaging/zsh-complete.zsh" "${zsh_completion%/*}" "${zsh_lines[@]}") ||
-    fail "zsh did not complete every line"
+    zsh_status=$?
+fi
+if ((zsh_status == 77)); then
+  echo "zsh completion not run: no pseudo-terminal"
+elif ((zsh_status != 0)); then
+  fail "zsh did not complete every line"
+fi
+if [[ -n "${zsh_results:-}" ]]; then
   offers zsh "gridwren-cli " -- info row rows count stats copy sql diff export sample
   offers zsh "gridwren-cli export f.csv --format " -- csv jsonl
   offers zsh "gridwren-cli copy f.csv 0 --as " -- csv markdown json

@@ -8,7 +8,8 @@ function_dir=$1
 shift
 zmodload zsh/zpty || exit 2
 
-zpty shell zsh -f -i
+# Exit status 77: no pseudo-terminal to be had here (a chroot without /dev/pts), nothing checked.
+zpty shell zsh -f -i 2>/dev/null || { print -u2 "zsh-complete: no pseudo-terminal"; exit 77 }
 # Only the completion system's own folders beside FUNCTION_DIR: compinit then reads a few hundred
 # files instead of every completion zsh ships.
 zpty -w shell "PROMPT=''; fpath=(${(q)function_dir} \${(M)fpath:#*/Completion(|/Base|/Unix|/Zsh)}); autoload -Uz compinit; compinit -u -D"
