@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CI builds treat warnings as errors.
 CMAKE_FLAGS ?= $(if $(CI),-DGRIDWREN_WERROR=ON)
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench package install-check fuzz clean
 
 all: build
 
@@ -26,6 +26,16 @@ test: build
 
 bench: build
 	@bash bench/compare.sh $(BUILD_DIR)
+
+# The Debian package of what the build folder holds (CPack's DEB generator), written to
+# $(BUILD_DIR)/gridwren_VERSION-BUILD_ARCH.deb; install it with `apt-get install ./FILE`.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/gridwren_*.deb
+
+# Installs that package into this machine, checks the installed programs and removes it again.
+install-check: build
+	@bash scripts/check-install.sh $(BUILD_DIR)
 
 # The libFuzzer targets under fuzz/, built with clang and the sanitizers in their own folder;
 # run one with `fuzz/run.sh TARGET SECONDS`.

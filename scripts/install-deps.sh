@@ -3,7 +3,9 @@
 # Only missing packages are installed, so a second run returns at once. With --fuzz it also
 # installs clang and its libFuzzer runtime, which only `make fuzz` needs.
 # breeze-icon-theme and Qt's SVG plugins (libqt6svg6) give every icon the window names a fitting
-# picture on a machine without a desktop theme.
+# picture on a machine without a desktop theme. scdoc (man pages), librsvg2-bin (the icon's sizes)
+# and dpkg-dev (the package's library dependencies) build the Debian package; the validators and
+# zsh check the files it installs.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth time python3 bc locales clang-format
   breeze-icon-theme libqt6svg6
+  scdoc librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info zsh
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)
