@@ -269,26 +269,21 @@ bool ContentView::handleDrop(const QMimeData* mimeData) {
 // ---- Background runs ----
 
 template <typename Work, typename Apply>
-void ContentView::runInBackground(BackgroundRun kind, std::uint64_t generation, Work work, Apply apply) {
-    runs_->start(
-        laneName(kind), taskName(kind),
-        [gate = gate_, kind, generation, work = std::move(work)]() mutable {
-            if (gate) gate(kind, generation);
-            return work();
-        },
-        [this, apply = std::move(apply)](auto result) mutable {
-            apply(std::move(result));
-            emit stateChanged();
-        });
+void ContentView::runInBackground(BackgroundRun kind, RunTicket ticket, Work work, Apply apply) {
+    runs_->start(laneName(kind), taskName(kind), std::move(ticket), std::move(work),
+                 [this, apply = std::move(apply)](auto result) mutable {
+                     apply(std::move(result));
+                     emit stateChanged();
+                 });
 }
 
 void ContentView::startLoad(std::function<DatasetPtr()> produce) {
     state_.isLoading = true;
     updateOverlays();
     emit stateChanged();
-    const std::uint64_t generation = ++generations_->load;
+    // Only the newest load clears isLoading: an older one is dropped by its ticket.
     runInBackground(
-        BackgroundRun::load, generation,
+        BackgroundRun::load, runs_->request(laneName(BackgroundRun::load)),
         [produce = std::move(produce)] {
             LoadResult result;
             try {
@@ -305,10 +300,7 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
             }
             return result;
         },
-        [this, generation](LoadResult result) {
-            if (!RunGenerations::isCurrent(generations_->load, generation)) return;  // a newer load owns isLoading
-            finishLoad(std::move(result));
-        });
+        [this](LoadResult result) { finishLoad(std::move(result)); });
 }
 
 void ContentView::finishLoad(LoadResult result) {
@@ -330,8 +322,8 @@ void ContentView::finishLoad(LoadResult result) {
     state_.columnStats = std::move(result.stats);
     state_.isLoading = false;
     // Runs started for the previous dataset must not land on this one.
-    ++generations_->filter;
-    ++generations_->stats;
+    runs_->supersede(laneName(BackgroundRun::filter));
+    runs_->supersede(laneName(BackgroundRun::stats));
     AnonymousTelemetry::shared().track(
         AnonymousTelemetry::Event::fileOpened(QString::fromUtf8(textValue(state_.dataset->format))));
     updateChrome();
@@ -351,25 +343,23 @@ void ContentView::applyFilterAndSort() {
     const std::optional<int> sortColumn = state_.sortColumnIndex;
     const bool ascending = state_.sortAscending;
     const std::optional<int> selectedColumn = state_.selectedColumnIndex;
-    const std::uint64_t generation = ++generations_->filter;
+    const RunTicket ticket = runs_->request(laneName(BackgroundRun::filter));
     // This run's statistics supersede any select still in flight.
-    const std::uint64_t statsGeneration = ++generations_->stats;
+    const RunTicket statsTicket = runs_->request(laneName(BackgroundRun::stats));
     runInBackground(
-        BackgroundRun::filter, generation,
-        [generations = generations_, generation, statsGeneration, dataset, query, useRegex, sortColumn, ascending,
-         selectedColumn] {
+        BackgroundRun::filter, ticket,
+        [ticket, statsTicket, dataset, query, useRegex, sortColumn, ascending, selectedColumn] {
             // Each step is skipped once a newer request has made its result useless, so fast
             // typing does not leave a queue of filters, sorts and profiles nobody will see.
             FilterResult result;
-            if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
             // Without a search every row shows in file order: a range, no list, until a sort
             // needs one.
             RowSelection rows = query.empty() ? RowSelection::allRows(dataset->rowCount())
                                               : RowSelection(filterRowIndices(*dataset, query, useRegex, false));
-            if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
+            if (!ticket.isCurrent()) return result;
             if (sortColumn)
                 rows = RowSelection(sortedRowIndices(*dataset, *rows.materialized(), *sortColumn, ascending));
-            if (selectedColumn && RunGenerations::isCurrent(generations->stats, statsGeneration)) {
+            if (selectedColumn && statsTicket.isCurrent()) {
                 result.stats = computeColumnStats(*dataset, *selectedColumn, rows.indices());
             }
             // A mapped file cut short under this run read zeros: report it instead of showing them.
@@ -378,20 +368,16 @@ void ContentView::applyFilterAndSort() {
             result.complete = true;
             return result;
         },
-        [this, generation, statsGeneration](FilterResult result) {
-            // A newer filter run or a new dataset.
-            if (!RunGenerations::isCurrent(generations_->filter, generation)) return;
-            finishFilter(std::move(result), statsGeneration);
-        });
+        [this, statsTicket](FilterResult result) { finishFilter(std::move(result), statsTicket); });
 }
 
-void ContentView::finishFilter(FilterResult result, std::uint64_t statsGeneration) {
+void ContentView::finishFilter(FilterResult result, const RunTicket& statsTicket) {
     Q_ASSERT(result.complete);  // only a run overtaken by a newer one returns without rows
     RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.rows));
     ++state_.displayedRowsVersion;
     updateTable();
     releaseInBackground(std::move(previousRows));
-    if (RunGenerations::isCurrent(generations_->stats, statsGeneration)) {
+    if (statsTicket.isCurrent()) {
         if (result.stats) {
             state_.columnStats = std::move(result.stats);
             // The inspector redraws in an event of its own, so the table's reload and the
@@ -430,18 +416,14 @@ void ContentView::selectColumn(int column) {
 void ContentView::startStatsRun(int column) {
     const DatasetPtr dataset = state_.dataset;
     const RowSelection rows = state_.displayedRows;
-    const std::uint64_t generation = ++generations_->stats;
     runInBackground(
-        BackgroundRun::stats, generation,
-        [generations = generations_, generation, dataset, rows, column] {
-            if (!RunGenerations::isCurrent(generations->stats, generation)) return ColumnStats();
+        BackgroundRun::stats, runs_->request(laneName(BackgroundRun::stats)),
+        [dataset, rows, column] {
             ColumnStats stats = computeColumnStats(*dataset, column, rows.indices());
             dataset->checkFileUnchanged();
             return stats;
         },
-        [this, generation](ColumnStats stats) {
-            // A newer select, filter run or dataset.
-            if (!RunGenerations::isCurrent(generations_->stats, generation)) return;
+        [this](ColumnStats stats) {
             state_.columnStats = std::move(stats);
             updateInspector();
         });
@@ -460,14 +442,7 @@ void ContentView::releaseInBackground(RowSelection rows) {
         [](bool) {});
 }
 
-std::uint64_t ContentView::generation(BackgroundRun kind) const {
-    switch (kind) {
-        case BackgroundRun::load: return generations_->load;
-        case BackgroundRun::filter: return generations_->filter;
-        case BackgroundRun::stats: return generations_->stats;
-    }
-    return 0;
-}
+std::uint64_t ContentView::generation(BackgroundRun kind) const { return runs_->generation(laneName(kind)); }
 
 // ---- Controls ----
 

@@ -5,8 +5,8 @@
 //
 // Every pass over the rows runs on the window's own pools (RunManager): the window snapshots its
 // state, starts the run and swaps the finished result in on the GUI thread. Each run carries a
-// generation number of its kind; a result older than the newest request of that kind is dropped,
-// so an older run never replaces a newer result and only the newest load clears `isLoading`.
+// ticket of its kind; a result older than the newest request of that kind is dropped, so an
+// older run never replaces a newer result and only the newest load clears `isLoading`.
 // Closing the window drops queued runs and waits for the running ones.
 #pragma once
 
@@ -20,8 +20,7 @@
 #include <functional>
 
 #include "app/window/ContentViewState.h"
-#include "ui/RunGenerations.h"
-#include "ui/RunManager.h"
+#include "ui/runs/RunManager.h"
 #include "ui/SheetContext.h"
 
 class AppActions;
@@ -38,7 +37,8 @@ class WelcomeView;
 class ContentView : public QMainWindow {
     Q_OBJECT
 public:
-    // The kinds of background run; each has its own generation counter.
+    // The kinds of background run; each has its own generation counter and passes the RunGate
+    // under its lane's name ("load", "filter", "stats").
     enum class BackgroundRun {
         load,    // file load or sample generation, with the list of all rows
         filter,  // filter, sort and the selected column's statistics
@@ -89,10 +89,6 @@ public:
 
     // The generation number of the newest request of `kind`.
     std::uint64_t generation(BackgroundRun kind) const;
-    // For tests: called on the worker thread at the start of every background run, with the
-    // run's kind and generation number.
-    using BackgroundGate = std::function<void(BackgroundRun, std::uint64_t generation)>;
-    void setBackgroundGateForTesting(BackgroundGate gate) { gate_ = std::move(gate); }
 
 signals:
     void stateChanged();       // any state field changed, or a result was applied
@@ -119,14 +115,15 @@ private:
     // Starts a load whose dataset comes from `produce` (called on the worker thread).
     void startLoad(std::function<DatasetPtr()> produce);
     void finishLoad(LoadResult result);
-    void finishFilter(FilterResult result, std::uint64_t statsGeneration);
+    void finishFilter(FilterResult result, const RunTicket& statsTicket);
     // Drops the window's hold on replaced rows on a pool thread, so a long list is freed there.
     void releaseInBackground(RowSelection rows);
     // Computes the statistics of `column` over the displayed rows in the background.
     void startStatsRun(int column);
-    // Runs `work` on the thread pool and `apply` with its result on the GUI thread.
+    // Runs `work` on the thread pool and `apply` with its result on the GUI thread, while
+    // `ticket` is the newest of its kind.
     template <typename Work, typename Apply>
-    void runInBackground(BackgroundRun kind, std::uint64_t generation, Work work, Apply apply);
+    void runInBackground(BackgroundRun kind, RunTicket ticket, Work work, Apply apply);
 
     void setSheetFlag(Sheet sheet, bool shown);
     void showError(const QString& message);
@@ -144,11 +141,8 @@ private:
 
     ContentViewState state_;  // the window's state; GUI thread only
 
-    std::shared_ptr<RunGenerations> generations_ =
-        std::make_shared<RunGenerations>();  // newest request per kind, shared with the runs
-    RunManager* runs_ = nullptr;             // the window's pools and runs in flight; a child
-    bool firstShown_ = false;                // showEvent has run once
-    BackgroundGate gate_;                    // test hook, see setBackgroundGateForTesting
+    RunManager* runs_ = nullptr;  // the window's pools, newest requests and runs in flight; a child
+    bool firstShown_ = false;     // showEvent has run once
 
     // Widgets, owned by the Qt parent tree.
     QWidget* content_ = nullptr;  // central widget; the overlays cover it

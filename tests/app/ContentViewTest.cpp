@@ -272,18 +272,18 @@ TEST_F(ContentViewTest, SelectColumnComputesItsStatisticsAndIgnoresInvalidColumn
 
 TEST_F(ContentViewTest, AnOlderFilterResultNeverReplacesANewerOne) {
     load(citiesPath);
-    RunGate gate({Run::filter});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("filter"));
     const std::uint64_t versionBefore = view.state().displayedRowsVersion;
     view.setSearchQuery(QStringLiteral("o"));
     const std::uint64_t older = view.generation(Run::filter);
     view.setSearchQuery(QStringLiteral("ber"));
     const std::uint64_t newer = view.generation(Run::filter);
 
-    gate.release(Run::filter, newer);
+    gate.release(QStringLiteral("filter"), newer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().displayedRowsVersion == versionBefore + 1; }));
     const RowIndices newest = rowsOf(view);
-    gate.release(Run::filter, older);
+    gate.release(QStringLiteral("filter"), older);
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().displayedRowsVersion, versionBefore + 1);  // the older result was dropped
     EXPECT_EQ(rowsOf(view), newest);
@@ -292,8 +292,8 @@ TEST_F(ContentViewTest, AnOlderFilterResultNeverReplacesANewerOne) {
 
 TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAfterIt) {
     load(citiesPath);
-    RunGate gate({Run::filter});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("filter"));
     view.setSearchQuery(QStringLiteral("o"));  // computes column 0's statistics, held
     view.selectColumn(1);                      // not held
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().columnStats->columnName == "population"; }));
@@ -306,14 +306,14 @@ TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAft
 
 TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatistics) {
     load(citiesPath);
-    RunGate gate({Run::stats});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("stats"));
     view.selectColumn(2);  // statistics over the current rows, held
     const std::uint64_t select = view.generation(Run::stats);
     view.setSearchQuery(QStringLiteral("b"));  // newer statistics of column 2 over the new rows
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return view.generation(Run::filter) > 0 && view.state().columnStats->columnName == "code"; }));
-    gate.release(Run::stats, select);
+    gate.release(QStringLiteral("stats"), select);
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(*view.state().columnStats,
               computeColumnStats(*view.state().dataset, 2, view.state().displayedRows.indices()));
@@ -321,19 +321,19 @@ TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatis
 
 TEST_F(ContentViewTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {
     const std::string second = dir.write("second.csv", "x\n1\n");
-    RunGate gate({Run::load});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("load"));
     view.loadFile(fileURL(citiesPath));
     const std::uint64_t older = view.generation(Run::load);
     view.loadFile(fileURL(second));
     const std::uint64_t newer = view.generation(Run::load);
 
-    gate.release(Run::load, older);
+    gate.release(QStringLiteral("load"), older);
     QTest::qWait(100);
     EXPECT_TRUE(view.state().isLoading);  // the newer load still runs
     EXPECT_FALSE(view.state().dataset);
 
-    gate.release(Run::load, newer);
+    gate.release(QStringLiteral("load"), newer);
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_FALSE(view.state().isLoading);
     EXPECT_EQ(view.state().dataset->fileName, "second.csv");
@@ -342,13 +342,12 @@ TEST_F(ContentViewTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {
 
 TEST_F(ContentViewTest, AFilterStartedBeforeALoadNeverLandsOnTheNewDataset) {
     load(citiesPath);
-    RunGate gate({Run::filter});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("filter"));
     view.setSearchQuery(QStringLiteral("oslo"));  // held; computed on the old dataset
     view.loadFile(fileURL(dir.write("other.csv", "a\n1\n2\n3\n4\n5\n")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().isLoading; }));
     ASSERT_FALSE(view.isIdle());
-    view.setBackgroundGateForTesting({});
     gate.releaseAll();
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(view.state().dataset->fileName, "other.csv");
@@ -356,8 +355,8 @@ TEST_F(ContentViewTest, AFilterStartedBeforeALoadNeverLandsOnTheNewDataset) {
 }
 
 TEST_F(ContentViewTest, LoadingOverlayCoversTheContentWhileALoadRuns) {
-    RunGate gate({Run::load});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("load"));
     view.loadFile(fileURL(citiesPath));
     auto* overlay = view.findChild<QWidget*>(QStringLiteral("loadingOverlay"));
     ASSERT_TRUE(overlay);
@@ -376,8 +375,8 @@ TEST_F(ContentViewTest, LoadingOverlayCoversTheContentWhileALoadRuns) {
 
 TEST_F(ContentViewTest, LoadingOverlayOverAFileCoversTableInspectorAndStatusBar) {
     load(citiesPath);
-    RunGate gate({Run::load});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("load"));
     view.loadFile(fileURL(citiesPath));
     auto* overlay = view.findChild<QWidget*>(QStringLiteral("loadingOverlay"));
     ASSERT_TRUE(overlay->isVisible());
@@ -753,9 +752,8 @@ TEST_F(ContentViewTest, TabWalksToolbarSearchTableAndPicker) {
 
 TEST_F(ContentViewTest, AFailingRunShowsTheErrorAndTheWindowBecomesIdle) {
     load(citiesPath);
-    view.setBackgroundGateForTesting([](ContentView::BackgroundRun kind, std::uint64_t) {
-        if (kind == ContentView::BackgroundRun::filter) throw std::bad_alloc();
-    });
+    TestRunGate gate;
+    gate.fail(QStringLiteral("filter"), [] { throw std::bad_alloc(); });
     view.setSearchQuery(QStringLiteral("o"));
     ASSERT_TRUE(waitForIdle(view));
     ASSERT_TRUE(view.state().errorMessage);
@@ -763,34 +761,31 @@ TEST_F(ContentViewTest, AFailingRunShowsTheErrorAndTheWindowBecomesIdle) {
     EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));  // the rows shown stay as they were
     view.errorAlert()->buttons().front()->click();
 
-    view.setBackgroundGateForTesting([](ContentView::BackgroundRun kind, std::uint64_t) {
-        if (kind == ContentView::BackgroundRun::load) throw std::runtime_error("disk on fire");
-    });
+    gate.reset();
+    gate.fail(QStringLiteral("load"), [] { throw std::runtime_error("disk on fire"); });
     load(citiesPath);
     EXPECT_FALSE(view.state().isLoading);
     EXPECT_EQ(*view.state().errorMessage, QStringLiteral("disk on fire"));
-    view.setBackgroundGateForTesting({});
 }
 
 TEST(ContentViewLifetime, ClosingTheWindowDuringRunsWaitsForThemAndAppliesNothing) {
     TempDir dir;
     const std::string path = dir.write("cities.csv", kCities);
-    RunGate gate({Run::load, Run::filter});
-    std::atomic<int> started = 0;
+    TestRunGate gate;
+    const auto started = [&] { return gate.started(QStringLiteral("load")) + gate.started(QStringLiteral("filter")); };
+    int startedBefore = 0;
     {
         auto view = std::make_unique<ContentView>();
         view->show();
         view->loadFile(fileURL(path));
         ASSERT_TRUE(waitForIdle(*view));
-        view->setBackgroundGateForTesting(
-            [&, hook = gate.hook()](ContentView::BackgroundRun kind, std::uint64_t generation) {
-                ++started;
-                hook(kind, generation);
-            });
+        startedBefore = started();
+        gate.hold(QStringLiteral("load"));
+        gate.hold(QStringLiteral("filter"));
         view->findChild<QLineEdit*>(QStringLiteral("searchField"))->setFocus();
         for (const char* query : {"a", "b", "c", "d", "e", "f", "g", "h"}) view->setSearchQuery(query);
         view->loadFile(fileURL(path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return started >= 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started() - startedBefore >= 2; }));
         // Let the held runs go a moment after the window starts closing.
         std::thread release([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -800,7 +795,7 @@ TEST(ContentViewLifetime, ClosingTheWindowDuringRunsWaitsForThemAndAppliesNothin
         release.join();
     }
     // Queued runs never started: only those already running when the window closed ran.
-    EXPECT_LT(started.load(), 10);
+    EXPECT_LT(started() - startedBefore, 10);
     QTest::qWait(50);  // nothing arrives for the window that is gone
 }
 }  // namespace
