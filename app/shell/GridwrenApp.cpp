@@ -22,6 +22,10 @@ GridwrenApp::GridwrenApp(QObject* parent)
     QApplication::setWindowIcon(AppMark::applicationIcon());
     AppMenus::install(window_->menuBar(), window_->actions());
     connect(window_.get(), &ContentView::contentFirstShown, this, &GridwrenApp::runStartupTask);
+    // Opening a file counts as a usage event with its format, nothing more.
+    connect(&window_->session(), &WindowSession::fileOpened, this, [](const QString& format) {
+        AnonymousTelemetry::shared().track(AnonymousTelemetry::Event::fileOpened(format));
+    });
     qApp->installEventFilter(this);
 }
 
