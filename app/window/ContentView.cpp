@@ -219,6 +219,7 @@ void ContentView::connectSession() {
     connect(session_, &WindowSession::changed, this, &ContentView::stateChanged);
     connect(session_, &WindowSession::idle, this, &ContentView::idle);
     connect(session_, &WindowSession::loadingChanged, this, &ContentView::updateOverlays);
+    connect(session_, &WindowSession::busyChanged, this, &ContentView::updateBusyMarks);
     connect(session_, &WindowSession::datasetChanged, this, [this] {
         searchGroup_->showQuery(state().query.search);
         updatePatternProblem();
@@ -392,6 +393,14 @@ void ContentView::updateInspector() {
     const WindowState& state = session_->state();
     if (!state.dataset) return;
     inspector_->setState(state.columnStats, state.dataset->headers, state.selectedColumnIndex);
+}
+
+void ContentView::updateBusyMarks() {
+    // Pending rows: the search field and the status bar say so, and the count shown is stale.
+    const WindowState& state = session_->state();
+    searchGroup_->showBusy(state.isQuerying);
+    statusBar_->setBusy(state.isQuerying);
+    inspector_->setBusy(state.isComputingStats);
 }
 
 void ContentView::updateOverlays() {

@@ -2,8 +2,9 @@
 // rows, query, selected column and statistics, and the runs that compute them): the welcome
 // screen or the table with the inspector and status bar. It carries the toolbar, forwards the
 // user's acts to the session, reacts to the menu notifications, accepts dropped files and
-// presents the sheets and the error alert. Closing the window drops queued runs and waits for
-// the running ones.
+// presents the sheets and the error alert. While a query or statistics run is pending, the
+// search field, the status bar and the inspector carry a busy mark. Closing the window drops
+// queued runs and waits for the running ones.
 #pragma once
 
 #include <QDialog>
@@ -111,6 +112,7 @@ private:
     void updateTable();           // table and status bar
     void updateInspector();       // inspector and its divider
     void updateOverlays();        // loading overlay, drop outline
+    void updateBusyMarks();       // the busy marks of the search field, status bar and inspector
     void updatePatternProblem();  // the search field's mark for an invalid regular expression
 
     WindowSession* session_ = nullptr;  // the open file and its runs; a child

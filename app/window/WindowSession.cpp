@@ -51,8 +51,15 @@ WindowSession::WindowSession(QObject* parent) : QObject(parent) {
     runs_ = new RunManager(
         this, {{runKind(Run::load), 2}, {runKind(Run::filter), 4}, {runKind(Run::stats), 2}, {releaseLane, 1}});
     connect(runs_, &RunManager::idle, this, &WindowSession::idle);
+    // Only the newest run of a kind reports a failure, so it ends that kind's pending state.
     connect(runs_, &RunManager::failed, this, [this](const QString& lane, const QString& message) {
         if (lane == runKind(Run::load)) setLoading(false);
+        if (lane == runKind(Run::filter)) {
+            // The query's statistics failed with it, unless a select has asked for newer ones.
+            const bool newerStats = runs_->generation(runKind(Run::stats)) != queryStatsGeneration_;
+            setBusy(false, newerStats && state_.isComputingStats);
+        }
+        if (lane == runKind(Run::stats)) setBusy(state_.isQuerying, false);
         fail(message);
     });
 }
@@ -111,6 +118,7 @@ void WindowSession::finishLoad(LoadResult result) {
     // Runs started for the previous dataset must not land on this one.
     runs_->supersede(runKind(Run::filter));
     runs_->supersede(runKind(Run::stats));
+    setBusy(false, false);
     emit fileOpened(QString::fromUtf8(textValue(state_.dataset->format)));
     emit datasetChanged();
     emit loadingChanged();
@@ -118,6 +126,14 @@ void WindowSession::finishLoad(LoadResult result) {
     releaseInBackground(std::move(previousRows));
     // Emptying the search field is an edit of it, which runs the query once more.
     if (hadSearch) applyQuery();
+}
+
+void WindowSession::setBusy(bool querying, bool computingStats) {
+    if (state_.isQuerying == querying && state_.isComputingStats == computingStats) return;
+    state_.isQuerying = querying;
+    state_.isComputingStats = computingStats;
+    emit busyChanged();
+    emit changed();
 }
 
 void WindowSession::setLoading(bool loading) {
@@ -155,6 +171,9 @@ void WindowSession::applyQuery() {
     const RunTicket ticket = runs_->request(runKind(Run::filter));
     // This run's statistics supersede any select still in flight.
     const RunTicket statsTicket = runs_->request(runKind(Run::stats));
+    queryStatsGeneration_ = statsTicket.generation();
+    // Pending from now until the newest query's rows are back: the window says so at once.
+    setBusy(true, state_.selectedColumnIndex.has_value());
     runs_->start(
         runKind(Run::filter), taskName(Run::filter), ticket,
         [ticket, statsTicket, dataset = state_.dataset, query = state_.query, column = state_.selectedColumnIndex] {
@@ -173,10 +192,13 @@ void WindowSession::applyQuery() {
 void WindowSession::finishFilter(FilterResult result, const RunTicket& statsTicket) {
     RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.rows));
     ++state_.displayedRowsVersion;
+    const bool statsCurrent = statsTicket.isCurrent();
+    // A select made meanwhile keeps the statistics pending: they are computed again below.
+    setBusy(false, !statsCurrent && state_.selectedColumnIndex.has_value());
     emit rowsChanged();
     emit changed();
     releaseInBackground(std::move(previousRows));
-    if (statsTicket.isCurrent()) {
+    if (statsCurrent) {
         if (result.stats) {
             state_.columnStats = std::move(result.stats);
             // Told in an event of its own, so the table's reload and the inspector's layout
@@ -201,6 +223,7 @@ void WindowSession::selectColumn(int column) {
 }
 
 void WindowSession::startStatsRun(int column) {
+    setBusy(state_.isQuerying, true);
     runs_->start(
         runKind(Run::stats), taskName(Run::stats), runs_->request(runKind(Run::stats)),
         [dataset = state_.dataset, rows = state_.displayedRows, column] {
@@ -210,6 +233,7 @@ void WindowSession::startStatsRun(int column) {
         },
         [this](ColumnStats stats) {
             state_.columnStats = std::move(stats);
+            setBusy(state_.isQuerying, false);
             emit statsChanged();
             emit changed();
         });

@@ -64,6 +64,7 @@ public:
 signals:
     void changed();                              // any state field changed
     void loadingChanged();                       // isLoading changed
+    void busyChanged();                          // isQuerying or isComputingStats changed
     void datasetChanged();                       // a new dataset with all its rows, column 0 selected, no query
     void queryChanged();                         // search text, mode or sort changed
     void rowsChanged();                          // a new list of displayed rows
@@ -86,8 +87,10 @@ private:
     // Drops the hold on replaced rows on a pool thread, so a long list is freed there.
     void releaseInBackground(RowSelection rows);
     void setLoading(bool loading);
+    void setBusy(bool querying, bool computingStats);
     void fail(const QString& message);
 
-    WindowState state_;           // GUI thread only
-    RunManager* runs_ = nullptr;  // the pools, newest requests and runs in flight; a child
+    WindowState state_;                       // GUI thread only
+    std::uint64_t queryStatsGeneration_ = 0;  // the statistics request of the newest query run
+    RunManager* runs_ = nullptr;              // the pools, newest requests and runs in flight; a child
 };

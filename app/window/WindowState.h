@@ -21,6 +21,8 @@ struct WindowState {
     std::optional<int> selectedColumnIndex;  // column the inspector profiles; marked in the header
     std::optional<ColumnStats> columnStats;  // statistics the inspector shows
     bool isLoading = false;                  // a load runs; the loading overlay shows
+    bool isQuerying = false;                 // a query run is pending: the rows shown are an older query's
+    bool isComputingStats = false;           // the selected column's statistics are pending
     std::optional<QString> errorMessage;     // the last failure, until the user dismisses it
 
     // The dataset's number of data rows, 0 without a dataset.

@@ -271,6 +271,41 @@ TEST_F(WindowSessionTest, AFailingRunReportsTheErrorAndTheSessionBecomesIdle) {
     EXPECT_EQ(*state().errorMessage, QStringLiteral("disk on fire"));
 }
 
+TEST_F(WindowSessionTest, PendingQueriesAndStatisticsAreFlaggedUntilTheirNewestRunEnds) {
+    load(citiesPath);
+    EXPECT_FALSE(state().isQuerying);
+    EXPECT_FALSE(state().isComputingStats);
+
+    // A query that fails ends its pending state like one that succeeds.
+    gate.fail(kind(Run::filter), [] { throw std::bad_alloc(); });
+    session.setSearch(QStringLiteral("o"), false);
+    EXPECT_TRUE(state().isQuerying);
+    EXPECT_TRUE(state().isComputingStats);  // column 0 is profiled over the new rows
+    ASSERT_TRUE(waitForIdle(session));
+    EXPECT_FALSE(state().isQuerying);
+    EXPECT_FALSE(state().isComputingStats);
+    session.clearError();
+    gate.reset();
+    session.setSearch(QString(), false);
+    ASSERT_TRUE(waitForIdle(session));
+
+    // A new dataset makes the runs for the old one stale and ends their pending state.
+    gate.hold(kind(Run::filter));
+    gate.hold(kind(Run::stats));
+    session.toggleSort(1);
+    session.selectColumn(2);
+    EXPECT_TRUE(state().isQuerying);
+    EXPECT_TRUE(state().isComputingStats);
+    session.loadFile(citiesPath);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isLoading; }));
+    EXPECT_FALSE(state().isQuerying);
+    EXPECT_FALSE(state().isComputingStats);
+    gate.releaseAll();
+    ASSERT_TRUE(waitForIdle(session));
+    EXPECT_FALSE(state().isQuerying);
+    EXPECT_EQ(rowsOf(session), (RowIndices{0, 1, 2, 3}));
+}
+
 TEST(WindowSessionLifetime, DestroyingTheSessionDuringRunsWaitsForThemAndAppliesNothing) {
     TempDir dir;
     const std::string path = dir.write("cities.csv", kCities);
