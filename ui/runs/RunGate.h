@@ -16,7 +16,7 @@ namespace RunGate {
 enum class Stage {
     start,  // on the worker thread, before the run's work
     step,   // between pieces of a long run's work
-    done,   // the work is done; its result is about to be posted
+    done,   // the work is done (or failed); its outcome is about to be posted
 };
 
 struct Point {

@@ -103,6 +103,11 @@ void RunManager::start(const QString& lane, const QString& task, RunTicket ticke
             ticket.pass(RunGate::Stage::start);
             // A run superseded before it starts has nothing to deliver.
             if (ticket.isCurrent()) result.emplace(work());
+        } catch (...) {
+            failure = failureText(std::current_exception(), task);
+        }
+        // Passed by a failed run too: its failure is posted like a result.
+        try {
             ticket.pass(RunGate::Stage::done);
         } catch (...) {
             result.reset();
