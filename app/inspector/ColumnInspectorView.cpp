@@ -17,6 +17,7 @@
 #include "app/inspector/InspectorHeaderBadge.h"
 #include "app/inspector/InspectorMetricTile.h"
 #include "app/inspector/InspectorRangeCard.h"
+#include "ui/BusyIndicator.h"
 #include "ui/Localization.h"
 #include "ui/NumberFormatting.h"
 #include "ui/Palette.h"
@@ -43,6 +44,7 @@ struct ShownColumn {
 struct ColumnInspectorView::Private {
     QWidget* pickerRow = nullptr;            // holds the picker, hidden without headers
     QComboBox* picker = nullptr;             // one entry per header
+    BusyIndicator* busy = nullptr;           // turns while statistics are being computed
     std::vector<std::string> pickerHeaders;  // the headers the picker was filled with
     QStackedWidget* stack = nullptr;         // empty state or cards
     QWidget* emptyState = nullptr;           // the select prompt
@@ -172,6 +174,10 @@ ColumnInspectorView::ColumnInspectorView(QWidget* parent) : QWidget(parent), d(s
     titleRow->addWidget(titleIcon);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
+    d->busy = new BusyIndicator(14, this);
+    d->busy->setObjectName(QStringLiteral("inspectorBusy"));
+    d->busy->setToolTip(QStringLiteral("Profiling the column…"));
+    titleRow->addWidget(d->busy);
     layout->addLayout(titleRow);
 
     d->pickerRow = new QWidget(this);
@@ -224,6 +230,10 @@ void ColumnInspectorView::setState(const std::optional<ColumnStats>& stats, cons
     d->showStats(*stats);
     d->stack->setCurrentWidget(d->scroll);
 }
+
+void ColumnInspectorView::setBusy(bool busy) { d->busy->setBusy(busy); }
+
+BusyIndicator* ColumnInspectorView::busyIndicator() const { return d->busy; }
 
 bool ColumnInspectorView::showsEmptyState() const { return d->stack->currentWidget() == d->emptyState; }
 QComboBox* ColumnInspectorView::picker() const { return d->picker; }

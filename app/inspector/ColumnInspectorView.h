@@ -1,4 +1,5 @@
-// ColumnInspectorView: the panel beside the table that profiles the selected column.
+// ColumnInspectorView: the panel beside the table that profiles the selected column. While the
+// column's statistics are being computed, a busy mark turns beside the title.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +9,7 @@
 
 #include "engine/operations/ColumnStats.h"
 
+class BusyIndicator;
 class CompletenessBar;
 class HistogramChart;
 class InspectorHeaderBadge;
@@ -24,10 +26,13 @@ public:
 
     void setState(const std::optional<ColumnStats>& stats, const std::vector<std::string>& headers,
                   std::optional<int> selectedColumn);
+    // Shows the busy mark while newer statistics are being computed.
+    void setBusy(bool busy);
 
     // The panel's parts, for tests and screenshots.
     bool showsEmptyState() const;  // no statistics: the select prompt shows
     QComboBox* picker() const;     // the column picker; hidden without headers
+    BusyIndicator* busyIndicator() const;
     InspectorHeaderBadge* headerBadge() const;
     QList<InspectorMetricTile*> metricTiles() const;  // non-null, null %, unique, total
     CompletenessBar* completenessBar() const;

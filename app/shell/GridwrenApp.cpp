@@ -24,6 +24,10 @@ GridwrenApp::GridwrenApp(QObject* parent)
     AppMenus::install(window_->menuBar(), window_->actions(),
                       new RecentFilesMenu(window_->recentFiles(), window_->menuBar()));
     connect(window_.get(), &ContentView::contentFirstShown, this, &GridwrenApp::runStartupTask);
+    // Opening a file counts as a usage event with its format, nothing more.
+    connect(&window_->session(), &WindowSession::fileOpened, this, [](const QString& format) {
+        AnonymousTelemetry::shared().track(AnonymousTelemetry::Event::fileOpened(format));
+    });
     qApp->installEventFilter(this);
 }
 

@@ -1,5 +1,5 @@
-// The main window: layout, state changes, background runs with generation numbers, drops,
-// sheets, the error alert and the notification reactions.
+// The main window: layout, the session's changes shown in the widgets, the user's acts
+// forwarded to it, drops, sheets, the error alert and the notification reactions.
 #include "app/window/ContentView.h"
 
 #include <QDragEnterEvent>
@@ -35,32 +35,11 @@
 #include "app/window/StatusBarView.h"
 #include "app/table/TableWorkspaceView.h"
 #include "app/window/WelcomeView.h"
-#include "engine/formats/SampleDatasetGenerator.h"
-#include "engine/formats/TabularEngine.h"
-#include "services/AnonymousTelemetry.h"
 #include "services/FeedbackView.h"
 #include "services/MoreToolsView.h"
 #include "sheets/diff/CSVDiffView.h"
 #include "sheets/export/ExportSplitSheetView.h"
 #include "sheets/sql/SQLQuerySheetView.h"
-#include "engine/operations/ColumnStatistics.h"
-#include "engine/operations/RowFiltering.h"
-#include "engine/operations/RowSorting.h"
-
-// What a load hands back: a dataset with all its rows, or an error.
-struct ContentView::LoadResult {
-    DatasetPtr dataset;                // null on failure
-    RowSelection allRows;              // 0 … rowCount − 1, as a range
-    std::optional<ColumnStats> stats;  // column 0 over all rows, when there is a column
-    QString error;                     // the failure's text
-};
-
-// What a filter run hands back: the displayed rows and, when a column was selected, its statistics.
-struct ContentView::FilterResult {
-    RowSelection rows;                 // filtered, then sorted when a sort column was set
-    std::optional<ColumnStats> stats;  // the snapshot's selected column over rows
-    bool complete = false;             // false when a newer request made the run stop early
-};
 
 namespace {
 // The first local file among the drag's URLs, or an empty URL.
@@ -88,29 +67,6 @@ void showColumnsWhole(QFileDialog* panel) {
     }
 }
 
-// The pool lane of each kind of run: a load never waits behind a slow search.
-QString laneName(ContentView::BackgroundRun kind) {
-    switch (kind) {
-        case ContentView::BackgroundRun::load: return QStringLiteral("load");
-        case ContentView::BackgroundRun::filter: return QStringLiteral("filter");
-        case ContentView::BackgroundRun::stats: return QStringLiteral("stats");
-    }
-    return QStringLiteral("filter");
-}
-
-// What each kind of run does, for the text of its failure.
-QString taskName(ContentView::BackgroundRun kind) {
-    switch (kind) {
-        case ContentView::BackgroundRun::load: return QStringLiteral("load the file");
-        case ContentView::BackgroundRun::filter: return QStringLiteral("filter and sort the rows");
-        case ContentView::BackgroundRun::stats: return QStringLiteral("compute the column statistics");
-    }
-    return QStringLiteral("finish the operation");
-}
-
-// The lane that frees replaced row lists.
-const QString releaseLane = QStringLiteral("release");
-
 // The path the loader receives for `url`, in the file system's encoding.
 std::string loaderPath(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
@@ -119,15 +75,11 @@ std::string loaderPath(const QUrl& url) {
 }  // namespace
 
 ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
-    runs_ = new RunManager(this, {{laneName(BackgroundRun::load), 2},
-                                  {laneName(BackgroundRun::filter), 4},
-                                  {laneName(BackgroundRun::stats), 2},
-                                  {releaseLane, 1}});
-    connect(runs_, &RunManager::idle, this, &ContentView::idle);
-    connect(runs_, &RunManager::failed, this, &ContentView::showRunFailure);
+    session_ = new WindowSession(this);
     // The sheets and the alert have no layer built ahead of time: presentSheet() and showError()
     // create them when their flag is set, and their dismissal clears the flag.
     buildBaseContent();
+    connectSession();
     applyNotifications();
     updateChrome();
     updatePanes();
@@ -139,9 +91,9 @@ ContentView::~ContentView() {
     // still emit while they go (the search field loses focus): cut every connection from them
     // to this window first. Then stop the runs, so no result arrives for a window that is gone.
     for (QObject* child : findChildren<QObject*>()) {
-        if (child != runs_) disconnect(child, nullptr, this, nullptr);
+        if (child != session_) disconnect(child, nullptr, this, nullptr);
     }
-    runs_->shutdown();
+    session_->shutdown();
 }
 
 // ---- Layers ----
@@ -214,7 +166,7 @@ void ContentView::connectToolbar() {
     connect(searchGroup_, &SearchGroup::returnPressed, this, &ContentView::applyFilterAndSort);
     connect(searchGroup_, &SearchGroup::regexToggled, this, &ContentView::setUseRegex);
     connect(searchGroup_, &SearchGroup::focusChanged, this, [this](bool focused) {
-        state_.isSearchFocused = focused;
+        chrome_.isSearchFocused = focused;
         emit stateChanged();
     });
 }
@@ -225,13 +177,13 @@ void ContentView::applyNotifications() {
     center.observe(NotificationCenter::loadSample, this, [this](const QVariant&) { loadSample50K(); });
     center.observe(NotificationCenter::focusSearch, this, [this](const QVariant&) { focusSearch(); });
     center.observe(NotificationCenter::toggleInspector, this,
-                   [this](const QVariant&) { setShowInspector(!state_.showInspector); });
+                   [this](const QVariant&) { setShowInspector(!chrome_.showInspector); });
     center.observe(NotificationCenter::openSQL, this, [this](const QVariant&) {
-        if (state_.dataset) presentSheet(Sheet::sql);
+        if (state().dataset) presentSheet(Sheet::sql);
     });
     center.observe(NotificationCenter::openDiff, this, [this](const QVariant&) { presentSheet(Sheet::diff); });
     center.observe(NotificationCenter::openExport, this, [this](const QVariant&) {
-        if (state_.dataset) presentSheet(Sheet::exportRows);
+        if (state().dataset) presentSheet(Sheet::exportRows);
     });
     center.observe(NotificationCenter::openURL, this, [this](const QVariant& object) {
         if (object.metaType() == QMetaType::fromType<QUrl>()) loadFile(object.toUrl());
@@ -273,14 +225,9 @@ void ContentView::openFilePanel() {
     panel->open();
 }
 
-void ContentView::loadFile(const QUrl& url) {
-    const std::string path = loaderPath(url);
-    startLoad([path] { return TabularEngine::loadFile(path); }, url.isLocalFile() ? url.toLocalFile() : QString());
-}
+void ContentView::loadFile(const QUrl& url) { session_->loadFile(loaderPath(url)); }
 
-void ContentView::loadSample50K() {
-    startLoad([] { return SampleDatasetGenerator::generateLogisticsDataset(50000); });
-}
+void ContentView::loadSample50K() { session_->loadSample(50000); }
 
 bool ContentView::handleDrop(const QMimeData* mimeData) {
     const QUrl url = firstFileURL(mimeData);
@@ -291,248 +238,60 @@ bool ContentView::handleDrop(const QMimeData* mimeData) {
     return true;
 }
 
-// ---- Background runs ----
+// ---- The session ----
 
-template <typename Work, typename Apply>
-void ContentView::runInBackground(BackgroundRun kind, std::uint64_t generation, Work work, Apply apply) {
-    runs_->start(
-        laneName(kind), taskName(kind),
-        [gate = gate_, kind, generation, work = std::move(work)]() mutable {
-            if (gate) gate(kind, generation);
-            return work();
-        },
-        [this, apply = std::move(apply)](auto result) mutable {
-            apply(std::move(result));
-            emit stateChanged();
-        });
-}
-
-void ContentView::startLoad(std::function<DatasetPtr()> produce, const QString& sourcePath) {
-    state_.isLoading = true;
-    updateOverlays();
-    emit stateChanged();
-    const std::uint64_t generation = ++generations_->load;
-    runInBackground(
-        BackgroundRun::load, generation,
-        [produce = std::move(produce)] {
-            LoadResult result;
-            try {
-                DatasetPtr dataset = produce();
-                if (!dataset) throw std::runtime_error("Unable to load the file.");
-                // Column 0 is profiled in the same run, so the inspector is filled when the
-                // table first shows the new file.
-                if (dataset->columnCount() > 0) result.stats = computeColumnStats(*dataset, 0);
-                dataset->checkFileUnchanged();  // a mapped file cut short under the profile
-                result.allRows = RowSelection::allRows(dataset->rowCount());
-                result.dataset = std::move(dataset);
-            } catch (...) {
-                result.error = RunManager::failureText(std::current_exception(), taskName(BackgroundRun::load));
-            }
-            return result;
-        },
-        [this, generation, sourcePath](LoadResult result) {
-            if (!RunGenerations::isCurrent(generations_->load, generation)) return;  // a newer load owns isLoading
-            const bool loaded = result.dataset != nullptr;
-            finishLoad(std::move(result));
-            if (loaded && !sourcePath.isEmpty()) recentFiles_->add(sourcePath);
-        });
-}
-
-void ContentView::finishLoad(LoadResult result) {
-    if (!result.dataset) {
-        state_.isLoading = false;
-        updateOverlays();
-        showError(result.error);
-        return;
-    }
-    const bool hadQuery = !state_.searchQuery.isEmpty();
-    state_.dataset = std::move(result.dataset);
-    RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.allRows));
-    ++state_.displayedRowsVersion;
-    state_.searchQuery.clear();
-    searchGroup_->showQuery(QString());
-    updatePatternProblem();
-    state_.sortColumnIndex.reset();
-    state_.selectedColumnIndex = state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
-    state_.columnStats = std::move(result.stats);
-    state_.isLoading = false;
-    // Runs started for the previous dataset must not land on this one.
-    ++generations_->filter;
-    ++generations_->stats;
-    AnonymousTelemetry::shared().track(
-        AnonymousTelemetry::Event::fileOpened(QString::fromUtf8(textValue(state_.dataset->format))));
-    updateChrome();
-    updatePanes();
-    updateOverlays();
-    releaseInBackground(std::move(previousRows));
-    emit stateChanged();
-    // Emptying the search field is an edit of it, which runs the filter once more.
-    if (hadQuery) applyFilterAndSort();
-}
-
-void ContentView::applyFilterAndSort() {
-    if (!state_.dataset) return;
-    const DatasetPtr dataset = state_.dataset;
-    const std::string query = state_.searchQuery.toStdString();
-    const bool useRegex = state_.useRegex;
-    const std::optional<int> sortColumn = state_.sortColumnIndex;
-    const bool ascending = state_.sortAscending;
-    const std::optional<int> selectedColumn = state_.selectedColumnIndex;
-    const std::uint64_t generation = ++generations_->filter;
-    // This run's statistics supersede any select still in flight.
-    const std::uint64_t statsGeneration = ++generations_->stats;
-    runInBackground(
-        BackgroundRun::filter, generation,
-        [generations = generations_, generation, statsGeneration, dataset, query, useRegex, sortColumn, ascending,
-         selectedColumn] {
-            // Each step is skipped once a newer request has made its result useless, so fast
-            // typing does not leave a queue of filters, sorts and profiles nobody will see.
-            FilterResult result;
-            if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
-            // Without a search every row shows in file order: a range, no list, until a sort
-            // needs one.
-            RowSelection rows = query.empty() ? RowSelection::allRows(dataset->rowCount())
-                                              : RowSelection(filterRowIndices(*dataset, query, useRegex, false));
-            if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
-            if (sortColumn)
-                rows = RowSelection(sortedRowIndices(*dataset, *rows.materialized(), *sortColumn, ascending));
-            if (selectedColumn && RunGenerations::isCurrent(generations->stats, statsGeneration)) {
-                result.stats = computeColumnStats(*dataset, *selectedColumn, rows.indices());
-            }
-            // A mapped file cut short under this run read zeros: report it instead of showing them.
-            dataset->checkFileUnchanged();
-            result.rows = std::move(rows);
-            result.complete = true;
-            return result;
-        },
-        [this, generation, statsGeneration](FilterResult result) {
-            // A newer filter run or a new dataset.
-            if (!RunGenerations::isCurrent(generations_->filter, generation)) return;
-            finishFilter(std::move(result), statsGeneration);
-        });
-}
-
-void ContentView::finishFilter(FilterResult result, std::uint64_t statsGeneration) {
-    Q_ASSERT(result.complete);  // only a run overtaken by a newer one returns without rows
-    RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.rows));
-    ++state_.displayedRowsVersion;
-    updateTable();
-    releaseInBackground(std::move(previousRows));
-    if (RunGenerations::isCurrent(generations_->stats, statsGeneration)) {
-        if (result.stats) {
-            state_.columnStats = std::move(result.stats);
-            // The inspector redraws in an event of its own, so the table's reload and the
-            // inspector's layout never add up to one long stall of the GUI thread.
-            QMetaObject::invokeMethod(this, &ContentView::updateInspector, Qt::QueuedConnection);
-        }
-    } else if (state_.selectedColumnIndex) {
-        // A column was selected while this run was in flight; its statistics were computed over
-        // the previous rows, so compute them again over the rows just installed.
-        startStatsRun(*state_.selectedColumnIndex);
-    }
-    emit stateChanged();
-}
-
-void ContentView::toggleSort(int column) {
-    if (!state_.sortColumnIndex || *state_.sortColumnIndex != column) {
-        state_.sortColumnIndex = column;
-        state_.sortAscending = true;
-    } else {
-        state_.sortAscending = !state_.sortAscending;
-    }
-    updateTable();
-    emit stateChanged();
-    applyFilterAndSort();
-}
-
-void ContentView::selectColumn(int column) {
-    if (!state_.dataset || column < 0 || column >= state_.dataset->columnCount()) return;
-    state_.selectedColumnIndex = column;
-    updateTable();
-    updateInspector();
-    emit stateChanged();
-    startStatsRun(column);
-}
-
-void ContentView::startStatsRun(int column) {
-    const DatasetPtr dataset = state_.dataset;
-    const RowSelection rows = state_.displayedRows;
-    const std::uint64_t generation = ++generations_->stats;
-    runInBackground(
-        BackgroundRun::stats, generation,
-        [generations = generations_, generation, dataset, rows, column] {
-            if (!RunGenerations::isCurrent(generations->stats, generation)) return ColumnStats();
-            ColumnStats stats = computeColumnStats(*dataset, column, rows.indices());
-            dataset->checkFileUnchanged();
-            return stats;
-        },
-        [this, generation](ColumnStats stats) {
-            // A newer select, filter run or dataset.
-            if (!RunGenerations::isCurrent(generations_->stats, generation)) return;
-            state_.columnStats = std::move(stats);
-            updateInspector();
-        });
-}
-
-void ContentView::releaseInBackground(RowSelection rows) {
-    // The list may be the last reference to tens of megabytes, whose return to the system would
-    // stall the GUI thread for milliseconds; a range owns nothing.
-    if (rows.isAllRows() || rows.empty()) return;
-    runs_->start(
-        releaseLane, QStringLiteral("release the previous rows"),
-        [rows = std::move(rows)]() mutable {
-            rows = RowSelection();
-            return true;
-        },
-        [](bool) {});
-}
-
-std::uint64_t ContentView::generation(BackgroundRun kind) const {
-    switch (kind) {
-        case BackgroundRun::load: return generations_->load;
-        case BackgroundRun::filter: return generations_->filter;
-        case BackgroundRun::stats: return generations_->stats;
-    }
-    return 0;
+void ContentView::connectSession() {
+    connect(session_, &WindowSession::changed, this, &ContentView::stateChanged);
+    connect(session_, &WindowSession::idle, this, &ContentView::idle);
+    connect(session_, &WindowSession::loadingChanged, this, &ContentView::updateOverlays);
+    connect(session_, &WindowSession::busyChanged, this, &ContentView::updateBusyMarks);
+    connect(session_, &WindowSession::datasetChanged, this, [this] {
+        const DatasetPtr& dataset = state().dataset;
+        if (dataset && dataset->fileURL) recentFiles_->add(QString::fromStdString(*dataset->fileURL));
+        searchGroup_->showQuery(state().query.search);
+        updatePatternProblem();
+        updateChrome();
+        updatePanes();
+    });
+    connect(session_, &WindowSession::queryChanged, this, [this] {
+        if (searchGroup_->field()->text() != state().query.search) searchGroup_->showQuery(state().query.search);
+        searchGroup_->showRegex(state().query.useRegex);
+        updatePatternProblem();
+        updateTable();  // the sort mark in the header
+    });
+    connect(session_, &WindowSession::rowsChanged, this, &ContentView::updateTable);
+    connect(session_, &WindowSession::selectedColumnChanged, this, [this] {
+        updateTable();  // the header's mark
+        updateInspector();
+    });
+    connect(session_, &WindowSession::statsChanged, this, &ContentView::updateInspector);
+    connect(session_, &WindowSession::errorOccurred, this, &ContentView::showError);
 }
 
 // ---- Controls ----
 
-void ContentView::setSearchQuery(const QString& query) {
-    if (query == state_.searchQuery) return;
-    state_.searchQuery = query;
-    if (searchGroup_->field()->text() != query) searchGroup_->showQuery(query);
-    updatePatternProblem();
-    emit stateChanged();
-    applyFilterAndSort();
-}
+void ContentView::setSearchQuery(const QString& query) { session_->setSearch(query, state().query.useRegex); }
 
-void ContentView::setUseRegex(bool useRegex) {
-    if (useRegex == state_.useRegex) return;
-    state_.useRegex = useRegex;
-    searchGroup_->showRegex(useRegex);
-    updatePatternProblem();
-    emit stateChanged();
-    applyFilterAndSort();
-}
+void ContentView::setUseRegex(bool useRegex) { session_->setSearch(state().query.search, useRegex); }
 
 void ContentView::updatePatternProblem() {
     // An invalid pattern still filters (to no rows); the field only says why.
-    const bool checked = state_.useRegex && !state_.searchQuery.isEmpty();
-    searchGroup_->showPatternProblem(checked ? RegexProblem::describe(state_.searchQuery) : QString());
+    const RowQuery& query = state().query;
+    const bool checked = query.useRegex && !query.search.isEmpty();
+    searchGroup_->showPatternProblem(checked ? RegexProblem::describe(query.search) : QString());
 }
 
 void ContentView::setShowInspector(bool show) {
-    state_.showInspector = show;
+    chrome_.showInspector = show;
     updateInspector();
     emit stateChanged();
 }
 
 void ContentView::focusSearch() {
-    if (!state_.dataset) return;  // the search field exists only while a dataset is shown
+    if (!state().dataset) return;  // the search field exists only while a dataset is shown
     searchGroup_->field()->setFocus(Qt::ShortcutFocusReason);
     searchGroup_->field()->selectAll();
-    state_.isSearchFocused = true;
+    chrome_.isSearchFocused = true;
     emit stateChanged();
 }
 
@@ -555,24 +314,22 @@ void ContentView::presentSheet(Sheet sheet) {
     dialog->open();
 }
 
-SheetContext ContentView::sheetContext() const { return SheetContext{state_.dataset, state_.displayedRows}; }
+SheetContext ContentView::sheetContext() const { return SheetContext{state().dataset, state().displayedRows}; }
 
 QDialog* ContentView::sheetDialog(Sheet sheet) const { return sheets_[static_cast<std::size_t>(sheet)]; }
 
 void ContentView::setSheetFlag(Sheet sheet, bool shown) {
     switch (sheet) {
-        case Sheet::sql: state_.showSQLSheet = shown; break;
-        case Sheet::diff: state_.showDiffSheet = shown; break;
-        case Sheet::exportRows: state_.showExportSheet = shown; break;
-        case Sheet::feedback: state_.showFeedbackSheet = shown; break;
-        case Sheet::moreTools: state_.showMoreToolsSheet = shown; break;
+        case Sheet::sql: chrome_.showSQLSheet = shown; break;
+        case Sheet::diff: chrome_.showDiffSheet = shown; break;
+        case Sheet::exportRows: chrome_.showExportSheet = shown; break;
+        case Sheet::feedback: chrome_.showFeedbackSheet = shown; break;
+        case Sheet::moreTools: chrome_.showMoreToolsSheet = shown; break;
     }
     emit stateChanged();
 }
 
 void ContentView::showError(const QString& message) {
-    state_.errorMessage = message;
-    emit stateChanged();
     if (alert_) {
         alert_->setText(message);
         return;
@@ -581,19 +338,8 @@ void ContentView::showError(const QString& message) {
     alert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     alert_->setWindowModality(Qt::WindowModal);
     alert_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert_, &QMessageBox::finished, this, [this] {
-        state_.errorMessage.reset();
-        emit stateChanged();
-    });
+    connect(alert_, &QMessageBox::finished, session_, &WindowSession::clearError);
     alert_->open();
-}
-
-void ContentView::showRunFailure(const QString& lane, const QString& message) {
-    if (lane == laneName(BackgroundRun::load)) {
-        state_.isLoading = false;
-        updateOverlays();
-    }
-    showError(message);
 }
 
 // ---- Drag and drop ----
@@ -630,8 +376,8 @@ void ContentView::dropEvent(QDropEvent* event) {
 }
 
 void ContentView::setDropTargeted(bool targeted) {
-    if (state_.isDropTargeted == targeted) return;
-    state_.isDropTargeted = targeted;
+    if (chrome_.isDropTargeted == targeted) return;
+    chrome_.isDropTargeted = targeted;
     updateOverlays();
     emit stateChanged();
 }
@@ -646,8 +392,9 @@ void ContentView::showEvent(QShowEvent* event) {
 }
 
 void ContentView::updateChrome() {
-    const bool hasDataset = state_.dataset != nullptr;
-    setWindowTitle(hasDataset ? QString::fromStdString(state_.dataset->fileName) : Localization::text("app.name"));
+    const WindowState& state = session_->state();
+    const bool hasDataset = state.dataset != nullptr;
+    setWindowTitle(hasDataset ? QString::fromStdString(state.dataset->fileName) : Localization::text("app.name"));
     toolbar_->setHasDataset(hasDataset);
     actions_->setHasDataset(hasDataset);
     welcome_->setVisible(!hasDataset);
@@ -660,20 +407,30 @@ void ContentView::updatePanes() {
 }
 
 void ContentView::updateTable() {
-    if (!state_.dataset) return;
-    table_->setState(state_.dataset, state_.displayedRows, state_.displayedRowsVersion, state_.selectedColumnIndex,
-                     state_.sortColumnIndex, state_.sortAscending);
-    statusBar_->setState(*state_.dataset, state_.displayedRows.size());
+    const WindowState& state = session_->state();
+    if (!state.dataset) return;
+    table_->setState(state.dataset, state.displayedRows, state.displayedRowsVersion, state.selectedColumnIndex,
+                     state.query.sortColumn, state.query.sortAscending);
+    statusBar_->setState(*state.dataset, state.displayedRows.size());
 }
 
 void ContentView::updateInspector() {
-    inspector_->setVisible(state_.showInspector);
-    inspectorDivider_->setVisible(state_.showInspector);
-    if (!state_.dataset) return;
-    inspector_->setState(state_.columnStats, state_.dataset->headers, state_.selectedColumnIndex);
+    inspector_->setVisible(chrome_.showInspector);
+    inspectorDivider_->setVisible(chrome_.showInspector);
+    const WindowState& state = session_->state();
+    if (!state.dataset) return;
+    inspector_->setState(state.columnStats, state.dataset->headers, state.selectedColumnIndex);
+}
+
+void ContentView::updateBusyMarks() {
+    // Pending rows: the search field and the status bar say so, and the count shown is stale.
+    const WindowState& state = session_->state();
+    searchGroup_->showBusy(state.isQuerying);
+    statusBar_->setBusy(state.isQuerying);
+    inspector_->setBusy(state.isComputingStats);
 }
 
 void ContentView::updateOverlays() {
-    loadingOverlay_->setActive(state_.isLoading);
-    dropOutline_->setActive(state_.isDropTargeted);
+    loadingOverlay_->setActive(state().isLoading);
+    dropOutline_->setActive(chrome_.isDropTargeted);
 }

@@ -1,13 +1,10 @@
-// ContentView: the application's main window. It owns the state of the open file (dataset,
-// displayed rows, search, sort, selected column and its statistics), shows the welcome screen or
-// the table with the inspector and status bar, carries the toolbar, reacts to the menu
-// notifications, accepts dropped files and presents the sheets and the error alert.
-//
-// Every pass over the rows runs on the window's own pools (RunManager): the window snapshots its
-// state, starts the run and swaps the finished result in on the GUI thread. Each run carries a
-// generation number of its kind; a result older than the newest request of that kind is dropped,
-// so an older run never replaces a newer result and only the newest load clears `isLoading`.
-// Closing the window drops queued runs and waits for the running ones.
+// ContentView: the application's main window. It shows its WindowSession (the open file, its
+// rows, query, selected column and statistics, and the runs that compute them): the welcome
+// screen or the table with the inspector and status bar. It carries the toolbar, forwards the
+// user's acts to the session, reacts to the menu notifications, accepts dropped files and
+// presents the sheets and the error alert. While a query or statistics run is pending, the
+// search field, the status bar and the inspector carry a busy mark. Closing the window drops
+// queued runs and waits for the running ones.
 #pragma once
 
 #include <QDialog>
@@ -20,8 +17,7 @@
 #include <functional>
 
 #include "app/window/ContentViewState.h"
-#include "ui/RunGenerations.h"
-#include "ui/RunManager.h"
+#include "app/window/WindowSession.h"
 #include "ui/SheetContext.h"
 
 class AppActions;
@@ -39,25 +35,23 @@ class WelcomeView;
 class ContentView : public QMainWindow {
     Q_OBJECT
 public:
-    // The kinds of background run; each has its own generation counter.
-    enum class BackgroundRun {
-        load,    // file load or sample generation, with the list of all rows
-        filter,  // filter, sort and the selected column's statistics
-        stats,   // statistics of a newly selected column
-    };
     // The sheets the window presents.
     enum class Sheet { sql, diff, exportRows, feedback, moreTools };
 
     explicit ContentView(QWidget* parent = nullptr);
     ~ContentView() override;
 
-    const ContentViewState& state() const { return state_; }
+    // The open file, its rows and runs.
+    WindowSession& session() const { return *session_; }
+    const WindowState& state() const { return session_->state(); }
+    // The window's own panels, sheets and focus.
+    const ContentViewState& chrome() const { return chrome_; }
     // The commands of the menus and the toolbar.
     const AppActions& actions() const { return *actions_; }
     // The files this window opened last; the open panel starts in the newest one's folder.
     RecentFiles& recentFiles() const { return *recentFiles_; }
     // Whether no background run is in flight.
-    bool isIdle() const { return runs_->isIdle(); }
+    bool isIdle() const { return session_->isIdle(); }
 
     // ---- Operations ----
     // Shows the open panel; a chosen file goes to loadFile().
@@ -68,12 +62,12 @@ public:
     void loadSample50K();
     // Takes a drop: loads the first local file among the URLs. Returns whether it was accepted.
     bool handleDrop(const QMimeData* mimeData);
-    // Recomputes the displayed rows and the selected column's statistics in the background.
-    void applyFilterAndSort();
+    // Runs the search and sort again in the background (Return in the search field).
+    void applyFilterAndSort() { session_->applyQuery(); }
     // Sorts by `column`, or flips the direction when it is already the sort column.
-    void toggleSort(int column);
+    void toggleSort(int column) { session_->toggleSort(column); }
     // Selects `column` and computes its statistics in the background; ignores invalid columns.
-    void selectColumn(int column);
+    void selectColumn(int column) { session_->selectColumn(column); }
 
     // ---- State changes made by the controls ----
     void setSearchQuery(const QString& query);
@@ -90,13 +84,6 @@ public:
     // The open error alert, or null.
     QMessageBox* errorAlert() const { return alert_; }
 
-    // The generation number of the newest request of `kind`.
-    std::uint64_t generation(BackgroundRun kind) const;
-    // For tests: called on the worker thread at the start of every background run, with the
-    // run's kind and generation number.
-    using BackgroundGate = std::function<void(BackgroundRun, std::uint64_t generation)>;
-    void setBackgroundGateForTesting(BackgroundGate gate) { gate_ = std::move(gate); }
-
 signals:
     void stateChanged();       // any state field changed, or a result was applied
     void idle();               // the last background run in flight has finished
@@ -110,32 +97,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct LoadResult;
-    struct FilterResult;
-
     // The layers of the content: layout, toolbar and title; then the notification observers.
     void buildBaseContent();
     void connectToolbar();
     void chainTabOrder();
     void applyNotifications();
 
-    // Starts a load whose dataset comes from `produce` (called on the worker thread); a loaded
-    // `sourcePath` goes to the recent files.
-    void startLoad(std::function<DatasetPtr()> produce, const QString& sourcePath = {});
-    void finishLoad(LoadResult result);
-    void finishFilter(FilterResult result, std::uint64_t statsGeneration);
-    // Drops the window's hold on replaced rows on a pool thread, so a long list is freed there.
-    void releaseInBackground(RowSelection rows);
-    // Computes the statistics of `column` over the displayed rows in the background.
-    void startStatsRun(int column);
-    // Runs `work` on the thread pool and `apply` with its result on the GUI thread.
-    template <typename Work, typename Apply>
-    void runInBackground(BackgroundRun kind, std::uint64_t generation, Work work, Apply apply);
-
+    // Brings the widgets in line with what the session tells.
+    void connectSession();
     void setSheetFlag(Sheet sheet, bool shown);
     void showError(const QString& message);
-    // A run threw: show the error; a failed load ends the loading state.
-    void showRunFailure(const QString& lane, const QString& message);
     void setDropTargeted(bool targeted);
 
     // Bring the widgets in line with the state.
@@ -144,15 +115,12 @@ private:
     void updateTable();           // table and status bar
     void updateInspector();       // inspector and its divider
     void updateOverlays();        // loading overlay, drop outline
+    void updateBusyMarks();       // the busy marks of the search field, status bar and inspector
     void updatePatternProblem();  // the search field's mark for an invalid regular expression
 
-    ContentViewState state_;  // the window's state; GUI thread only
-
-    std::shared_ptr<RunGenerations> generations_ =
-        std::make_shared<RunGenerations>();  // newest request per kind, shared with the runs
-    RunManager* runs_ = nullptr;             // the window's pools and runs in flight; a child
-    bool firstShown_ = false;                // showEvent has run once
-    BackgroundGate gate_;                    // test hook, see setBackgroundGateForTesting
+    WindowSession* session_ = nullptr;  // the open file and its runs; a child
+    ContentViewState chrome_;           // panels, sheets and focus; GUI thread only
+    bool firstShown_ = false;           // showEvent has run once
 
     // Widgets, owned by the Qt parent tree.
     QWidget* content_ = nullptr;  // central widget; the overlays cover it

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "ui/BusyIndicator.h"
 #include "ui/Localization.h"
 #include "ui/Palette.h"
 #include "ui/SymbolIcon.h"
@@ -56,6 +57,11 @@ SearchGroup::SearchGroup(QWidget* parent) : QWidget(parent) {
     keepPlace.setRetainSizeWhenHidden(true);
     clear_->setSizePolicy(keepPlace);
     row->addWidget(clear_);
+
+    busy_ = new BusyIndicator(14, this);
+    busy_->setObjectName(QStringLiteral("searchBusy"));
+    busy_->setToolTip(QStringLiteral("Searching…"));
+    row->addWidget(busy_);
 
     const QString regexLabel = Localization::text("toolbar.regex");
     regex_ = new QToolButton(this);
@@ -109,6 +115,8 @@ void SearchGroup::showPatternProblem(const QString& problem) {
             : QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Palette::red().name()));
     update();
 }
+
+void SearchGroup::showBusy(bool busy) { busy_->setBusy(busy); }
 
 void SearchGroup::updateClearButton() { clear_->setVisible(!field_->text().isEmpty()); }
 

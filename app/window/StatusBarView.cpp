@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "ui/Badge.h"
+#include "ui/BusyIndicator.h"
 #include "ui/Localization.h"
 #include "ui/Palette.h"
 
@@ -39,8 +40,16 @@ StatusBarView::StatusBarView(QWidget* parent) : QWidget(parent) {
     parseTime_ = captionLabel(this, "parseTimeLabel");
     for (QLabel* label : {columns_, fileSize_, parseTime_}) setTextColor(label, Palette::secondaryText());
 
+    busyMark_ = new BusyIndicator(12, this);
+    busyMark_->setObjectName(QStringLiteral("statusBusy"));
+    busyMark_->setToolTip(QStringLiteral("Updating the rows…"));
+
     row->addWidget(format_);
-    row->addWidget(rows_);
+    auto* count = new QHBoxLayout;
+    count->setSpacing(6);
+    count->addWidget(busyMark_);
+    count->addWidget(rows_);
+    row->addLayout(count);
     row->addWidget(columns_);
     row->addWidget(fileSize_);
     row->addStretch(1);
@@ -51,10 +60,23 @@ StatusBarView::StatusBarView(QWidget* parent) : QWidget(parent) {
 void StatusBarView::setState(const TabularDataset& dataset, std::int64_t displayedCount) {
     format_->setText(QString::fromUtf8(displayName(dataset.format)));
     rows_->setText(rowCountText(displayedCount, dataset.rowCount()));
-    setTextColor(rows_, displayedCount == dataset.rowCount() ? Palette::primaryText() : Palette::teal());
+    filtered_ = displayedCount != dataset.rowCount();
+    updateRowCountColor();
     columns_->setText(Localization::countFormat("status.columns", dataset.columnCount()));
     fileSize_->setText(fileSizeText(dataset.fileSizeBytes));
     parseTime_->setText(parseTimeText(dataset.parseDurationMs));
+}
+
+void StatusBarView::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    busyMark_->setBusy(busy);
+    rows_->setProperty("stale", busy);
+    updateRowCountColor();
+}
+
+void StatusBarView::updateRowCountColor() {
+    setTextColor(rows_, busy_ ? Palette::tertiaryText() : filtered_ ? Palette::teal() : Palette::primaryText());
 }
 
 QString StatusBarView::rowCountText(std::int64_t displayedCount, std::int64_t rowCount) {

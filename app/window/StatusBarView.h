@@ -1,5 +1,6 @@
 // StatusBarView: the line below the table: format badge, row count (filtered or not), column
-// count, file size and, at the trailing end, the indexing time.
+// count, file size and, at the trailing end, the indexing time. While the rows are being
+// computed again, a busy mark turns before the row count and the count, now stale, is greyed.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include "engine/core/TabularDataset.h"
 
 class Badge;
+class BusyIndicator;
 class QLabel;
 
 class StatusBarView : public QWidget {
@@ -17,6 +19,9 @@ public:
 
     // Shows `dataset` (not null) with `displayedCount` rows on screen.
     void setState(const TabularDataset& dataset, std::int64_t displayedCount);
+    // Marks the row count as stale while newer rows are being computed.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
 
     // The row-count text: "status.rows" when nothing is filtered out, else "status.filtered_rows".
     static QString rowCountText(std::int64_t displayedCount, std::int64_t rowCount);
@@ -29,9 +34,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Badge* format_ = nullptr;      // "CSV", "TSV", "JSONL" or "JSON"
-    QLabel* rows_ = nullptr;       // row count; teal while filtered
-    QLabel* columns_ = nullptr;    // number of headers
-    QLabel* fileSize_ = nullptr;   // size of the bytes
-    QLabel* parseTime_ = nullptr;  // indexing time
+    void updateRowCountColor();
+
+    Badge* format_ = nullptr;            // "CSV", "TSV", "JSONL" or "JSON"
+    BusyIndicator* busyMark_ = nullptr;  // turns while rows are being computed
+    QLabel* rows_ = nullptr;             // row count; teal while filtered
+    QLabel* columns_ = nullptr;          // number of headers
+    QLabel* fileSize_ = nullptr;         // size of the bytes
+    QLabel* parseTime_ = nullptr;        // indexing time
+    bool filtered_ = false;              // fewer rows show than the file has
+    bool busy_ = false;                  // the count shown is stale
 };

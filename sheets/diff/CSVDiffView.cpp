@@ -20,11 +20,11 @@
 #include "sheets/diff/DiffItemListModel.h"
 #include "sheets/diff/DiffProportionBar.h"
 #include "sheets/diff/DiffSummaryPill.h"
-#include "ui/RunManager.h"
 #include "ui/Localization.h"
 #include "ui/NumberFormatting.h"
 #include "ui/Palette.h"
 #include "ui/SymbolIcon.h"
+#include "ui/runs/RunManager.h"
 
 namespace {
 constexpr int kSidePadding = 16;
@@ -34,10 +34,9 @@ constexpr int kListLayoutBatch = 8192;
 constexpr std::array<DiffRowKind, 3> kPillOrder = {DiffRowKind::added, DiffRowKind::removed, DiffRowKind::modified};
 
 std::size_t slot(CSVDiffView::Side side) { return static_cast<std::size_t>(side); }
-std::size_t slot(CSVDiffView::Task task) { return static_cast<std::size_t>(task); }
 
-const QString kLoadLane = QStringLiteral("load");
-const QString kCompareLane = QStringLiteral("compare");
+const QString kLoadLane = QStringLiteral("diff.load");
+const QString kCompareLane = QStringLiteral("diff.compare");
 const QString kLoadTask = QStringLiteral("load the file");  // as in "Not enough memory to load the file."
 const QString kCompareTask = QStringLiteral("compare the files");
 
@@ -77,7 +76,7 @@ QString prominentStyle() {
 
 CSVDiffView::CSVDiffView(const SheetContext& context, QWidget* parent)
     : SheetDialog(Localization::text("diff.title"), SymbolIcon::icon("arrow.left.arrow.right"), parent),
-      currentDataset_(context.dataset), generations_(std::make_shared<Generations>()) {
+      currentDataset_(context.dataset) {
     // Two of each, so a newer load or run never waits behind one it has superseded.
     runs_ = new RunManager(this, {{kLoadLane, 2}, {kCompareLane, 2}});
     connect(runs_, &RunManager::idle, this, [this] {
@@ -286,7 +285,7 @@ void CSVDiffView::applyLoad(Side side, LoadOutcome outcome) {
 
 void CSVDiffView::useCurrentDataset() {
     // The choice supersedes a baseline load still in flight.
-    ++(*generations_)[slot(Task::loadBaseline)];
+    runs_->supersede(runKind(Task::loadBaseline));
     loading_[slot(Side::baseline)] = false;
     leftDataset_ = currentDataset_;
     selectedKeyColumn_ = currentDataset_ && !currentDataset_->headers.empty()
@@ -409,24 +408,19 @@ void CSVDiffView::updateFilter() {
 
 // ---- Background tasks ----
 
-std::uint64_t CSVDiffView::generation(Task task) const { return (*generations_)[slot(task)].load(); }
+QString CSVDiffView::runKind(Task task) {
+    switch (task) {
+        case Task::loadBaseline: return QStringLiteral("diff.baseline");
+        case Task::loadComparison: return QStringLiteral("diff.comparison");
+        case Task::compare: return QStringLiteral("diff.compare");
+    }
+    return QStringLiteral("diff.compare");
+}
+
+std::uint64_t CSVDiffView::generation(Task task) const { return runs_->generation(runKind(task)); }
 
 template <typename Work, typename Apply>
 void CSVDiffView::startTask(Task task, Work work, Apply apply) {
-    using Result = std::invoke_result_t<Work&>;
-    const std::uint64_t generation = ++(*generations_)[slot(task)];
-    const auto isNewest = [generations = generations_, task, generation] {
-        return (*generations)[slot(task)].load() == generation;
-    };
-    runs_->start(
-        task == Task::compare ? kCompareLane : kLoadLane, task == Task::compare ? kCompareTask : kLoadTask,
-        [gate = taskGate_, task, generation, isNewest, work = std::move(work)]() mutable {
-            // A task superseded before it starts has nothing to deliver.
-            auto result = isNewest() ? std::make_shared<Result>(work()) : nullptr;
-            if (gate) gate(task, generation);
-            return result;
-        },
-        [isNewest, apply = std::move(apply)](std::shared_ptr<Result> result) mutable {
-            if (result && isNewest()) apply(std::move(*result));
-        });
+    runs_->start(task == Task::compare ? kCompareLane : kLoadLane, task == Task::compare ? kCompareTask : kLoadTask,
+                 runs_->request(runKind(task)), std::move(work), std::move(apply));
 }

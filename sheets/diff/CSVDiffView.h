@@ -4,14 +4,13 @@
 // kind.
 //
 // Loads and comparisons run on the sheet's own thread pools (a RunManager). Each request gets a
-// generation number per kind of task (baseline load, comparison load, comparison run); a result
-// is applied only when it belongs to the newest request of its kind, so a slow older task never
+// ticket of its kind of task (baseline load, comparison load, comparison run); a result is
+// applied only when it belongs to the newest request of its kind, so a slow older task never
 // overwrites a newer one. Closing the sheet drops the queued tasks and waits for the running
 // ones, and nothing is applied to a closed sheet.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,9 +41,6 @@ public:
     // Asks the user for a file for `side` and calls `chosen` with its path; a cancelled choice
     // calls nothing. The default chooser is the open dialog.
     using FileChooser = std::function<void(Side side, std::function<void(const QString& path)> chosen)>;
-    // Called on the worker thread when a task has done its work, before its result is posted
-    // (tests hold tasks with it to make them finish late).
-    using TaskGate = std::function<void(Task task, std::uint64_t generation)>;
 
     // The context's dataset (the window's, or null) is offered as the baseline.
     CSVDiffView(const SheetContext& context, QWidget* parent);
@@ -55,7 +51,6 @@ public:
     void runDiff();
 
     void setFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
-    void setTaskGate(TaskGate gate) { taskGate_ = std::move(gate); }
 
     // ---- State, as the widgets show it ----
     const DatasetPtr& leftDataset() const { return leftDataset_; }
@@ -69,6 +64,9 @@ public:
     bool isBusy() const;
     // The newest generation number handed out for `task`.
     std::uint64_t generation(Task task) const;
+    // The kind under which the runs of `task` pass the RunGate ("diff.baseline",
+    // "diff.comparison", "diff.compare").
+    static QString runKind(Task task);
 
 signals:
     // Emitted whenever a task's result has been applied or dropped and no task is left.
@@ -86,9 +84,6 @@ private:
         std::shared_ptr<const DiffListing> listing;  // null on failure
         QString error;                               // e.g. running out of memory
     };
-    // The newest generation per Task; shared with the workers so a task that has been superseded
-    // before it starts can skip its work.
-    using Generations = std::array<std::atomic<std::uint64_t>, 3>;
 
     void buildLayout();
     void chooseFile(Side side);
@@ -124,9 +119,7 @@ private:
 
     // ---- Background work ----
     FileChooser fileChooser_;
-    TaskGate taskGate_;
-    std::shared_ptr<Generations> generations_;
-    RunManager* runs_ = nullptr;  // the pools and the tasks in flight; a child
+    RunManager* runs_ = nullptr;  // the pools, the newest request per task and the tasks in flight; a child
 
     // ---- Widgets (owned by the dialog) ----
     DiffFileColumn* baselineColumn_ = nullptr;

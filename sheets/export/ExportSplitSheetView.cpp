@@ -22,7 +22,7 @@
 #include "ui/Localization.h"
 #include "ui/NumberFormatting.h"
 #include "ui/Palette.h"
-#include "ui/RunManager.h"
+#include "ui/runs/RunManager.h"
 
 namespace {
 
@@ -57,12 +57,14 @@ QString formatText(ExportFormat format) {
 
 }  // namespace
 
+const QString ExportSplitSheetView::runKind = QStringLiteral("export");
+
 ExportSplitSheetView::ExportSplitSheetView(const SheetContext& context, QWidget* parent)
     : SheetDialog(Localization::text("export.title"), "square.and.arrow.up", parent), dataset_(context.dataset),
       filteredIndices_(context.displayedRows) {
     setMinimumSize(520, 380);
     resize(560, 420);
-    runs_ = new RunManager(this, {{QStringLiteral("export"), 1}});
+    runs_ = new RunManager(this, {{runKind, 1}});
     // runExport reports its own failures; this is for anything that escapes it.
     connect(runs_, &RunManager::failed, this,
             [this](const QString&, const QString& message) { finishRun(ExportOutcome{.error = message}); });
@@ -231,12 +233,12 @@ void ExportSplitSheetView::startRun(const QString& destination) {
         .formulaProtection = protectionToggle_->isChecked(),
     };
     progress_ = std::make_shared<ExportProgress>();
-    if (afterBlockHook_) progress_->setAfterBlock(afterBlockHook_);
+    progress_->setAfterBlock([ticket = RunTicket(runKind)] { ticket.pass(RunGate::Stage::step); });
     setRunning(true);
     // One run at a time (the options and "Export" are disabled until it is back), so no result
     // can be stale; a closed sheet's manager applies nothing.
     runs_->start(
-        QStringLiteral("export"), QStringLiteral("export the rows"),
+        runKind, QStringLiteral("export the rows"),
         [progress = progress_, request = request_] { return runExport(request, *progress); },
         [this](const ExportOutcome& outcome) { finishRun(outcome); });
 }

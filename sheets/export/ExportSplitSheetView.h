@@ -36,8 +36,9 @@ public:
 
     const RowSelection& filteredIndices() const { return filteredIndices_; }
     void setDestinationChooser(DestinationChooser chooser) { chooser_ = std::move(chooser); }
-    // Runs `hook` on the export's thread after each block it writes (tests hold a run there).
-    void setAfterExportBlockForTesting(std::function<void()> hook) { afterBlockHook_ = std::move(hook); }
+    // The kind under which an export passes the RunGate: at its start, after each block it
+    // writes (Stage::step) and when it is done.
+    static const QString runKind;
     bool isExporting() const { return progress_ != nullptr; }
 
 public slots:
@@ -59,10 +60,9 @@ private:
     void showProgress();
     void setRunning(bool running);
 
-    DatasetPtr dataset_;                    // the rows' dataset
-    RowSelection filteredIndices_;          // the rows to write, in order
-    DestinationChooser chooser_;            // replaces the dialogs when set
-    std::function<void()> afterBlockHook_;  // see setAfterExportBlockForTesting
+    DatasetPtr dataset_;            // the rows' dataset
+    RowSelection filteredIndices_;  // the rows to write, in order
+    DestinationChooser chooser_;    // replaces the dialogs when set
 
     QWidget* optionsSection_ = nullptr;    // disabled while a run writes
     QButtonGroup* formatGroup_ = nullptr;  // CSV | JSONL, id = position in kAllExportFormats

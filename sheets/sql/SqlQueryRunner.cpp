@@ -1,34 +1,43 @@
-// Background query runs with a generation number and an interrupt per run.
+// Query runs on the runner's RunManager lane, with a ticket and an interrupt per run.
 #include "sheets/sql/SqlQueryRunner.h"
 
 #include "analysis/sql/QueryInterrupt.h"
 #include "analysis/sql/SQLiteQueryEngine.h"
+#include "ui/runs/RunManager.h"
 
-SqlQueryRunner::SqlQueryRunner(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(1); }
+namespace {
+const QString kLane = QStringLiteral("sql");
+const QString kTask = QStringLiteral("run the query");  // as in "Not enough memory to run the query."
+}  // namespace
+
+const QString SqlQueryRunner::runKind = QStringLiteral("sql.query");
+
+SqlQueryRunner::SqlQueryRunner(QObject* parent) : QObject(parent), runs_(new RunManager(this, {{kLane, 1}})) {
+    // Only the current run's failure arrives: a stopped or superseded run's ticket is stale.
+    connect(runs_, &RunManager::failed, this, [this](const QString&, const QString& message) {
+        interrupt_.reset();
+        emit failed(message);
+    });
+}
 
 SqlQueryRunner::~SqlQueryRunner() {
     interruptRun();
-    pool_.waitForDone();
+    runs_->shutdown();
 }
 
 void SqlQueryRunner::start(std::string sql, DatasetPtr dataset) {
     interruptRun();
-    const std::uint64_t generation = ++generation_;
     interrupt_ = std::make_shared<QueryInterrupt>();
-    pool_.start([this, generation, sql = std::move(sql), dataset = std::move(dataset), interrupt = interrupt_] {
-        std::shared_ptr<const SQLQueryResult> result;
-        QString error;
-        try {
-            result = std::make_shared<const SQLQueryResult>(
+    runs_->start(
+        kLane, kTask, runs_->request(runKind),
+        [sql = std::move(sql), dataset = std::move(dataset), interrupt = interrupt_] {
+            return std::make_shared<const SQLQueryResult>(
                 SQLiteQueryEngine().execute(sql, *dataset, maxResultRows, interrupt.get()));
-        } catch (const std::exception& failure) {
-            error = QString::fromUtf8(failure.what());
-        }
-        // The destructor waits for this task, so `this` is alive here; the call is dropped if
-        // the runner is gone by the time the GUI thread gets to it.
-        QMetaObject::invokeMethod(
-            this, [this, generation, result, error] { finish(generation, result, error); }, Qt::QueuedConnection);
-    });
+        },
+        [this](std::shared_ptr<const SQLQueryResult> result) {
+            interrupt_.reset();
+            emit succeeded(std::move(result));
+        });
 }
 
 void SqlQueryRunner::stop() {
@@ -41,17 +50,6 @@ bool SqlQueryRunner::interruptRun() {
     if (!interrupt_) return false;
     interrupt_->interrupt();
     interrupt_.reset();
-    ++generation_;
+    runs_->supersede(runKind);
     return true;
-}
-
-void SqlQueryRunner::finish(std::uint64_t generation, std::shared_ptr<const SQLQueryResult> result,
-                            const QString& error) {
-    if (generation != generation_) return;
-    interrupt_.reset();
-    if (result) {
-        emit succeeded(std::move(result));
-    } else {
-        emit failed(error);
-    }
 }

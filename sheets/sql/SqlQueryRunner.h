@@ -1,7 +1,7 @@
-// SqlQueryRunner: runs the SQL sheet's queries on a thread of its own, one at a time, and hands
-// each outcome back on the GUI thread. A query can be stopped while it runs: it reports
+// SqlQueryRunner: runs the SQL sheet's queries on a lane of its RunManager, one at a time, and
+// hands each outcome back on the GUI thread. A query can be stopped while it runs: it reports
 // stopped() at once, and the interrupted run itself never reports, nor does a run superseded by
-// a newer one. The runner interrupts its query and waits for it when it is
+// a newer one (its ticket is stale). The runner interrupts its query and waits for it when it is
 // destroyed, so no run outlives the sheet or reads a dataset nobody holds.
 //
 //     runner.start("SELECT COUNT(*) FROM data", dataset);   // later: succeeded(result) or failed(text)
@@ -10,7 +10,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,11 +18,14 @@
 #include "engine/core/TabularDataset.h"
 
 class QueryInterrupt;
+class RunManager;
 
 class SqlQueryRunner : public QObject {
     Q_OBJECT
 public:
     static constexpr std::int64_t maxResultRows = 10000;
+    // The kind under which query runs pass the RunGate.
+    static const QString runKind;
 
     explicit SqlQueryRunner(QObject* parent = nullptr);
     ~SqlQueryRunner() override;
@@ -42,10 +44,7 @@ signals:
 private:
     // Interrupts the running query, if any, and makes sure it never reports. Whether one ran.
     bool interruptRun();
-    // On the GUI thread: reports the outcome of run `generation` unless a newer run or a stop came since.
-    void finish(std::uint64_t generation, std::shared_ptr<const SQLQueryResult> result, const QString& error);
 
-    QThreadPool pool_;                           // one thread: at most one query holds a database at a time
-    std::uint64_t generation_ = 0;               // number of the newest run; bumped by start and stop
+    RunManager* runs_ = nullptr;                 // one thread: at most one query holds a database at a time; a child
     std::shared_ptr<QueryInterrupt> interrupt_;  // the running query's, or null when none runs
 };

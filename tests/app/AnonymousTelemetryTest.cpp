@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "ContentViewTestSupport.h"
+#include "app/shell/GridwrenApp.h"
 #include "QtPrinters.h"
 #include "services/AnonymousTelemetry.h"
 #include "support/LoopbackHttpServer.h"
@@ -35,7 +36,8 @@ private:
     bool original_;
 };
 
-// A main window with usage events on, sending to its own server.
+// The application's main window, wired to usage events by the shell, with events on and sent
+// to its own server.
 struct WindowWithServer {
     explicit WindowWithServer(const ScriptedResponse& eventAnswer = {}) { server.respond("/api/event", eventAnswer); }
     // Loads a file of `bytes` named `name` through the window and waits for the load to end.
@@ -48,7 +50,8 @@ struct WindowWithServer {
     ScopedEnvironment base{"GRIDWREN_SERVICE_BASE_URL", server.baseUrl()};
     SharedTelemetryOn on;
     TempDir folder;
-    ContentView window;
+    GridwrenApp app;
+    ContentView& window{*app.window()};
 };
 }  // namespace
 

@@ -17,14 +17,13 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
 #include "QtPrinters.h"
+#include "TestRunGate.h"
 #include "engine/formats/TabularEngine.h"
 #include "sheets/diff/CSVDiffView.h"
 #include "sheets/diff/DiffBarTooltip.h"
@@ -55,67 +54,6 @@ constexpr const char* kAfter =
     "3,plum,7\n"
     "4,kiwi,2\n"
     "5,,1\n";
-
-// Holds chosen tasks, their work done, until the test lets them go.
-class TaskGate {
-public:
-    ~TaskGate() { releaseAll(); }
-
-    // Holds every task of `task` whose generation is in `generations` (all when empty).
-    void hold(Task task, std::set<std::uint64_t> generations = {}) {
-        std::lock_guard lock(mutex_);
-        held_[task] = std::move(generations);
-    }
-    CSVDiffView::TaskGate hook() {
-        return [this](Task task, std::uint64_t generation) {
-            std::unique_lock lock(mutex_);
-            waiting_.insert({task, generation});
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return all_ || !isHeld(task, generation); });
-            waiting_.erase({task, generation});
-        };
-    }
-    // Waits until the task with `generation` has done its work and is being held.
-    bool waitUntilHeld(Task task, std::uint64_t generation) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_.contains({task, generation}); });
-    }
-    void release(Task task, std::uint64_t generation) {
-        {
-            std::lock_guard lock(mutex_);
-            released_.insert({task, generation});
-        }
-        changed_.notify_all();
-    }
-    // Holds nothing again.
-    void reset() {
-        std::lock_guard lock(mutex_);
-        held_.clear();
-        released_.clear();
-        all_ = false;
-    }
-    void releaseAll() {
-        {
-            std::lock_guard lock(mutex_);
-            all_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    bool isHeld(Task task, std::uint64_t generation) const {
-        const auto found = held_.find(task);
-        if (found == held_.end() || released_.contains({task, generation})) return false;
-        return found->second.empty() || found->second.contains(generation);
-    }
-
-    std::map<Task, std::set<std::uint64_t>> held_;
-    std::set<std::pair<Task, std::uint64_t>> released_;
-    std::set<std::pair<Task, std::uint64_t>> waiting_;  // tasks now waiting in the hook
-    bool all_ = false;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-};
 
 QPushButton* buttonWithText(const QWidget& root, const QString& text) {
     for (QPushButton* button : root.findChildren<QPushButton*>()) {
@@ -174,7 +112,6 @@ protected:
         sheet->setFileChooser([this](Side, std::function<void(const QString&)> chosen) {
             if (!nextPath.empty()) chosen(QString::fromStdString(nextPath));
         });
-        sheet->setTaskGate(gate.hook());
         sheet->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     }
@@ -215,7 +152,7 @@ protected:
     TempDir dir;
     std::string beforePath, afterPath, nextPath;
     QWidget host;
-    TaskGate gate;  // released in TearDown before the sheet is deleted
+    TestRunGate gate;  // released in TearDown before the sheet is deleted
     QPointer<CSVDiffView> sheet;
 };
 
@@ -498,10 +435,10 @@ TEST_F(CSVDiffViewTest, LoadsRunOffTheGuiThreadAndTheNewestChoiceWins) {
     const std::string otherPath = dir.write("other.csv", "id\n9\n");
     open(TabularEngine::loadFile(beforePath));
     chooseAndWait(Side::comparison, afterPath);
-    gate.hold(Task::loadComparison, {2});
+    gate.hold(CSVDiffView::runKind(Task::loadComparison), TestRunGate::Stage::done, {2});
 
     choose(Side::comparison, otherPath);  // held once loaded
-    ASSERT_TRUE(gate.waitUntilHeld(Task::loadComparison, 2));
+    ASSERT_TRUE(gate.waitUntilHeld(CSVDiffView::runKind(Task::loadComparison), 2));
     auto* column = sheet->findChild<DiffFileColumn*>(QStringLiteral("comparisonColumn"));
     EXPECT_TRUE(column->isBusy());
     EXPECT_EQ(shownName(Side::comparison), "after.csv");  // the previous file stays until the load ends
@@ -509,7 +446,7 @@ TEST_F(CSVDiffViewTest, LoadsRunOffTheGuiThreadAndTheNewestChoiceWins) {
 
     choose(Side::comparison, beforePath);  // generation 3 runs at once
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownName(Side::comparison) == "before.csv"; }));
-    gate.release(Task::loadComparison, 2);
+    gate.release(CSVDiffView::runKind(Task::loadComparison), 2);
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(shownName(Side::comparison), "before.csv");
     EXPECT_FALSE(column->isBusy());
@@ -519,17 +456,17 @@ TEST_F(CSVDiffViewTest, LoadsRunOffTheGuiThreadAndTheNewestChoiceWins) {
 TEST_F(CSVDiffViewTest, ASupersededRunNeverReplacesTheNewerResult) {
     open(TabularEngine::loadFile(beforePath));
     chooseAndWait(Side::comparison, afterPath);
-    gate.hold(Task::compare, {1});
+    gate.hold(CSVDiffView::runKind(Task::compare), TestRunGate::Stage::done, {1});
 
     QTest::mouseClick(runButton(), Qt::LeftButton);  // keyed by id, held once its work is done
-    ASSERT_TRUE(gate.waitUntilHeld(Task::compare, 1));
+    ASSERT_TRUE(gate.waitUntilHeld(CSVDiffView::runKind(Task::compare), 1));
     keyPicker()->setFocus();
     QTest::keyClick(keyPicker(), Qt::Key_Down);      // name
     QTest::mouseClick(runButton(), Qt::LeftButton);  // keyed by name, runs at once
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->diffResult() != nullptr; }));
     EXPECT_EQ(sheet->diffResult()->keyColumnName, "name");
 
-    gate.release(Task::compare, 1);
+    gate.release(CSVDiffView::runKind(Task::compare), 1);
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(sheet->diffResult()->keyColumnName, "name");
     EXPECT_EQ(sheet->generation(Task::compare), 2u);
@@ -539,7 +476,7 @@ TEST_F(CSVDiffViewTest, ClosingWhileALoadOrARunIsInFlightIsSafe) {
     for (const Task held : {Task::loadComparison, Task::compare}) {
         open(TabularEngine::loadFile(beforePath));
         if (held == Task::compare) chooseAndWait(Side::comparison, afterPath);
-        gate.hold(held);
+        gate.hold(CSVDiffView::runKind(held), TestRunGate::Stage::done);
         if (held == Task::compare) {
             QTest::mouseClick(runButton(), Qt::LeftButton);
         } else {

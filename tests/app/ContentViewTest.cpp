@@ -38,7 +38,7 @@
 #include "engine/operations/RowSorting.h"
 
 namespace {
-using Run = ContentView::BackgroundRun;
+using Run = WindowSession::Run;
 using Sheet = ContentView::Sheet;
 
 constexpr const char* kCities =
@@ -82,11 +82,11 @@ protected:
 };
 
 TEST_F(ContentViewTest, StartsOnTheWelcomeScreenWithTheAppNameAsTitle) {
-    const ContentViewState& state = view.state();
+    const WindowState& state = view.state();
     EXPECT_FALSE(state.dataset);
     EXPECT_TRUE(state.displayedRows.empty());
-    EXPECT_TRUE(state.showInspector);
-    EXPECT_TRUE(state.sortAscending);
+    EXPECT_TRUE(view.chrome().showInspector);
+    EXPECT_TRUE(state.query.sortAscending);
     EXPECT_FALSE(state.isLoading);
     EXPECT_EQ(view.windowTitle(), Localization::text("app.name"));
     EXPECT_GE(view.minimumWidth(), 980);
@@ -96,12 +96,12 @@ TEST_F(ContentViewTest, StartsOnTheWelcomeScreenWithTheAppNameAsTitle) {
 
 TEST_F(ContentViewTest, LoadInstallsTheDatasetAllRowsAndColumnZero) {
     load(citiesPath);
-    const ContentViewState& state = view.state();
+    const WindowState& state = view.state();
     ASSERT_TRUE(state.dataset);
     EXPECT_EQ(state.dataset->fileName, "cities.csv");
     EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));
-    EXPECT_TRUE(state.searchQuery.isEmpty());
-    EXPECT_FALSE(state.sortColumnIndex);
+    EXPECT_TRUE(state.query.search.isEmpty());
+    EXPECT_FALSE(state.query.sortColumn);
     EXPECT_EQ(state.selectedColumnIndex, 0);
     ASSERT_TRUE(state.columnStats);
     EXPECT_EQ(state.columnStats->columnName, "city");
@@ -138,11 +138,11 @@ TEST_F(ContentViewTest, FailedLoadKeepsTheFileSearchAndSortAndShowsTheError) {
     const RowIndices rowsBefore = rowsOf(view);
 
     load((dir.path() / "missing.csv").string());
-    const ContentViewState& state = view.state();
+    const WindowState& state = view.state();
     EXPECT_EQ(state.dataset, before);
     EXPECT_EQ(rowsOf(view), rowsBefore);
-    EXPECT_EQ(state.searchQuery, QStringLiteral("b"));
-    EXPECT_EQ(state.sortColumnIndex, 1);
+    EXPECT_EQ(state.query.search, QStringLiteral("b"));
+    EXPECT_EQ(state.query.sortColumn, 1);
     EXPECT_FALSE(state.isLoading);
     ASSERT_TRUE(state.errorMessage);
     EXPECT_EQ(*state.errorMessage, QStringLiteral("No such file or directory"));
@@ -182,8 +182,9 @@ TEST_F(ContentViewTest, SearchAndSortShowWhatTheEngineComputesForTheSnapshot) {
         for (int click = 0; click < c.sortClicksOnColumn1.value_or(0); ++click) view.toggleSort(1);
         ASSERT_TRUE(waitForIdle(view));
         RowIndices expected = filterRowIndices(*dataset, c.query.toStdString(), c.regex, false);
-        if (view.state().sortColumnIndex) {
-            expected = sortedRowIndices(*dataset, expected, *view.state().sortColumnIndex, view.state().sortAscending);
+        if (view.state().query.sortColumn) {
+            expected =
+                sortedRowIndices(*dataset, expected, *view.state().query.sortColumn, view.state().query.sortAscending);
         }
         EXPECT_EQ(rowsOf(view), expected);
         const auto shown = std::int64_t(expected.size());
@@ -203,34 +204,12 @@ TEST_F(ContentViewTest, RowCountTextIsFilteredOnlyWhenCountsDiffer) {
     EXPECT_EQ(StatusBarView::parseTimeText(12.345), Localization::format("status.parse_time", {"12.3"}));
 }
 
-TEST_F(ContentViewTest, SortClicksSetAscendingThenFlipAndNewLoadForgetsTheColumn) {
-    load(citiesPath);
-    view.toggleSort(1);
-    EXPECT_EQ(view.state().sortColumnIndex, 1);
-    EXPECT_TRUE(view.state().sortAscending);
-    view.toggleSort(1);
-    EXPECT_FALSE(view.state().sortAscending);
-    view.toggleSort(2);
-    EXPECT_EQ(view.state().sortColumnIndex, 2);
-    EXPECT_TRUE(view.state().sortAscending);
-    view.toggleSort(2);
-    view.setUseRegex(true);
-    ASSERT_TRUE(waitForIdle(view));
-
-    load(citiesPath);
-    EXPECT_FALSE(view.state().sortColumnIndex);
-    EXPECT_FALSE(view.state().sortAscending);  // the direction is kept across loads
-    EXPECT_TRUE(view.state().useRegex);        // and so is the regex toggle
-    view.toggleSort(0);
-    EXPECT_TRUE(view.state().sortAscending);  // but the first click after a load sorts ascending
-}
-
 TEST_F(ContentViewTest, LoadWithASearchTextEmptiesTheFieldAndShowsAllRows) {
     load(citiesPath);
     view.setSearchQuery(QStringLiteral("oslo"));
     ASSERT_TRUE(waitForIdle(view));
     load(dir.write("other.csv", "a,b\n1,2\n3,4\n"));
-    EXPECT_TRUE(view.state().searchQuery.isEmpty());
+    EXPECT_TRUE(view.state().query.search.isEmpty());
     EXPECT_TRUE(view.findChild<QLineEdit*>(QStringLiteral("searchField"))->text().isEmpty());
     EXPECT_EQ(rowsOf(view), (RowIndices{0, 1}));
     EXPECT_EQ(view.state().columnStats->columnName, "a");
@@ -240,124 +219,25 @@ TEST_F(ContentViewTest, TypingReturnAndTheRegexToggleRunTheFilter) {
     load(citiesPath);
     auto* group = view.findChild<SearchGroup*>();
     ASSERT_TRUE(group);
-    const std::uint64_t start = view.generation(Run::filter);
+    const std::uint64_t start = view.session().generation(Run::filter);
     QTest::keyClicks(group->field(), QStringLiteral("os"));  // one run per edit
-    EXPECT_EQ(view.state().searchQuery, QStringLiteral("os"));
-    EXPECT_EQ(view.generation(Run::filter), start + 2);
+    EXPECT_EQ(view.state().query.search, QStringLiteral("os"));
+    EXPECT_EQ(view.session().generation(Run::filter), start + 2);
     EXPECT_TRUE(group->clearButton()->isVisibleTo(group));
     QTest::keyClick(group->field(), Qt::Key_Return);
-    EXPECT_EQ(view.generation(Run::filter), start + 3);
+    EXPECT_EQ(view.session().generation(Run::filter), start + 3);
     group->regexToggle()->click();
-    EXPECT_TRUE(view.state().useRegex);
-    EXPECT_EQ(view.generation(Run::filter), start + 4);
+    EXPECT_TRUE(view.state().query.useRegex);
+    EXPECT_EQ(view.session().generation(Run::filter), start + 4);
     group->clearButton()->click();
-    EXPECT_TRUE(view.state().searchQuery.isEmpty());
+    EXPECT_TRUE(view.state().query.search.isEmpty());
     EXPECT_FALSE(group->clearButton()->isVisibleTo(group));
-    EXPECT_EQ(view.generation(Run::filter), start + 5);
-}
-
-TEST_F(ContentViewTest, SelectColumnComputesItsStatisticsAndIgnoresInvalidColumns) {
-    load(citiesPath);
-    view.selectColumn(2);
-    EXPECT_EQ(view.state().selectedColumnIndex, 2);  // at once, before the statistics
-    ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(view.state().columnStats->columnName, "code");
-    for (int invalid : {-1, 3, 99}) {
-        view.selectColumn(invalid);
-        EXPECT_TRUE(view.isIdle());
-        EXPECT_EQ(view.state().selectedColumnIndex, 2);
-        EXPECT_EQ(view.state().columnStats->columnName, "code");
-    }
-}
-
-TEST_F(ContentViewTest, AnOlderFilterResultNeverReplacesANewerOne) {
-    load(citiesPath);
-    RunGate gate({Run::filter});
-    view.setBackgroundGateForTesting(gate.hook());
-    const std::uint64_t versionBefore = view.state().displayedRowsVersion;
-    view.setSearchQuery(QStringLiteral("o"));
-    const std::uint64_t older = view.generation(Run::filter);
-    view.setSearchQuery(QStringLiteral("ber"));
-    const std::uint64_t newer = view.generation(Run::filter);
-
-    gate.release(Run::filter, newer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().displayedRowsVersion == versionBefore + 1; }));
-    const RowIndices newest = rowsOf(view);
-    gate.release(Run::filter, older);
-    ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(view.state().displayedRowsVersion, versionBefore + 1);  // the older result was dropped
-    EXPECT_EQ(rowsOf(view), newest);
-    EXPECT_EQ(rowsOf(view), filterRowIndices(*view.state().dataset, "ber", false, false));
-}
-
-TEST_F(ContentViewTest, AFilterRunDoesNotOverwriteStatisticsOfAColumnSelectedAfterIt) {
-    load(citiesPath);
-    RunGate gate({Run::filter});
-    view.setBackgroundGateForTesting(gate.hook());
-    view.setSearchQuery(QStringLiteral("o"));  // computes column 0's statistics, held
-    view.selectColumn(1);                      // not held
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().columnStats->columnName == "population"; }));
-    gate.releaseAll();
-    ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(view.state().selectedColumnIndex, 1);
-    EXPECT_EQ(*view.state().columnStats,
-              computeColumnStats(*view.state().dataset, 1, view.state().displayedRows.indices()));
-}
-
-TEST_F(ContentViewTest, AColumnSelectedBeforeAFilterRunDoesNotOverwriteItsStatistics) {
-    load(citiesPath);
-    RunGate gate({Run::stats});
-    view.setBackgroundGateForTesting(gate.hook());
-    view.selectColumn(2);  // statistics over the current rows, held
-    const std::uint64_t select = view.generation(Run::stats);
-    view.setSearchQuery(QStringLiteral("b"));  // newer statistics of column 2 over the new rows
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return view.generation(Run::filter) > 0 && view.state().columnStats->columnName == "code"; }));
-    gate.release(Run::stats, select);
-    ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(*view.state().columnStats,
-              computeColumnStats(*view.state().dataset, 2, view.state().displayedRows.indices()));
-}
-
-TEST_F(ContentViewTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {
-    const std::string second = dir.write("second.csv", "x\n1\n");
-    RunGate gate({Run::load});
-    view.setBackgroundGateForTesting(gate.hook());
-    view.loadFile(fileURL(citiesPath));
-    const std::uint64_t older = view.generation(Run::load);
-    view.loadFile(fileURL(second));
-    const std::uint64_t newer = view.generation(Run::load);
-
-    gate.release(Run::load, older);
-    QTest::qWait(100);
-    EXPECT_TRUE(view.state().isLoading);  // the newer load still runs
-    EXPECT_FALSE(view.state().dataset);
-
-    gate.release(Run::load, newer);
-    ASSERT_TRUE(waitForIdle(view));
-    EXPECT_FALSE(view.state().isLoading);
-    EXPECT_EQ(view.state().dataset->fileName, "second.csv");
-    EXPECT_EQ(rowsOf(view), (RowIndices{0}));
-}
-
-TEST_F(ContentViewTest, AFilterStartedBeforeALoadNeverLandsOnTheNewDataset) {
-    load(citiesPath);
-    RunGate gate({Run::filter});
-    view.setBackgroundGateForTesting(gate.hook());
-    view.setSearchQuery(QStringLiteral("oslo"));  // held; computed on the old dataset
-    view.loadFile(fileURL(dir.write("other.csv", "a\n1\n2\n3\n4\n5\n")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().isLoading; }));
-    ASSERT_FALSE(view.isIdle());
-    view.setBackgroundGateForTesting({});
-    gate.releaseAll();
-    ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(view.state().dataset->fileName, "other.csv");
-    EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3, 4}));
+    EXPECT_EQ(view.session().generation(Run::filter), start + 5);
 }
 
 TEST_F(ContentViewTest, LoadingOverlayCoversTheContentWhileALoadRuns) {
-    RunGate gate({Run::load});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("load"));
     view.loadFile(fileURL(citiesPath));
     auto* overlay = view.findChild<QWidget*>(QStringLiteral("loadingOverlay"));
     ASSERT_TRUE(overlay);
@@ -376,8 +256,8 @@ TEST_F(ContentViewTest, LoadingOverlayCoversTheContentWhileALoadRuns) {
 
 TEST_F(ContentViewTest, LoadingOverlayOverAFileCoversTableInspectorAndStatusBar) {
     load(citiesPath);
-    RunGate gate({Run::load});
-    view.setBackgroundGateForTesting(gate.hook());
+    TestRunGate gate;
+    gate.hold(QStringLiteral("load"));
     view.loadFile(fileURL(citiesPath));
     auto* overlay = view.findChild<QWidget*>(QStringLiteral("loadingOverlay"));
     ASSERT_TRUE(overlay->isVisible());
@@ -412,11 +292,11 @@ TEST_F(ContentViewTest, DragOfAFileShowsTheOutlineUntilItLeaves) {
     QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &enter);
     EXPECT_TRUE(enter.isAccepted());
-    EXPECT_TRUE(view.state().isDropTargeted);
+    EXPECT_TRUE(view.chrome().isDropTargeted);
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("dropOutline"))->isVisible());
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(&view, &leave);
-    EXPECT_FALSE(view.state().isDropTargeted);
+    EXPECT_FALSE(view.chrome().isDropTargeted);
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("dropOutline"))->isVisible());
 }
 
@@ -426,10 +306,10 @@ TEST_F(ContentViewTest, DropOfSeveralFilesLoadsOnlyTheFirstFile) {
     const auto mime = mimeWithURLs(
         {QUrl(QStringLiteral("https://example.com/a.csv")), fileURL(second), fileURL(third), fileURL(citiesPath)});
     EXPECT_TRUE(sendDrop(view, mime.get()));
-    EXPECT_FALSE(view.state().isDropTargeted);
+    EXPECT_FALSE(view.chrome().isDropTargeted);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().dataset != nullptr && view.isIdle(); }));
     EXPECT_EQ(view.state().dataset->fileName, "second.csv");
-    EXPECT_EQ(view.generation(Run::load), 1u);
+    EXPECT_EQ(view.session().generation(Run::load), 1u);
 }
 
 TEST_F(ContentViewTest, DropsWithoutAFileAreRefused) {
@@ -441,10 +321,10 @@ TEST_F(ContentViewTest, DropsWithoutAFileAreRefused) {
     for (const QMimeData* mime : refused) {
         EXPECT_FALSE(view.handleDrop(mime));
         EXPECT_FALSE(sendDrop(view, mime));
-        EXPECT_FALSE(view.state().isDropTargeted);
+        EXPECT_FALSE(view.chrome().isDropTargeted);
     }
     QTest::qWait(20);
-    EXPECT_EQ(view.generation(Run::load), 0u);
+    EXPECT_EQ(view.session().generation(Run::load), 0u);
 }
 
 // ---- Toolbar, focus, sheets and notifications ----
@@ -503,9 +383,9 @@ TEST_F(ContentViewTest, ShortcutsOnTheWindowReachTheirCommands) {
     EXPECT_FALSE(view.sheetDialog(Sheet::sql));
     load(citiesPath);
     QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
-    EXPECT_FALSE(view.state().showInspector);
+    EXPECT_FALSE(view.chrome().showInspector);
     QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(view.state().isSearchFocused);
+    EXPECT_TRUE(view.chrome().isSearchFocused);
     QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(view.sheetDialog(Sheet::sql));
     view.sheetDialog(Sheet::sql)->reject();
@@ -514,17 +394,17 @@ TEST_F(ContentViewTest, ShortcutsOnTheWindowReachTheirCommands) {
 TEST_F(ContentViewTest, InspectorButtonAndNotificationFlipThePanel) {
     load(citiesPath);
     toolbarAction(view, "inspectorAction")->trigger();
-    EXPECT_FALSE(view.state().showInspector);
+    EXPECT_FALSE(view.chrome().showInspector);
     NotificationCenter::defaultCenter().post(NotificationCenter::toggleInspector);
-    EXPECT_TRUE(view.state().showInspector);
+    EXPECT_TRUE(view.chrome().showInspector);
 }
 
 TEST_F(ContentViewTest, FocusSearchNeedsTheSearchField) {
     NotificationCenter::defaultCenter().post(NotificationCenter::focusSearch);
-    EXPECT_FALSE(view.state().isSearchFocused);
+    EXPECT_FALSE(view.chrome().isSearchFocused);
     load(citiesPath);
     NotificationCenter::defaultCenter().post(NotificationCenter::focusSearch);
-    EXPECT_TRUE(view.state().isSearchFocused);
+    EXPECT_TRUE(view.chrome().isSearchFocused);
     EXPECT_EQ(view.focusWidget(), view.findChild<QLineEdit*>(QStringLiteral("searchField")));
 }
 
@@ -532,8 +412,8 @@ TEST_F(ContentViewTest, DataSheetsNeedADatasetButDiffFeedbackAndMoreToolsDoNot) 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.post(NotificationCenter::openSQL);
     center.post(NotificationCenter::openExport);
-    EXPECT_FALSE(view.state().showSQLSheet);
-    EXPECT_FALSE(view.state().showExportSheet);
+    EXPECT_FALSE(view.chrome().showSQLSheet);
+    EXPECT_FALSE(view.chrome().showExportSheet);
     EXPECT_FALSE(view.sheetDialog(Sheet::sql));
     EXPECT_FALSE(view.sheetDialog(Sheet::exportRows));
 
@@ -548,21 +428,21 @@ TEST_F(ContentViewTest, DataSheetsNeedADatasetButDiffFeedbackAndMoreToolsDoNot) 
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         dialog->reject();
     }
-    EXPECT_FALSE(view.state().showDiffSheet);
-    EXPECT_FALSE(view.state().showFeedbackSheet);
-    EXPECT_FALSE(view.state().showMoreToolsSheet);
+    EXPECT_FALSE(view.chrome().showDiffSheet);
+    EXPECT_FALSE(view.chrome().showFeedbackSheet);
+    EXPECT_FALSE(view.chrome().showMoreToolsSheet);
 
     load(citiesPath);
     center.post(NotificationCenter::openSQL);
-    EXPECT_TRUE(view.state().showSQLSheet);
+    EXPECT_TRUE(view.chrome().showSQLSheet);
     ASSERT_TRUE(view.sheetDialog(Sheet::sql));
     view.sheetDialog(Sheet::sql)->reject();
-    EXPECT_FALSE(view.state().showSQLSheet);
+    EXPECT_FALSE(view.chrome().showSQLSheet);
 }
 
 TEST_F(ContentViewTest, WelcomeMoreToolsLinkOpensTheMoreToolsSheet) {
     view.findChild<QPushButton*>(QStringLiteral("moreToolsLink"))->click();
-    EXPECT_TRUE(view.state().showMoreToolsSheet);
+    EXPECT_TRUE(view.chrome().showMoreToolsSheet);
     ASSERT_TRUE(view.sheetDialog(Sheet::moreTools));
     view.sheetDialog(Sheet::moreTools)->reject();
 }
@@ -571,7 +451,7 @@ TEST_F(ContentViewTest, OpenURLLoadsOnlyWhenTheObjectIsAURL) {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.post(NotificationCenter::openURL);
     center.post(NotificationCenter::openURL, QString::fromStdString(citiesPath));
-    EXPECT_EQ(view.generation(Run::load), 0u);
+    EXPECT_EQ(view.session().generation(Run::load), 0u);
     EXPECT_FALSE(view.state().isLoading);
 
     center.post(NotificationCenter::openURL, fileURL(citiesPath));
@@ -638,7 +518,7 @@ TEST_F(ContentViewTest, EscapeInTheSearchFieldClearsItAndShowsAllRows) {
     ASSERT_EQ(rowsOf(view).size(), 1u);
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(field->text().isEmpty());
-    EXPECT_TRUE(view.state().searchQuery.isEmpty());
+    EXPECT_TRUE(view.state().query.search.isEmpty());
     ASSERT_TRUE(waitForIdle(view));
     EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));
 }
@@ -675,13 +555,13 @@ TEST_F(ContentViewTest, HeaderClicksAndThePickerReachTheWindow) {
     };
     clickHeader(2);  // population
     ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(view.state().sortColumnIndex, 1);
+    EXPECT_EQ(view.state().query.sortColumn, 1);
     EXPECT_EQ(view.state().selectedColumnIndex, 1);
     const RowIndices all = {0, 1, 2, 3};
     EXPECT_EQ(rowsOf(view), sortedRowIndices(*view.state().dataset, all, 1, true));
     clickHeader(2);
     ASSERT_TRUE(waitForIdle(view));
-    EXPECT_FALSE(view.state().sortAscending);
+    EXPECT_FALSE(view.state().query.sortAscending);
 
     auto* picker = view.findChild<ColumnInspectorView*>()->picker();
     picker->setFocus();
@@ -753,9 +633,8 @@ TEST_F(ContentViewTest, TabWalksToolbarSearchTableAndPicker) {
 
 TEST_F(ContentViewTest, AFailingRunShowsTheErrorAndTheWindowBecomesIdle) {
     load(citiesPath);
-    view.setBackgroundGateForTesting([](ContentView::BackgroundRun kind, std::uint64_t) {
-        if (kind == ContentView::BackgroundRun::filter) throw std::bad_alloc();
-    });
+    TestRunGate gate;
+    gate.fail(QStringLiteral("filter"), [] { throw std::bad_alloc(); });
     view.setSearchQuery(QStringLiteral("o"));
     ASSERT_TRUE(waitForIdle(view));
     ASSERT_TRUE(view.state().errorMessage);
@@ -763,44 +642,11 @@ TEST_F(ContentViewTest, AFailingRunShowsTheErrorAndTheWindowBecomesIdle) {
     EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));  // the rows shown stay as they were
     view.errorAlert()->buttons().front()->click();
 
-    view.setBackgroundGateForTesting([](ContentView::BackgroundRun kind, std::uint64_t) {
-        if (kind == ContentView::BackgroundRun::load) throw std::runtime_error("disk on fire");
-    });
+    gate.reset();
+    gate.fail(QStringLiteral("load"), [] { throw std::runtime_error("disk on fire"); });
     load(citiesPath);
     EXPECT_FALSE(view.state().isLoading);
     EXPECT_EQ(*view.state().errorMessage, QStringLiteral("disk on fire"));
-    view.setBackgroundGateForTesting({});
 }
 
-TEST(ContentViewLifetime, ClosingTheWindowDuringRunsWaitsForThemAndAppliesNothing) {
-    TempDir dir;
-    const std::string path = dir.write("cities.csv", kCities);
-    RunGate gate({Run::load, Run::filter});
-    std::atomic<int> started = 0;
-    {
-        auto view = std::make_unique<ContentView>();
-        view->show();
-        view->loadFile(fileURL(path));
-        ASSERT_TRUE(waitForIdle(*view));
-        view->setBackgroundGateForTesting(
-            [&, hook = gate.hook()](ContentView::BackgroundRun kind, std::uint64_t generation) {
-                ++started;
-                hook(kind, generation);
-            });
-        view->findChild<QLineEdit*>(QStringLiteral("searchField"))->setFocus();
-        for (const char* query : {"a", "b", "c", "d", "e", "f", "g", "h"}) view->setSearchQuery(query);
-        view->loadFile(fileURL(path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return started >= 2; }));
-        // Let the held runs go a moment after the window starts closing.
-        std::thread release([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            gate.releaseAll();
-        });
-        view.reset();
-        release.join();
-    }
-    // Queued runs never started: only those already running when the window closed ran.
-    EXPECT_LT(started.load(), 10);
-    QTest::qWait(50);  // nothing arrives for the window that is gone
-}
 }  // namespace

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <atomic>
 #include <thread>
-#include <semaphore>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +30,7 @@
 #include <unistd.h>
 
 #include "QtPrinters.h"
+#include "TestRunGate.h"
 #include "engine/formats/TabularEngine.h"
 #include "sheets/export/ExportSplitSheetView.h"
 #include "support/TempDir.h"
@@ -191,16 +191,12 @@ protected:
         return TabularEngine::loadFile(dir.write("large.csv", csv));
     }
 
-    // Starts exporting and returns once the progress bar shows rows written.
     // Holds the next export after its first block until released (or the fixture ends), so that a
     // cancel or a close surely lands while it runs, however fast the machine.
-    void holdExportAfterFirstBlock() {
-        sheet->setAfterExportBlockForTesting([gate = exportGate_] {
-            if (!gate->held.exchange(true)) gate->released.acquire();
-        });
-    }
-    void releaseExport() { exportGate_->open(); }
+    void holdExportAfterFirstBlock() { gate_.hold(ExportSplitSheetView::runKind, TestRunGate::Stage::step); }
+    void releaseExport() { gate_.releaseAll(); }
 
+    // Starts exporting and returns once the progress bar shows rows written.
     QProgressBar* startAndWaitForProgress() {
         runButton()->click();
         auto* bar = sheet->findChild<QProgressBar*>();
@@ -208,16 +204,7 @@ protected:
         return bar;
     }
 
-    struct ExportGate {
-        std::atomic<bool> held{false};
-        std::atomic<bool> opened{false};
-        std::binary_semaphore released{0};
-        void open() {
-            if (!opened.exchange(true)) released.release();
-        }
-    };
-    // Shared with the hook, which may still run on the export's thread after the fixture is gone.
-    std::shared_ptr<ExportGate> exportGate_ = std::make_shared<ExportGate>();
+    TestRunGate gate_;
 
     QLocale previousLocale_;
     TempDir dir;

@@ -134,7 +134,7 @@ TEST_F(OpenFileTest, CancellingThePanelLoadsNothingAndASecondRequestReusesIt) {
     EXPECT_EQ(view().findChildren<QFileDialog*>().size(), 1);
     QTest::keyClick(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view().findChild<QFileDialog*>(); }));
-    EXPECT_EQ(view().generation(ContentView::BackgroundRun::load), 0u);
+    EXPECT_EQ(view().session().generation(WindowSession::Run::load), 0u);
 }
 
 TEST_F(OpenFileTest, ADropLoadsTheDroppedFile) {

@@ -1,5 +1,9 @@
-// The window's thread pools, the hand-back of results to the GUI thread and the failure texts.
-#include "ui/RunManager.h"
+// The pools, the generation counters, the hand-back of results to the GUI thread and the
+// failure texts of RunManager.
+#include "ui/runs/RunManager.h"
+
+#include <algorithm>
+#include <new>
 
 RunManager::RunManager(QObject* parent, const std::vector<Lane>& lanes) : QObject(parent) {
     for (const Lane& lane : lanes) {
@@ -18,10 +22,29 @@ QThreadPool* RunManager::pool(const QString& lane) {
     return found->second.get();
 }
 
+std::shared_ptr<RunManager::Counter> RunManager::counter(const QString& kind) {
+    std::shared_ptr<Counter>& slot = counters_[kind];
+    if (!slot) slot = std::make_shared<Counter>(0);
+    return slot;
+}
+
+RunTicket RunManager::request(const QString& kind) {
+    std::shared_ptr<Counter> newest = counter(kind);
+    const std::uint64_t generation = newest->fetch_add(1, std::memory_order_relaxed) + 1;
+    return RunTicket(kind, std::move(newest), generation);
+}
+
+void RunManager::supersede(const QString& kind) { counter(kind)->fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t RunManager::generation(const QString& kind) const {
+    const auto found = counters_.find(kind);
+    return found == counters_.end() ? 0 : found->second->load(std::memory_order_relaxed);
+}
+
 void RunManager::shutdown() {
     shutDown_ = true;
     // Runs still queued never start; the running ones finish what the engine is doing (they
-    // skip the steps their stale generation makes useless) and their results are dropped.
+    // skip the steps their stale ticket makes useless) and their results are dropped.
     for (auto& [name, pool] : pools_) pool->clear();
     for (auto& [name, pool] : pools_) pool->waitForDone();
 }

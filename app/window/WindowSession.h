@@ -1,0 +1,96 @@
+// WindowSession: the window's state and its background runs, without a widget. It loads files
+// and the sample, runs the row query (search and sort) and the selected column's statistics on
+// its own pools (RunManager), applies the newest result of each kind and tells what changed.
+// ContentView shows it and forwards the user's acts; the shell listens to `fileOpened`.
+//
+// Each run carries a ticket of its kind ("load", "filter", "stats"); a result older than the
+// newest request of its kind is dropped, so an older run never replaces a newer result and only
+// the newest load clears `isLoading`. A new dataset makes every filter and statistics run in
+// flight stale. Destroying the session drops queued runs and waits for the running ones.
+//
+//     WindowSession session;
+//     session.loadFile("/data/orders.csv");            // later: datasetChanged, rowsChanged
+//     session.setSearch("customs hold", false);         // later: rowsChanged, statsChanged
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/window/WindowState.h"
+#include "ui/runs/RunManager.h"
+
+class WindowSession : public QObject {
+    Q_OBJECT
+public:
+    // The kinds of background run; each has its own generation counter and passes the RunGate
+    // under its name (runKind).
+    enum class Run {
+        load,    // file load or sample generation, with the statistics of column 0
+        filter,  // the row query and the selected column's statistics over its rows
+        stats,   // statistics of a newly selected column
+    };
+    static QString runKind(Run run);
+
+    explicit WindowSession(QObject* parent = nullptr);
+    ~WindowSession() override;
+
+    const WindowState& state() const { return state_; }
+    // Whether no background run is in flight.
+    bool isIdle() const { return runs_->isIdle(); }
+    // The generation number of the newest request of `run`.
+    std::uint64_t generation(Run run) const { return runs_->generation(runKind(run)); }
+
+    // ---- The user's acts ----
+    // Loads the file at `path` (in the file system's encoding) in the background.
+    void loadFile(const std::string& path);
+    // Loads the built-in sample of `rows` rows in the background.
+    void loadSample(int rows);
+    // Sets the search text and mode; a change runs the query.
+    void setSearch(const QString& text, bool useRegex);
+    // Runs the current query again (Return in the search field).
+    void applyQuery();
+    // Sorts by `column`, or flips the direction when it is already the sort column.
+    void toggleSort(int column);
+    // Selects `column` and computes its statistics in the background; ignores invalid columns.
+    void selectColumn(int column);
+    // The user has seen the error.
+    void clearError();
+    // Drops queued runs and waits for the running ones; nothing is applied after.
+    void shutdown() { runs_->shutdown(); }
+
+signals:
+    void changed();                              // any state field changed
+    void loadingChanged();                       // isLoading changed
+    void busyChanged();                          // isQuerying or isComputingStats changed
+    void datasetChanged();                       // a new dataset with all its rows, column 0 selected, no query
+    void queryChanged();                         // search text, mode or sort changed
+    void rowsChanged();                          // a new list of displayed rows
+    void selectedColumnChanged();                // another column is selected
+    void statsChanged();                         // the selected column's statistics were replaced
+    void errorOccurred(const QString& message);  // a run failed; errorMessage holds the text
+    void fileOpened(const QString& format);      // a file or the sample was opened ("csv", "tsv", …)
+    void idle();                                 // the last background run in flight has finished
+
+private:
+    struct LoadResult;
+    struct FilterResult;
+
+    // Starts a load whose dataset comes from `produce` (called on the worker thread).
+    void startLoad(std::function<DatasetPtr()> produce);
+    void finishLoad(LoadResult result);
+    void finishFilter(FilterResult result, const RunTicket& statsTicket);
+    // Computes the statistics of `column` over the displayed rows in the background.
+    void startStatsRun(int column);
+    // Drops the hold on replaced rows on a pool thread, so a long list is freed there.
+    void releaseInBackground(RowSelection rows);
+    void setLoading(bool loading);
+    void setBusy(bool querying, bool computingStats);
+    void fail(const QString& message);
+
+    WindowState state_;                       // GUI thread only
+    std::uint64_t queryStatsGeneration_ = 0;  // the statistics request of the newest query run
+    RunManager* runs_ = nullptr;              // the pools, newest requests and runs in flight; a child
+};
