@@ -134,7 +134,7 @@ const SQLiteCell* SQLiteRowOrder::valueAt(const Walk& walk, std::int64_t column)
     for (std::size_t t = 0; t < terms_.size(); ++t) {
         if (terms_[t].column != column || !ranks_[t]) continue;
         const SQLiteColumnRanks& ranks = *ranks_[t];
-        return &ranks.valueOfRank(byRank_ ? walk.rank : ranks.rankOf(walk.row));
+        return &ranks.valueOf(walk.row, byRank_ ? walk.rank : ranks.rankOf(walk.row));
     }
     return nullptr;
 }
