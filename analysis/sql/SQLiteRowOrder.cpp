@@ -23,6 +23,7 @@ int SQLiteRowOrder::build(const TabularDataset& dataset, const std::vector<SQLit
                           const QueryInterrupt* interrupt) {
     const auto rowCount = static_cast<std::uint64_t>(dataset.rowCount());
     rowCount_ = rowCount;
+    dataset_ = &dataset;
     terms_ = terms;
     ranks_.clear();
     rows_.clear();
@@ -75,7 +76,10 @@ int SQLiteRowOrder::build(const TabularDataset& dataset, const std::vector<SQLit
             for (std::size_t t = 0; t < terms_.size(); ++t) key = (key << bitsFor(distinct[t])) | rankAt(t, row);
             packed_[row].key = (rowBits ? key << rowBits : key) | row;
         }
-        radixSortByKey(packed_);
+        {
+            HugeVector<PackedRow> scratch(rowCount);
+            parallelRadixSortByKey(std::span<PackedRow>(packed_), std::span<PackedRow>(scratch));
+        }
         rowMask_ = rowBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rowBits) - 1;
         termShifts_.assign(terms_.size(), 0);
         int shift = rowBits;
@@ -116,13 +120,28 @@ bool SQLiteRowOrder::advance(Walk& walk) const {
     const std::size_t at = walk.next++;
     if (!packed_.empty()) {
         walk.row = static_cast<std::int64_t>(packed_[at].key & rowMask_);
+        prefetchAhead(at, [&](std::size_t ahead) { return packed_[ahead].key & rowMask_; });
         return true;
     }
     walk.row = rows_[at];
+    prefetchAhead(at, [&](std::size_t ahead) { return std::uint64_t{rows_[ahead]}; });
     if (!rankEnds_.empty()) {
         while (at >= rankEnds_[walk.rank]) ++walk.rank;  // the sorted position of the row's rank
     }
     return true;
+}
+
+template <typename RowAt>
+void SQLiteRowOrder::prefetchAhead(std::size_t at, RowAt&& rowAt) const {
+    // A walk in value order reads rows all over the file: ask for the offset of a row some steps
+    // ahead, and for the bytes of a nearer one whose offset was asked for before.
+    constexpr std::size_t kOffsetAhead = 16;
+    constexpr std::size_t kBytesAhead = 8;
+    if (at + kOffsetAhead < rowCount_) __builtin_prefetch(&dataset_->rowOffsets[rowAt(at + kOffsetAhead)]);
+    if (at + kBytesAhead < rowCount_) {
+        const std::uint64_t offset = dataset_->rowOffsets[rowAt(at + kBytesAhead)];
+        if (offset < dataset_->data.size()) __builtin_prefetch(dataset_->data.view().data() + offset);
+    }
 }
 
 bool SQLiteRowOrder::seekInRanks(Walk& walk) const {

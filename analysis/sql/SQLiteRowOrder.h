@@ -58,6 +58,12 @@ private:
     // Walking rank by rank: the first row of rank walk.rank from walk.next on, moving to the
     // following ranks while a rank has no rows left.
     bool seekInRanks(Walk& walk) const;
+    // Asks the caches for the bytes of the rows the walk reaches a few steps after position `at`;
+    // rowAt(position) gives the row at a position of the order.
+    template <typename RowAt>
+    void prefetchAhead(std::size_t at, RowAt&& rowAt) const;
+
+    const TabularDataset* dataset_ = nullptr;
 
     std::vector<SQLiteOrderTerm> terms_;
     std::vector<std::unique_ptr<SQLiteColumnRanks>> ranks_;  // per term; null for the rowid
