@@ -170,12 +170,18 @@ int SQLiteColumnRanks::build(const TabularDataset& dataset, std::int64_t column,
     sortTexts(textGroups, [&](std::uint32_t group) { return values_[group].text; });
     byValue.insert(byValue.end(), textGroups.begin(), textGroups.end());
     // Values that compare equal share a rank; a rank then stands for several values, and each
-    // row keeps its own in rowValues_.
+    // row keeps its own in rowValues_. Distinct values of one storage class never compare equal:
+    // only an integer beside a real can.
+    const auto equalAcrossKinds = [&](std::uint32_t a, std::uint32_t b) {
+        const SQLiteCell& x = values_[a];
+        const SQLiteCell& y = values_[b];
+        return storageRank(x.kind) == 1 && storageRank(y.kind) == 1 && x.kind != y.kind && compare(x, y) == 0;
+    };
     std::vector<std::uint32_t> rankOfGroup(values_.size());
     valueOfRank_.clear();
     bool shared = false;
     for (std::size_t at = 0; at < byValue.size(); ++at) {
-        if (at > 0 && compare(values_[byValue[at - 1]], values_[byValue[at]]) == 0) {
+        if (at > 0 && equalAcrossKinds(byValue[at - 1], byValue[at])) {
             shared = true;
         } else {
             valueOfRank_.push_back(byValue[at]);
