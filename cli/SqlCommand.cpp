@@ -34,12 +34,20 @@ std::optional<double> timeoutSeconds(const CommandLine& commandLine) {
     return seconds;
 }
 
+// Limits from this many seconds on (about 31 years) are no limit: the clock's 64-bit
+// nanoseconds would overflow near 9.2e9 s and turn a far deadline into one already past.
+constexpr double kUnlimitedSeconds = 1e9;
+
 // Interrupts a query when `seconds` have passed, unless the watch ends first.
 class QueryWatch {
 public:
     QueryWatch(QueryInterrupt& interrupt, double seconds)
         : thread_([this, &interrupt, seconds] {
               std::unique_lock<std::mutex> guard(lock_);
+              if (seconds >= kUnlimitedSeconds) {
+                  ended_.wait(guard, [this] { return finished_; });
+                  return;
+              }
               const auto limit = std::chrono::duration<double>(seconds);
               if (!ended_.wait_for(guard, limit, [this] { return finished_; })) interrupt.interrupt();
           }) {}

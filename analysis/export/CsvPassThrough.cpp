@@ -1,6 +1,10 @@
 // The row test, 16 bytes at a time with SSE2 where available: one mask of bytes that force the
 // slow path, one of commas (counted, and shifted by one to mark where fields start) and one of
 // bytes that open a formula.
+//
+// The x86-64 baseline has no POPCNT instruction, so std::popcount there is a library call per
+// block. On x86-64 the test is built twice, with POPCNT and without, and the loader picks the one
+// the processor runs (an ifunc); elsewhere it is built once for the target as it is.
 #include "analysis/export/CsvPassThrough.h"
 
 #include <bit>
@@ -45,9 +49,15 @@ BlockMasks classify(const char* bytes) {
 
 }  // namespace
 
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define GRIDWREN_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define GRIDWREN_POPCNT_CLONES
+#endif
+
 namespace CsvPassThrough {
 
-bool exportsUnchanged(std::string_view row, std::size_t columnCount, bool formulaProtection) {
+GRIDWREN_POPCNT_CLONES bool exportsUnchanged(std::string_view row, std::size_t columnCount, bool formulaProtection) {
     std::size_t commas = 0;
     std::uint32_t fieldStarts = 1;  // bit 0 of the next block starts a field (the row start, or after a comma)
     for (std::size_t at = 0; at < row.size(); at += 16) {

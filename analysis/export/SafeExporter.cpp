@@ -2,9 +2,10 @@
 // into one output line; the writers feed it rows and pass its output to an AtomicFileWriter in
 // bounded pieces, so memory stays at a few buffers however many rows are exported.
 //
-// Blocks of rows are serialized on all cores through a oneTBB pipeline: blocks are cut in order,
-// turned into text in parallel (each with its own serializer and field reader) and written in
-// order, with a bounded number of blocks in flight; the file is the one a single pass writes.
+// Blocks of rows are serialized on all cores through an OrderedBlockPipeline: blocks are cut in
+// order, turned into text in parallel (each with its own serializer and field reader) and written
+// in order by the exporting thread, two blocks per core at most in flight; the file is the one a
+// single pass writes.
 #include "analysis/export/SafeExporter.h"
 
 #include <algorithm>
@@ -13,11 +14,11 @@
 #include <map>
 #include <system_error>
 
-#include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
 #include "analysis/AtomicFileWriter.h"
 #include "analysis/export/CsvPassThrough.h"
+#include "analysis/export/OrderedBlockPipeline.h"
 #include "analysis/RowFieldReader.h"
 #include "engine/formats/json/JsonWriter.h"
 #include "engine/core/NumberRule.h"
@@ -148,9 +149,10 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
         std::size_t end = 0;
         std::string text;
     };
-    const auto serialize = [&](Block block) {
+    const auto serialize = [&](Block& block) {
         RowSerializer rows(serializer.headers(), serializer.format(), serializer.formulaProtection());
         RowFieldReader reader(prototype);
+        block.text.clear();  // a reused block keeps its buffer: no fresh pages to zero
         block.text.reserve(kBlockReserve);
         for (std::size_t position = block.begin; position < block.end; ++position) {
             const std::int64_t index = rowIndices ? (*rowIndices)[position] : static_cast<std::int64_t>(position);
@@ -164,7 +166,6 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
                 rows.appendRow(block.text, reader.read(index), plain);
             }
         }
-        return block;
     };
 
     std::string buffer;
@@ -173,24 +174,24 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
     std::size_t next = first;
     bool cancelled = false;
     const std::size_t blockRows = std::min(kRowsPerProgressBlock, ParallelRanges::grainSetting().load());
-    const auto tokens = static_cast<std::size_t>(2 * std::max(1, tbb::this_task_arena::max_concurrency()));
-    tbb::parallel_pipeline(
-        tokens, tbb::make_filter<void, Block>(tbb::filter_mode::serial_in_order,
-                                              [&](tbb::flow_control& control) {
-                                                  if (next >= last || (progress && progress->isCancelled())) {
-                                                      cancelled = next < last;
-                                                      control.stop();
-                                                      return Block{};
-                                                  }
-                                                  Block block{next, std::min(last, next + blockRows), {}};
-                                                  next = block.end;
-                                                  return block;
-                                              }) &
-                    tbb::make_filter<Block, Block>(tbb::filter_mode::parallel, serialize) &
-                    tbb::make_filter<Block, void>(tbb::filter_mode::serial_in_order, [&](const Block& block) {
-                        file.write(block.text);
-                        if (progress) progress->addRowsWritten(static_cast<std::int64_t>(block.end - block.begin));
-                    }));
+    const auto threads = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    OrderedBlockPipeline::run<Block>(
+        threads,
+        [&](Block& block) {
+            if (next >= last || (progress && progress->isCancelled())) {
+                cancelled = cancelled || next < last;
+                return false;
+            }
+            block.begin = next;
+            block.end = std::min(last, next + blockRows);
+            next = block.end;
+            return true;
+        },
+        serialize,
+        [&](const Block& block) {
+            file.write(block.text);
+            if (progress) progress->addRowsWritten(static_cast<std::int64_t>(block.end - block.begin));
+        });
     if (cancelled || (progress && progress->isCancelled())) return false;
     file.commit();
     return true;

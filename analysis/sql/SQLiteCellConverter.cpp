@@ -41,25 +41,36 @@ double asStoredReal(double value) { return value == 0 ? 0.0 : value; }
 
 }  // namespace
 
-int SQLiteCellConverter::convert(std::string_view text, ColumnType type, SQLiteCell& cell) {
+bool SQLiteCellConverter::convertPlain(std::string_view text, ColumnType type, SQLiteCell& cell) {
     cell = SQLiteCell();
-    if (text.empty()) return SQLITE_OK;
+    if (text.empty()) return true;
     if (type == ColumnType::integer) {
-        if (std::optional<std::int64_t> number = strictInteger(text)) {
-            cell.kind = SQLiteCell::Kind::integer;
-            cell.integer = *number;
-            return SQLITE_OK;
-        }
+        const std::optional<std::int64_t> number = strictInteger(text);
+        if (!number) return false;
+        cell.kind = SQLiteCell::Kind::integer;
+        cell.integer = *number;
+        return true;
+    }
+    if (type == ColumnType::doubleValue) {
+        const std::optional<double> number = NumberRule::parse(text);
+        if (!number || std::isnan(*number)) return false;
+        cell.kind = SQLiteCell::Kind::real;
+        cell.real = asStoredReal(*number);
+        return true;
+    }
+    cell.kind = SQLiteCell::Kind::text;
+    cell.text = text;
+    return true;
+}
+
+int SQLiteCellConverter::convert(std::string_view text, ColumnType type, SQLiteCell& cell) {
+    if (convertPlain(text, type, cell)) return SQLITE_OK;
+    if (type == ColumnType::integer) {
         const int status = numericAffinity(text, cell);
         if (cell.kind == SQLiteCell::Kind::real) preferInteger(cell);
         return status;
     }
     if (type == ColumnType::doubleValue) {
-        if (std::optional<double> number = NumberRule::parse(text); number && !std::isnan(*number)) {
-            cell.kind = SQLiteCell::Kind::real;
-            cell.real = asStoredReal(*number);
-            return SQLITE_OK;
-        }
         const int status = numericAffinity(text, cell);
         if (cell.kind == SQLiteCell::Kind::integer) {
             cell.kind = SQLiteCell::Kind::real;
@@ -69,9 +80,7 @@ int SQLiteCellConverter::convert(std::string_view text, ColumnType type, SQLiteC
         }
         return status;
     }
-    cell.kind = SQLiteCell::Kind::text;
-    cell.text = text;
-    return SQLITE_OK;
+    return SQLITE_OK;  // not reached: every text converts plainly in a TEXT column
 }
 
 int SQLiteCellConverter::numericAffinity(std::string_view text, SQLiteCell& cell) {

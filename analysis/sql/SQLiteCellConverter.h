@@ -40,6 +40,11 @@ public:
     // (out of memory, interrupted) when the affinity conversion could not run.
     int convert(std::string_view text, ColumnType type, SQLiteCell& cell);
 
+    // The same conversion for the texts that need no SQLite affinity (nearly all of them in a
+    // column whose type was inferred); false, with `cell` unspecified, for the others. Needs no
+    // connection, so any thread may call it.
+    static bool convertPlain(std::string_view text, ColumnType type, SQLiteCell& cell);
+
     // Sets `cell` as the result of a virtual table column; `stable` tells that the text lives
     // as long as the statement, so SQLite need not copy it.
     static void setResult(sqlite3_context* context, const SQLiteCell& cell, bool stable);

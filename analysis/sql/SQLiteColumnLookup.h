@@ -1,11 +1,11 @@
-// SQLiteColumnLookup: an index of one column of the table "data" by value, built when a query
-// looks rows up by that column again and again (the inner side of a join, a correlated
-// subquery): the stand-in for the automatic index SQLite would build on a real table.
+// SQLiteColumnLookup: a hash index of one column of the table "data", built when a query looks
+// rows up by that column again and again (the inner side of a join, a correlated subquery): the
+// stand-in for the automatic index SQLite would build on a real table.
 //
-// It maps a 32-bit key of each row's value to the row, sorted by key, and answers a look-up with
-// the rows whose key matches: a superset of the matching rows, which SQLite narrows by checking
-// the constraint itself. Values that SQLite may find equal get equal keys: integers and reals by
-// their value as a double, texts by their bytes. NULL cells are left out; they equal nothing.
+// It maps a 32-bit key of each row's value to the row and answers a look-up with the rows whose
+// key matches: a superset of the matching rows, which SQLite narrows by checking the constraint
+// itself. Values that SQLite may find equal get equal keys: integers and reals by their value as
+// a double, texts by their bytes. NULL cells are left out; they equal nothing.
 //
 //     SQLiteColumnLookup lookup;
 //     lookup.build(dataset, column, type, converter, interrupt);
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "analysis/sql/SQLiteCellConverter.h"
 #include "engine/core/HugePageAllocator.h"
@@ -36,9 +37,9 @@ public:
     // The key of a value (not NULL).
     static std::uint32_t keyOf(const SQLiteCell& cell);
 
-    // Indexes `column` (of type `type`) over every row; the dataset must have fewer than kMaxRows
-    // rows. Returns SQLITE_OK, or SQLite's error code when a conversion failed or `interrupt`
-    // (may be null) stopped the run.
+    // Indexes `column` (of type `type`) over every row, on every core; the dataset must have
+    // fewer than kMaxRows rows. Returns SQLITE_OK, or SQLite's error code when a conversion
+    // failed or `interrupt` (may be null) stopped the run.
     int build(const TabularDataset& dataset, std::int64_t column, ColumnType type, SQLiteCellConverter& converter,
               const QueryInterrupt* interrupt);
 
@@ -47,4 +48,7 @@ public:
 
 private:
     HugeVector<Entry> entries_;  // sorted by key, then row
+    std::vector<std::uint32_t>
+        bucketStart_;  // per value of the key's top bucketBits_ bits, its first entry; then the end
+    int bucketBits_ = 0;
 };

@@ -28,23 +28,19 @@ int storageRank(SQLiteCell::Kind kind) {
     return 0;
 }
 
-// The exact 9-byte key of a number: equal for values SQLite finds equal, different otherwise.
+// The exact 9-byte key of a number: its storage class and its bits. An integer and a real that
+// SQLite finds equal (-2^63 as either) are different values, which share a rank later.
 using NumberKey = std::array<char, 9>;
 
 NumberKey numberKey(const SQLiteCell& cell) {
     NumberKey key{};
-    std::int64_t integer = cell.integer;
-    bool isInteger = cell.kind == SQLiteCell::Kind::integer;
-    if (!isInteger && cell.real >= -9223372036854775808.0 && cell.real < 9223372036854775808.0 &&
-        cell.real == static_cast<double>(static_cast<std::int64_t>(cell.real))) {
-        integer = static_cast<std::int64_t>(cell.real);  // 2.0 equals 2, and -0.0 equals 0
-        isInteger = true;
-    }
+    const bool isInteger = cell.kind == SQLiteCell::Kind::integer;
     key[0] = isInteger ? 'i' : 'r';
     if (isInteger) {
-        std::memcpy(key.data() + 1, &integer, 8);
+        std::memcpy(key.data() + 1, &cell.integer, 8);
     } else {
-        std::memcpy(key.data() + 1, &cell.real, 8);
+        const double real = cell.real == 0 ? 0.0 : cell.real;  // -0.0 is 0
+        std::memcpy(key.data() + 1, &real, 8);
     }
     return key;
 }
@@ -173,9 +169,27 @@ int SQLiteColumnRanks::build(const TabularDataset& dataset, std::int64_t column,
               [&](std::uint32_t a, std::uint32_t b) { return compare(values_[a], values_[b]) < 0; });
     sortTexts(textGroups, [&](std::uint32_t group) { return values_[group].text; });
     byValue.insert(byValue.end(), textGroups.begin(), textGroups.end());
+    // Values that compare equal share a rank; a rank then stands for several values, and each
+    // row keeps its own in rowValues_. Distinct values of one storage class never compare equal:
+    // only an integer beside a real can.
+    const auto equalAcrossKinds = [&](std::uint32_t a, std::uint32_t b) {
+        const SQLiteCell& x = values_[a];
+        const SQLiteCell& y = values_[b];
+        return storageRank(x.kind) == 1 && storageRank(y.kind) == 1 && x.kind != y.kind && compare(x, y) == 0;
+    };
     std::vector<std::uint32_t> rankOfGroup(values_.size());
-    for (std::uint32_t rank = 0; rank < byValue.size(); ++rank) rankOfGroup[byValue[rank]] = rank;
+    valueOfRank_.clear();
+    bool shared = false;
+    for (std::size_t at = 0; at < byValue.size(); ++at) {
+        if (at > 0 && equalAcrossKinds(byValue[at - 1], byValue[at])) {
+            shared = true;
+        } else {
+            valueOfRank_.push_back(byValue[at]);
+        }
+        rankOfGroup[byValue[at]] = static_cast<std::uint32_t>(valueOfRank_.size() - 1);
+    }
+    rowValues_.clear();
+    if (shared) rowValues_.assign(ranks_.begin(), ranks_.end());
     for (std::uint32_t& rank : ranks_) rank = rankOfGroup[rank];
-    valueOfRank_ = std::move(byValue);
     return SQLITE_OK;
 }

@@ -185,16 +185,20 @@ SQLQueryResult SQLiteQueryEngine::run(std::string_view query, const TabularDatas
     // The table's source and the authorizer outlive the connection; the connection outlives the
     // interrupt attachment and the statement (locals are destroyed in reverse order).
     SQLiteDatasetTableSource source;
+    SQLiteAuthorizer authorizer;
+    SQLiteConnection db = openMemoryDatabase();
+    InterruptAttachment attachment(interrupt, db.get());
+    // A table wider than SQLite allows fails as its declaration would, before millions of
+    // columns are named for nothing.
+    if (dataset.headers.size() > static_cast<std::size_t>(sqlite3_limit(db.get(), SQLITE_LIMIT_COLUMN, -1))) {
+        throw SQLiteQueryError::executionFailed("too many columns on data");
+    }
     source.dataset = &dataset;
     source.columnNames = tableColumnNames(dataset.headers);
     source.columnTypes.assign(source.columnNames.size(), ColumnType::string);
     std::copy_n(dataset.columnTypes.begin(), std::min(source.columnTypes.size(), dataset.columnTypes.size()),
                 source.columnTypes.begin());
     source.interrupt = interrupt;
-    SQLiteAuthorizer authorizer;
-
-    SQLiteConnection db = openMemoryDatabase();
-    InterruptAttachment attachment(interrupt, db.get());
     // Sorts and temporary b-trees that SQLite still needs work in up to 64 MiB of memory and
     // spill to an unnamed temporary file beyond that; the result is ignored.
     sqlite3_exec(db.get(),

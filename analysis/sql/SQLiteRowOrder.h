@@ -32,7 +32,7 @@ public:
     struct Walk {
         std::int64_t row = 0;    // the current row
         std::uint64_t next = 0;  // where the search for the following row starts
-        std::uint32_t rank = 0;  // walking rank by rank: the current rank
+        std::uint32_t rank = 0;  // walking rank by rank: the current rank; one column in order: its sorted position
     };
 
     // Orders every row of `dataset` by `terms` (columns typed by `types`); the dataset must have
@@ -50,13 +50,30 @@ public:
     const SQLiteCell* valueAt(const Walk& walk, std::int64_t column) const;
 
 private:
+    // A row's ranks under every term and its row number, packed into one sortable key.
+    struct PackedRow {
+        std::uint64_t key;
+    };
+
     // Walking rank by rank: the first row of rank walk.rank from walk.next on, moving to the
     // following ranks while a rank has no rows left.
     bool seekInRanks(Walk& walk) const;
+    // Asks the caches for the bytes of the rows the walk reaches a few steps after position `at`;
+    // rowAt(position) gives the row at a position of the order.
+    template <typename RowAt>
+    void prefetchAhead(std::size_t at, RowAt&& rowAt) const;
+
+    const TabularDataset* dataset_ = nullptr;
 
     std::vector<SQLiteOrderTerm> terms_;
     std::vector<std::unique_ptr<SQLiteColumnRanks>> ranks_;  // per term; null for the rowid
     bool byRank_ = false;                                    // walk rank by rank instead of rows_
     std::uint64_t rowCount_ = 0;
-    HugeVector<std::uint32_t> rows_;  // the rows in order, unless byRank_
+    // The order, unless byRank_: the sorted packed keys (ranks and row), or the rows when the
+    // ranks do not fit one key or a single column was counting-sorted.
+    HugeVector<PackedRow> packed_;
+    HugeVector<std::uint32_t> rows_;
+    std::uint64_t rowMask_ = 0;            // packed_: the row's bits of a key
+    std::vector<int> termShifts_;          // packed_: per term, where its rank lies in a key
+    std::vector<std::uint32_t> rankEnds_;  // one column counting-sorted: per sorted rank, the end of its rows
 };

@@ -20,6 +20,7 @@ our_export=$(median_seconds "$CLI" export "$FILE" --output "$WORK/export.csv")
 report "export CSV, protected (vs wc -l)" "$wc_floor" "$our_export" 3 \
   "peak $(peak_mib "$CLI" export "$FILE" --output "$WORK/export.csv") MiB"
 # The export writes durably (fsync before the rename), so the floor that matters beside wc -l is
-# copying the same bytes with an fsync.
-copy_floor=$(median_seconds dd if="$FILE" of="$WORK/copy.csv" bs=1M conv=fsync status=none)
-report "export CSV (vs dd conv=fsync copy)" "$copy_floor" "$our_export" "-"
+# copying the same bytes with an fsync (target: at most 1.15x).
+copy_floor=$(median_seconds dd if="$FILE" of="$WORK/copy.csv" bs=4M conv=fsync status=none)
+report "export CSV (vs dd bs=4M conv=fsync)" "$copy_floor" "$our_export" 1.15
+rm -f "$WORK/copy.csv"

@@ -130,18 +130,36 @@ std::string jsonString(const std::string& text) {
 const std::vector<std::string> kHeaders = {"id", "n", "d", "day", "flag", "s", "code"};
 
 // 260 rows: the first 200 (which type inference samples) are regular, the rest hold the values
-// whose typing is delicate: texts in numeric columns, signed zeros, overflows, NaN and infinity,
+// whose typing is delicate: texts in numeric columns, signed zeros, overflows (-2^63 both as a
+// real and as an integer, which SQLite finds equal), NaN and infinity,
 // numbers written in ways only SQLite's affinity reads, canonically equal but different texts,
 // invalid UTF-8.
 std::vector<std::vector<std::string>> fixtureRows() {
     const std::vector<std::string> words = {"DHL", "UPS", "", "Fedex", "é", "a,b"};
-    const std::vector<std::string> oddIntegers = {"12.5", " 7", "1e3", "-0", "99999999999999999999", "0x10",
-                                                  "1x",   "",   "+5",  "-7", "9007199254740993",     "-0.0",
-                                                  "5.0",  "5",  "7 "};
-    const std::vector<std::string> oddReals = {"nan", "-0.0", "inf",  "1e400", " 2.5",   "abc", "0x1p4", "",
-                                               "5",   "NaN",  "-inf", "2.50",  "1e-400", "5.0", "7"};
-    const std::vector<std::string> oddTexts = {"5",   "5.0", " 5",   "e\xCC\x81", "\xC3\x89", "say \"hi\"", "", "7",
-                                               "DHL", "dhl", "12.5", "-0",        "\xC3\xA9", "bad\xFF",    "5"};
+    const std::vector<std::string> oddIntegers = {"12.5",
+                                                  " 7",
+                                                  "1e3",
+                                                  "-0",
+                                                  "99999999999999999999",
+                                                  "0x10",
+                                                  "1x",
+                                                  "",
+                                                  "+5",
+                                                  "-7",
+                                                  "9007199254740993",
+                                                  "-0.0",
+                                                  "5.0",
+                                                  "5",
+                                                  "7 ",
+                                                  "-9223372036854775809",
+                                                  "-9223372036854775808"};
+    const std::vector<std::string> oddReals = {
+        "nan", "-0.0", "inf",  "1e400", " 2.5",   "abc", "0x1p4", "",
+        "5",   "NaN",  "-inf", "2.50",  "1e-400", "5.0", "7",     "-9223372036854775808",
+        "2.5"};
+    const std::vector<std::string> oddTexts = {"5",        "5.0",     " 5",  "e\xCC\x81", "\xC3\x89", "say \"hi\"",
+                                               "",         "7",       "DHL", "dhl",       "12.5",     "-0",
+                                               "\xC3\xA9", "bad\xFF", "5",   "7",         "DHL"};
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 260; ++i) {
         char id[8];
@@ -247,8 +265,12 @@ std::vector<std::string> equivalenceQueries() {
         // window functions
         "SELECT rowid, n, SUM(n) OVER (ORDER BY rowid ROWS 2 PRECEDING), RANK() OVER (PARTITION BY s ORDER BY d),"
         " ROW_NUMBER() OVER (ORDER BY d DESC), LAG(s) OVER (ORDER BY id) FROM data ORDER BY rowid",
+        "SELECT rowid, n, typeof(n), ROW_NUMBER() OVER (PARTITION BY n ORDER BY rowid) FROM data ORDER BY rowid",
+        "SELECT rowid, n, typeof(n), COUNT(*) OVER (PARTITION BY n) FROM data WHERE rowid > 200",
         // orders the table delivers itself, orders it leaves to SQLite
         "SELECT rowid, s, n FROM data ORDER BY n, s DESC",
+        "SELECT rowid, n, typeof(n) FROM data WHERE rowid > 200 ORDER BY n",
+        "SELECT n, typeof(n), group_concat(rowid) FROM data WHERE rowid > 200 GROUP BY n",
         "SELECT rowid, s FROM data ORDER BY s COLLATE NOCASE",
         "SELECT rowid, s FROM data ORDER BY s LIMIT 7",
         "SELECT rowid, d FROM data ORDER BY d DESC LIMIT 5 OFFSET 3",

@@ -59,6 +59,24 @@ TEST(SQLiteQueryGuards, InterruptBeforeOrAfterTheRun) {
     EXPECT_FALSE(QueryInterrupt().isInterrupted());
 }
 
+TEST(SQLiteQueryGuards, TablesWiderThanSQLiteAllowsFailWithItsText) {
+    TempDir dir;
+    // 2,000 columns is SQLite's limit; 300,000 used to cost seconds of naming before SQLite
+    // refused the table.
+    for (const std::size_t columns : {std::size_t{2000}, std::size_t{2001}, std::size_t{300000}}) {
+        std::string header;
+        for (std::size_t i = 0; i < columns; ++i) header += (i ? ",c" : "c") + std::to_string(i);
+        DatasetPtr wide = loadFixture(dir, "wide" + std::to_string(columns) + ".csv", header + "\n" + header + "\n");
+        std::string error = "no error";
+        try {
+            SQLiteQueryEngine().execute("SELECT COUNT(*) FROM data", *wide, 10);
+        } catch (const SQLiteQueryError& failure) {
+            error = failure.what();
+        }
+        EXPECT_EQ(error, columns <= 2000 ? "no error" : "SQL Error: too many columns on data") << columns;
+    }
+}
+
 TEST(SQLiteQueryGuards, RunawayValuesFailWithSQLiteText) {
     GuardFixture f;
     EXPECT_EQ(f.errorOf("SELECT randomblob(2000000000)"), "SQL Error: string or blob too big");

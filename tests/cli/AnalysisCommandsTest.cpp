@@ -70,6 +70,15 @@ TEST(CliAnalysis, SqlTimeoutInterruptsARunawayQuery) {
     CliResult quick = runCli({"sql", file, "SELECT a FROM data", "--timeout", "30"});
     EXPECT_EQ(quick.status, 0) << quick.err;
     EXPECT_NE(quick.out.find("\"rows\":[[\"1\"]]"), std::string::npos) << quick.out;
+    // Limits past what the clock can count (about 9.2e9 s) mean no limit, not one already past:
+    // a query that runs a moment finishes.
+    const std::string counted =
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 300000) SELECT COUNT(*) FROM r";
+    for (const char* seconds : {"1e9", "1e10", "9223372037", "1e300"}) {
+        CliResult far = runCli({"sql", file, counted, "--timeout", seconds});
+        EXPECT_EQ(far.status, 0) << seconds << ": " << far.err;
+        EXPECT_NE(far.out.find("\"rows\":[[\"300000\"]]"), std::string::npos) << far.out;
+    }
     for (const char* bad : {"soon", "-1", "", "1s", "nan"}) {
         EXPECT_EQ(runCli({"sql", file, "SELECT 1", "--timeout", bad}).status, 2) << bad;
     }
