@@ -78,6 +78,7 @@ if $SCALE_MODE; then
   source bench/cases/10-load.sh
   # shellcheck source=/dev/null
   source bench/scale/operations.sh
+  source bench/scale/slice.sh
   exit 0
 fi
 for case_script in bench/cases/${BENCH_CASES:-*}.sh; do
