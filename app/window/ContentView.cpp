@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "app/inspector/ColumnInspectorView.h"
+#include "app/table/FilterBar.h"
+#include "app/table/FilterPopover.h"
 #include "app/window/AppActions.h"
 #include "app/window/DropOutline.h"
 #include "app/window/LoadingOverlay.h"
@@ -39,6 +41,7 @@
 #include "sheets/export/ExportSplitSheetView.h"
 #include "sheets/sql/SQLQuerySheetView.h"
 #include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/ColumnFiltering.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
 
@@ -162,6 +165,8 @@ void ContentView::buildBaseContent() {
     panes->addWidget(table_, 1);
     panes->addWidget(inspectorDivider_);
     panes->addWidget(inspector_);
+    filterBar_ = new FilterBar(workspace_);
+    workspaceColumn->addWidget(filterBar_);
     workspaceColumn->addLayout(panes, 1);
     workspaceColumn->addWidget(Divider::make(Qt::Horizontal, workspace_));
     statusBar_ = new StatusBarView(workspace_);
@@ -170,6 +175,15 @@ void ContentView::buildBaseContent() {
     connect(table_, &TableWorkspaceView::selectColumnRequested, this, &ContentView::selectColumn);
     connect(table_, &TableWorkspaceView::sortColumnRequested, this, &ContentView::toggleSort);
     connect(inspector_, &ColumnInspectorView::selectColumnRequested, this, &ContentView::selectColumn);
+    connect(table_, &TableWorkspaceView::filterRequested, this, &ContentView::addColumnFilter);
+    connect(table_, &TableWorkspaceView::filterDialogRequested, this, [this](int column) {
+        openFilterPopover(ColumnFilter{column, FilterOperator::equals, {}, {}, {}}, std::nullopt);
+    });
+    connect(filterBar_, &FilterBar::filtersChanged, this, &ContentView::setColumnFilters);
+    connect(filterBar_, &FilterBar::editRequested, this, [this](int index) {
+        if (index >= 0 && index < static_cast<int>(state_.columnFilters.size()))
+            openFilterPopover(state_.columnFilters[static_cast<std::size_t>(index)], index);
+    });
 
     loadingOverlay_ = new LoadingOverlay(content_);
     dropOutline_ = new DropOutline(content_);
@@ -326,6 +340,7 @@ void ContentView::finishLoad(LoadResult result) {
     searchGroup_->showQuery(QString());
     updatePatternProblem();
     state_.sortColumnIndex.reset();
+    state_.columnFilters.clear();
     state_.selectedColumnIndex = state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
     state_.columnStats = std::move(result.stats);
     state_.isLoading = false;
@@ -348,6 +363,7 @@ void ContentView::applyFilterAndSort() {
     const DatasetPtr dataset = state_.dataset;
     const std::string query = state_.searchQuery.toStdString();
     const bool useRegex = state_.useRegex;
+    const std::vector<ColumnFilter> filters = state_.columnFilters;
     const std::optional<int> sortColumn = state_.sortColumnIndex;
     const bool ascending = state_.sortAscending;
     const std::optional<int> selectedColumn = state_.selectedColumnIndex;
@@ -356,16 +372,17 @@ void ContentView::applyFilterAndSort() {
     const std::uint64_t statsGeneration = ++generations_->stats;
     runInBackground(
         BackgroundRun::filter, generation,
-        [generations = generations_, generation, statsGeneration, dataset, query, useRegex, sortColumn, ascending,
-         selectedColumn] {
+        [generations = generations_, generation, statsGeneration, dataset, query, useRegex, filters, sortColumn,
+         ascending, selectedColumn] {
             // Each step is skipped once a newer request has made its result useless, so fast
             // typing does not leave a queue of filters, sorts and profiles nobody will see.
             FilterResult result;
             if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
-            // Without a search every row shows in file order: a range, no list, until a sort
-            // needs one.
-            RowSelection rows = query.empty() ? RowSelection::allRows(dataset->rowCount())
-                                              : RowSelection(filterRowIndices(*dataset, query, useRegex, false));
+            // Without a search or filter every row shows in file order: a range, no list, until a
+            // sort needs one.
+            RowSelection rows = query.empty() && filters.empty()
+                                    ? RowSelection::allRows(dataset->rowCount())
+                                    : RowSelection(filterDisplayedRows(*dataset, {query, useRegex, false, filters}));
             if (!RunGenerations::isCurrent(generations->filter, generation)) return result;
             if (sortColumn)
                 rows = RowSelection(sortedRowIndices(*dataset, *rows.materialized(), *sortColumn, ascending));
@@ -416,6 +433,38 @@ void ContentView::toggleSort(int column) {
     updateTable();
     emit stateChanged();
     applyFilterAndSort();
+}
+
+void ContentView::setColumnFilters(const std::vector<ColumnFilter>& filters) {
+    if (!state_.dataset || filters == state_.columnFilters) return;
+    state_.columnFilters = filters;
+    filterBar_->setFilters(state_.dataset, state_.columnFilters);
+    emit stateChanged();
+    applyFilterAndSort();
+}
+
+void ContentView::addColumnFilter(const ColumnFilter& filter) {
+    std::vector<ColumnFilter> filters = state_.columnFilters;
+    filters.push_back(filter);
+    setColumnFilters(filters);
+}
+
+void ContentView::openFilterPopover(const ColumnFilter& filter, std::optional<int> replacing) {
+    if (!state_.dataset || filter.column < 0 || filter.column >= state_.dataset->columnCount()) return;
+    auto* popover = new FilterPopover(*state_.dataset, filter, this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    connect(popover, &QDialog::accepted, this, [this, popover, replacing, dataset = state_.dataset] {
+        const std::optional<ColumnFilter> made = popover->filter();
+        if (!made || dataset != state_.dataset) return;
+        std::vector<ColumnFilter> filters = state_.columnFilters;
+        if (replacing && *replacing < static_cast<int>(filters.size())) {
+            filters[static_cast<std::size_t>(*replacing)] = *made;
+        } else {
+            filters.push_back(*made);
+        }
+        setColumnFilters(filters);
+    });
+    popover->open();
 }
 
 void ContentView::selectColumn(int column) {
@@ -637,6 +686,7 @@ void ContentView::updateTable() {
     table_->setState(state_.dataset, state_.displayedRows, state_.displayedRowsVersion, state_.selectedColumnIndex,
                      state_.sortColumnIndex, state_.sortAscending);
     statusBar_->setState(*state_.dataset, state_.displayedRows.size());
+    filterBar_->setFilters(state_.dataset, state_.columnFilters);
 }
 
 void ContentView::updateInspector() {
