@@ -1,6 +1,10 @@
 // ColumnInspectorView: the panel beside the table that profiles the selected column.
 #pragma once
 
+#include <vector>
+
+#include "engine/operations/ColumnFilter.h"
+
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -39,6 +43,8 @@ public:
 
 signals:
     void selectColumnRequested(int column);  // the column picker changed
+    // A top value or a histogram bar was clicked: filter the shown column by it.
+    void filterRequested(const std::vector<ColumnFilter>& filters);
 
 private:
     struct Private;

@@ -176,6 +176,11 @@ void ContentView::buildBaseContent() {
     connect(table_, &TableWorkspaceView::sortColumnRequested, this, &ContentView::toggleSort);
     connect(inspector_, &ColumnInspectorView::selectColumnRequested, this, &ContentView::selectColumn);
     connect(table_, &TableWorkspaceView::filterRequested, this, &ContentView::addColumnFilter);
+    connect(inspector_, &ColumnInspectorView::filterRequested, this, [this](const std::vector<ColumnFilter>& added) {
+        std::vector<ColumnFilter> filters = state_.columnFilters;
+        filters.insert(filters.end(), added.begin(), added.end());
+        setColumnFilters(filters);
+    });
     connect(table_, &TableWorkspaceView::filterDialogRequested, this, [this](int column) {
         openFilterPopover(ColumnFilter{column, FilterOperator::equals, {}, {}, {}}, std::nullopt);
     });

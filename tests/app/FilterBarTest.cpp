@@ -17,6 +17,9 @@
 #include <QToolButton>
 
 #include "ContentViewTestSupport.h"
+#include "app/inspector/ColumnInspectorView.h"
+#include "app/inspector/HistogramChart.h"
+#include "app/inspector/TopValuesList.h"
 #include "app/table/FilterBar.h"
 #include "app/table/FilterPopover.h"
 #include "app/table/TableWorkspaceView.h"
@@ -167,4 +170,32 @@ TEST_F(FilterBarTest, ANewFileStartsWithoutFilters) {
     EXPECT_TRUE(view.state().columnFilters.empty());
     EXPECT_EQ(view.state().displayedRows.size(), 4);
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(FilterBarTest, InspectorTopValueAndHistogramClicksFilter) {
+    view.selectColumn(0);  // city: four distinct values
+    ASSERT_TRUE(waitForIdle(view));
+    auto* inspector = view.findChild<ColumnInspectorView*>();
+    TopValuesList* top = inspector->topValuesList();
+    ASSERT_TRUE(top->isVisible());
+    // Alt-click excludes, a plain click filters to the value.
+    QTest::mouseClick(top, Qt::LeftButton, Qt::AltModifier, top->rowRect(0).center().toPoint());
+    ASSERT_TRUE(waitForIdle(view));
+    ASSERT_EQ(view.state().columnFilters.size(), 1u);
+    EXPECT_EQ(view.state().columnFilters[0].op, FilterOperator::notEquals);
+    EXPECT_EQ(view.state().displayedRows.size(), 3);
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("clearFiltersButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+
+    view.selectColumn(1);  // population: numbers, with a histogram
+    ASSERT_TRUE(waitForIdle(view));
+    HistogramChart* histogram = inspector->histogramChart();
+    ASSERT_TRUE(histogram->isVisible());
+    QTest::mouseClick(histogram, Qt::LeftButton, {}, histogram->barArea().bottomLeft().toPoint() + QPoint(2, -2));
+    ASSERT_TRUE(waitForIdle(view));
+    ASSERT_FALSE(view.state().columnFilters.empty());
+    // The first bin starts at the smallest population, 134000 (Bern).
+    const RowIndices rows = rowsOf(view);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), 2), rows.end());
+    EXPECT_LT(rows.size(), 4u);
 }
