@@ -80,6 +80,8 @@ if $SCALE_MODE; then
   source bench/scale/operations.sh
   # shellcheck source=/dev/null
   source bench/cases/46-sql-duckdb.sh
+  # shellcheck source=/dev/null
+  source bench/scale/slice.sh
   exit 0
 fi
 for case_script in bench/cases/${BENCH_CASES:-*}.sh; do

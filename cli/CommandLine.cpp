@@ -10,8 +10,9 @@
 #include "engine/core/Utf8.h"
 #include "engine/formats/json/JsonWriter.h"
 #include "engine/formats/TabularEngine.h"
-#include "engine/operations/RowFiltering.h"
-#include "engine/operations/RowSorting.h"
+#include "cli/SelectionOptions.h"
+#include "engine/operations/ColumnFiltering.h"
+#include "engine/operations/MultiKeySorting.h"
 
 namespace {
 bool looksLikeNegativeNumber(const std::string& text) {
@@ -30,7 +31,7 @@ CommandLine::CommandLine(const std::vector<std::string>& arguments, const std::s
             positional_.push_back(argument);
         } else if (valueOptions.count(argument)) {
             if (i + 1 >= arguments.size()) throw UsageError("missing value for " + argument);
-            values_[argument] = arguments[++i];
+            values_[argument].push_back(arguments[++i]);
         } else if (flagOptions.count(argument)) {
             flags_.insert(argument);
         } else {
@@ -52,7 +53,12 @@ void CommandLine::requirePositionalCount(std::size_t count) const {
 std::optional<std::string> CommandLine::value(const std::string& name) const {
     auto found = values_.find(name);
     if (found == values_.end()) return std::nullopt;
-    return found->second;
+    return found->second.back();
+}
+
+std::vector<std::string> CommandLine::values(const std::string& name) const {
+    auto found = values_.find(name);
+    return found == values_.end() ? std::vector<std::string>() : found->second;
 }
 
 std::optional<std::int64_t> CommandLine::integerValue(const std::string& name) const {
@@ -70,26 +76,28 @@ std::int64_t parseIntegerArgument(const std::string& text, std::string_view what
     return number;
 }
 
-const std::set<std::string> kSelectionValueOptions = {"--search", "--sort"};
+const std::set<std::string> kSelectionValueOptions = {"--search", "--sort", "--where"};
 const std::set<std::string> kSelectionFlagOptions = {"--regex", "--case-sensitive", "--descending"};
 
 RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine) {
-    const std::string query = commandLine.value("--search").value_or("");
-    RowIndices rows = reportingMemoryShortage("filter the rows", [&] {
-        return filterRowIndices(dataset, query, commandLine.hasFlag("--regex"),
-                                commandLine.hasFlag("--case-sensitive"));
-    });
-    if (std::optional<std::int64_t> column = commandLine.integerValue("--sort")) {
-        rows = reportingMemoryShortage("sort the rows", [&] {
-            return sortedRowIndices(dataset, rows, *column, !commandLine.hasFlag("--descending"));
-        });
+    RowFilterQuery query;
+    query.search = commandLine.value("--search").value_or("");
+    query.isRegex = commandLine.hasFlag("--regex");
+    query.caseSensitive = commandLine.hasFlag("--case-sensitive");
+    query.filters = whereFilters(dataset, commandLine);
+    const std::vector<SortKey> keys = sortKeys(dataset, commandLine);
+    RowIndices rows = reportingMemoryShortage("filter the rows", [&] { return filterDisplayedRows(dataset, query); });
+    if (!keys.empty()) {
+        rows = reportingMemoryShortage("sort the rows", [&] { return sortedRowIndicesByKeys(dataset, rows, keys); });
     }
     return rows;
 }
 
 RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine) {
-    const bool sorted = commandLine.integerValue("--sort").has_value();
-    if (commandLine.value("--search").value_or("").empty() && !sorted) return RowSelection::allRows(dataset.rowCount());
+    if (commandLine.value("--search").value_or("").empty() && commandLine.values("--where").empty() &&
+        commandLine.values("--sort").empty()) {
+        return RowSelection::allRows(dataset.rowCount());
+    }
     return RowSelection(selectDisplayedRows(dataset, commandLine));
 }
 

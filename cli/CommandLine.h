@@ -34,13 +34,16 @@ public:
     void requirePositionalCount(std::size_t count) const;
 
     bool hasFlag(const std::string& name) const { return flags_.count(name) != 0; }
+    // The option's value; the last one when it is given more than once.
     std::optional<std::string> value(const std::string& name) const;
+    // Every value of a repeatable option, in the order given.
+    std::vector<std::string> values(const std::string& name) const;
     // The option's value as a signed integer; a UsageError when it is not one.
     std::optional<std::int64_t> integerValue(const std::string& name) const;
 
 private:
     std::vector<std::string> positional_;
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> values_;
     std::set<std::string> flags_;
 };
 
@@ -48,11 +51,12 @@ private:
 std::int64_t parseIntegerArgument(const std::string& text, std::string_view what);
 
 // The row-selection options shared by rows, count, stats and export.
-extern const std::set<std::string> kSelectionValueOptions;  // --search, --sort
+extern const std::set<std::string> kSelectionValueOptions;  // --search, --sort, --where
 extern const std::set<std::string> kSelectionFlagOptions;   // --regex, --case-sensitive, --descending
-// The displayed rows as the window computes them: filter, then sort when --sort is given.
+// The displayed rows as the window computes them: --where filters and the search, then the sort
+// by every --sort key.
 RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine);
-// The same rows as a selection: without --search and --sort, every row in file order as a range,
+// The same rows as a selection: without --search, --where and --sort, every row in file order as a range,
 // with no list built.
 RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine);
 

@@ -1,5 +1,5 @@
 // gridwren-cli export FILE --output PATH [--format csv|jsonl] [--no-formula-protection]
-//                      [--chunk-size N [--base-name NAME]] [selection]
+//                      [--chunk-size N [--base-name NAME]] [--columns A,B,C] [selection]
 // Writes the displayed rows (selection as for rows) as CSV (default) or JSON Lines, with formula
 // protection unless switched off. Without --chunk-size one file at PATH, written atomically; with
 // it, numbered chunk files NAME_part001.ext, … in the folder PATH, NAME defaulting to FILE's name
@@ -9,6 +9,7 @@
 #include "analysis/export/SafeExporter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/SelectionOptions.h"
 #include "engine/core/TabularEngineError.h"
 
 namespace {
@@ -23,7 +24,7 @@ ExportFormat parseFormat(const std::string& text) {
 
 int runExportCommand(const CommandArguments& arguments) {
     std::set<std::string> valueOptions = kSelectionValueOptions;
-    valueOptions.insert({"--output", "--format", "--chunk-size", "--base-name"});
+    valueOptions.insert({"--output", "--format", "--chunk-size", "--base-name", "--columns"});
     std::set<std::string> flagOptions = kSelectionFlagOptions;
     flagOptions.insert("--no-formula-protection");
     CommandLine commandLine(arguments, valueOptions, flagOptions);
@@ -37,16 +38,19 @@ int runExportCommand(const CommandArguments& arguments) {
 
     const std::string& file = commandLine.positional()[0];
     DatasetPtr dataset = loadDatasetArgument(file);
+    const std::vector<std::int64_t> chosen = chosenColumns(*dataset, commandLine);
+    const SafeExporter::OptionalColumns columns =
+        chosen.empty() ? SafeExporter::OptionalColumns() : SafeExporter::OptionalColumns(chosen);
     const RowSelection rows = displayedRowSelection(*dataset, commandLine);
     std::vector<std::string> files;
     reportingMemoryShortage("export the rows", [&] {
         if (chunkSize) {
             const std::string baseName =
                 commandLine.value("--base-name").value_or(std::filesystem::path(file).stem().string());
-            files =
-                SafeExporter::splitExport(*dataset, rows.indices(), *output, baseName, *chunkSize, format, protection);
+            files = SafeExporter::splitExport(*dataset, rows.indices(), *output, baseName, *chunkSize, format,
+                                              protection, nullptr, columns);
         } else {
-            SafeExporter::exportDataset(*dataset, rows.indices(), *output, format, protection);
+            SafeExporter::exportDataset(*dataset, rows.indices(), *output, format, protection, nullptr, columns);
             files.push_back(*output);
         }
     });

@@ -1,20 +1,23 @@
-// gridwren-cli rows FILE [selection] [--offset K] [--limit N]
-// Prints one {"row": INDEX, "cells": [..]} line per displayed row, in display order.
+// gridwren-cli rows FILE [selection] [--offset K] [--limit N] [--columns A,B,C]
+// Prints one {"row": INDEX, "cells": [..]} line per displayed row, in display order; with
+// --columns, the cells of those columns in that order.
 #include <algorithm>
 #include <cstdio>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/SelectionOptions.h"
 
 int runRowsCommand(const CommandArguments& arguments) {
     std::set<std::string> valueOptions = kSelectionValueOptions;
-    valueOptions.insert({"--offset", "--limit"});
+    valueOptions.insert({"--offset", "--limit", "--columns"});
     CommandLine commandLine(arguments, valueOptions, kSelectionFlagOptions);
     commandLine.requirePositionalCount(1);
     const std::int64_t offset = std::max<std::int64_t>(commandLine.integerValue("--offset").value_or(0), 0);
     const std::optional<std::int64_t> limit = commandLine.integerValue("--limit");
 
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    const std::vector<std::int64_t> columns = chosenColumns(*dataset, commandLine);
     const RowSelection rows = displayedRowSelection(*dataset, commandLine);
     const std::int64_t total = rows.size();
     const std::int64_t first = std::min(offset, total);
@@ -22,9 +25,19 @@ int runRowsCommand(const CommandArguments& arguments) {
     const std::int64_t last = limit ? first + std::clamp<std::int64_t>(*limit, 0, total - first) : total;
 
     std::string line;
+    std::vector<std::string> chosen;
     for (std::int64_t position = first; position < last; ++position) {
         const std::int64_t index = rows[position];
-        line = "{\"row\":" + jsonInteger(index) + ",\"cells\":" + jsonStringArray(*dataset->row(index)) + "}";
+        const RowCellsPtr cells = dataset->row(index);
+        if (!columns.empty()) {
+            chosen.clear();
+            for (const std::int64_t column : columns) {
+                const auto at = static_cast<std::size_t>(column);
+                chosen.push_back(at < cells->size() ? (*cells)[at] : std::string());
+            }
+        }
+        line =
+            "{\"row\":" + jsonInteger(index) + ",\"cells\":" + jsonStringArray(columns.empty() ? *cells : chosen) + "}";
         printLine(line);
     }
     return 0;

@@ -22,7 +22,7 @@ constexpr std::string_view kUsage = R"(usage: gridwren-cli COMMAND ARGS...
 Commands:
   info FILE                         format, headers, column types, counts, timings
   row FILE INDEX                    the cells of one row as a JSON array
-  rows FILE [selection] [--offset K] [--limit N]
+  rows FILE [selection] [--offset K] [--limit N] [--columns A,B,C]
                                     displayed rows as JSON Lines {"row", "cells"}
   count FILE [selection]            number of displayed rows
   stats FILE --column N [selection] statistics of column N over the displayed rows
@@ -32,11 +32,14 @@ Commands:
                                     read-only SQL over the table "data"
   diff LEFT RIGHT [--key NAME]      key-based comparison of two files
   export FILE --output PATH [--format csv|jsonl] [--no-formula-protection]
-         [--chunk-size N [--base-name NAME]] [selection]
+         [--chunk-size N [--base-name NAME]] [--columns A,B,C] [selection]
                                     write the displayed rows
   sample [--rows N] [--output PATH] the built-in logistics CSV (default 50000 rows)
 
 Selection: --search TEXT [--regex] [--case-sensitive] [--sort N [--descending]]
+           [--where "COLUMN OP VALUE"]... [--sort N|N:desc|NAME]...
+           OP: equals not-equals contains not-contains starts-with ends-with matches
+               empty not-empty one-of ["A","B"] lt le gt ge between LOW HIGH
 Options:   --help, --version; "--" ends the options, so a later QUERY or TEXT may start with "-"
 )";
 

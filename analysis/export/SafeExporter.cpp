@@ -135,12 +135,13 @@ private:
 // removes its temporary file.
 bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::size_t last,
                       SafeExporter::OptionalRowIndices rowIndices, RowSerializer& serializer, AtomicFileWriter& file,
-                      ExportProgress* progress) {
+                      ExportProgress* progress, SafeExporter::OptionalColumns columns) {
     // Unquoted comma-separated fields cannot hold a comma, quote or line break: no escaping needed.
     const bool commaSeparated = dataset.format == TabularFormat::csv && dataset.delimiter == ',';
     // Readers for the blocks are copies of this one: a new reader checks the whole buffer's UTF-8.
     const RowFieldReader prototype(dataset);
-    const bool passThrough = commaSeparated && serializer.format() == ExportFormat::csv && prototype.readsStoredBytes();
+    const bool passThrough =
+        !columns && commaSeparated && serializer.format() == ExportFormat::csv && prototype.readsStoredBytes();
     const std::size_t columnCount = dataset.headers.size();
 
     // One block of rows as text, with a serializer and reader of its own.
@@ -153,6 +154,7 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
         RowSerializer rows(serializer.headers(), serializer.format(), serializer.formulaProtection());
         RowFieldReader reader(prototype);
         block.text.clear();  // a reused block keeps its buffer: no fresh pages to zero
+        std::vector<std::string_view> chosen;  // the chosen columns' cells of one row
         block.text.reserve(kBlockReserve);
         for (std::size_t position = block.begin; position < block.end; ++position) {
             const std::int64_t index = rowIndices ? (*rowIndices)[position] : static_cast<std::int64_t>(position);
@@ -161,6 +163,14 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
                 CsvPassThrough::exportsUnchanged(stored, columnCount, serializer.formulaProtection())) {
                 block.text.append(stored);
                 block.text += '\n';
+            } else if (columns) {
+                const std::span<const std::string_view> cells = reader.read(index);
+                chosen.clear();
+                for (const std::int64_t column : *columns) {
+                    const auto at = static_cast<std::size_t>(column);
+                    chosen.push_back(column >= 0 && at < cells.size() ? cells[at] : std::string_view());
+                }
+                rows.appendRow(block.text, chosen, false);
             } else {
                 const bool plain = commaSeparated && stored.find('"') == std::string_view::npos;
                 rows.appendRow(block.text, reader.read(index), plain);
@@ -197,6 +207,17 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
     return true;
 }
 
+// The header row of an export of `columns` (all when none).
+std::vector<std::string> exportedHeaders(const TabularDataset& dataset, SafeExporter::OptionalColumns columns) {
+    if (!columns) return dataset.headers;
+    std::vector<std::string> headers;
+    for (const std::int64_t column : *columns) {
+        const auto at = static_cast<std::size_t>(column);
+        headers.push_back(column >= 0 && at < dataset.headers.size() ? dataset.headers[at] : std::string());
+    }
+    return headers;
+}
+
 std::size_t selectionSize(const TabularDataset& dataset, SafeExporter::OptionalRowIndices rowIndices) {
     return rowIndices ? rowIndices->size() : static_cast<std::size_t>(dataset.rowCount());
 }
@@ -227,11 +248,13 @@ std::string serialize(const std::vector<std::string>& headers, const TextRows& r
 }
 
 bool exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices, const std::string& path,
-                   ExportFormat format, bool formulaProtection, ExportProgress* progress) {
-    RowSerializer serializer(dataset.headers, format, formulaProtection);
+                   ExportFormat format, bool formulaProtection, ExportProgress* progress, OptionalColumns columns) {
+    const std::vector<std::string> headers = exportedHeaders(dataset, columns);
+    RowSerializer serializer(headers, format, formulaProtection);
     AtomicFileWriter file(path);
     file.removeStaleTemporaries();
-    return writeDatasetRows(dataset, 0, selectionSize(dataset, rowIndices), rowIndices, serializer, file, progress);
+    return writeDatasetRows(dataset, 0, selectionSize(dataset, rowIndices), rowIndices, serializer, file, progress,
+                            columns);
 }
 
 void exportRows(const std::vector<std::string>& headers, const TextRows& rows, const std::string& path,
@@ -244,7 +267,8 @@ void exportRows(const std::vector<std::string>& headers, const TextRows& rows, c
 
 std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowIndices rowIndices,
                                      const std::string& folder, const std::string& baseName, std::int64_t chunkSize,
-                                     ExportFormat format, bool formulaProtection, ExportProgress* progress) {
+                                     ExportFormat format, bool formulaProtection, ExportProgress* progress,
+                                     OptionalColumns columns) {
     if (baseName.find('/') != std::string::npos) throw InvalidBaseName(baseName);
     const std::size_t sliceSize = static_cast<std::size_t>(std::max<std::int64_t>(chunkSize, 1));
     const std::size_t total = selectionSize(dataset, rowIndices);
@@ -255,14 +279,15 @@ std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowI
     if (error) throw SystemError(error.value());
 
     removeStaleTemporaryFiles(folder, baseName + "_part");
-    RowSerializer serializer(dataset.headers, format, formulaProtection);
+    const std::vector<std::string> headers = exportedHeaders(dataset, columns);
+    RowSerializer serializer(headers, format, formulaProtection);
     std::int64_t chunkNumber = 0;
     for (std::size_t first = 0; first < total; first += sliceSize) {
         const std::string path =
             (std::filesystem::path(folder) / chunkFileName(baseName, ++chunkNumber, format)).string();
         AtomicFileWriter file(path);
         if (!writeDatasetRows(dataset, first, std::min(total, first + sliceSize), rowIndices, serializer, file,
-                              progress)) {
+                              progress, columns)) {
             break;
         }
         written.push_back(path);

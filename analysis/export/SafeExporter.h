@@ -59,6 +59,7 @@ namespace SafeExporter {
 
 using TextRows = std::vector<std::vector<std::string>>;
 using OptionalRowIndices = std::optional<std::span<const std::int64_t>>;  // none = every row in order
+using OptionalColumns = std::optional<std::span<const std::int64_t>>;     // none = every column in order
 
 // `value` with an apostrophe in front when a spreadsheet would read it as a formula: it starts
 // with =, +, @, a tab or a carriage return, or with - without being a number as a whole.
@@ -68,11 +69,13 @@ std::string sanitizeForExcelFormulaInjection(std::string_view value);
 std::string serialize(const std::vector<std::string>& headers, const TextRows& rows, ExportFormat format,
                       bool formulaProtection);
 
-// Writes the rows of `dataset` listed in `rowIndices` (all when none) to `path`. Throws SystemError.
+// Writes the rows of `dataset` listed in `rowIndices` (all when none) to `path`, with the cells of
+// `columns` in that order (all when none; a column outside the dataset is empty). Throws SystemError.
 // Returns false when `progress` was cancelled first: `path` is then as it was and no temporary
 // file remains.
 bool exportDataset(const TabularDataset& dataset, OptionalRowIndices rowIndices, const std::string& path,
-                   ExportFormat format, bool formulaProtection, ExportProgress* progress = nullptr);
+                   ExportFormat format, bool formulaProtection, ExportProgress* progress = nullptr,
+                   OptionalColumns columns = std::nullopt);
 // Writes text rows under `headers` to `path`. Throws SystemError.
 void exportRows(const std::vector<std::string>& headers, const TextRows& rows, const std::string& path,
                 ExportFormat format, bool formulaProtection);
@@ -89,7 +92,8 @@ struct InvalidBaseName : std::invalid_argument {
 // where the returned list ends; the chunk it was writing leaves nothing behind.
 std::vector<std::string> splitExport(const TabularDataset& dataset, OptionalRowIndices rowIndices,
                                      const std::string& folder, const std::string& baseName, std::int64_t chunkSize,
-                                     ExportFormat format, bool formulaProtection, ExportProgress* progress = nullptr);
+                                     ExportFormat format, bool formulaProtection, ExportProgress* progress = nullptr,
+                                     OptionalColumns columns = std::nullopt);
 
 // "orders_part002.csv" for ("orders", 2, csv): at least three digits, more past 999.
 std::string chunkFileName(const std::string& baseName, std::int64_t chunkNumber, ExportFormat format);

@@ -56,6 +56,7 @@ struct ColumnInspectorView::Private {
     HistogramChart* histogram = nullptr;
     TopValuesList* topValues = nullptr;
     std::optional<ShownColumn> shownColumn;  // the column the hover states belong to
+    ColumnInspectorView* view = nullptr;     // the panel, which emits the filter requests
 
     QWidget* buildEmptyState(QWidget* parent) {
         auto* widget = new QWidget(parent);
@@ -108,6 +109,28 @@ struct ColumnInspectorView::Private {
         range = new InspectorRangeCard(cards);
         histogram = new HistogramChart(cards);
         topValues = new TopValuesList(cards);
+        QObject::connect(topValues, &TopValuesList::valueClicked, view, [this](const QString& value, bool exclude) {
+            if (!shownColumn || !shownColumn->selected) return;
+            emit view->filterRequested({ColumnFilter{*shownColumn->selected,
+                                                     exclude ? FilterOperator::notEquals : FilterOperator::equals,
+                                                     value.toStdString(),
+                                                     {},
+                                                     {}}});
+        });
+        QObject::connect(histogram, &HistogramChart::binClicked, view, [this](const HistogramBin& bin) {
+            if (!shownColumn || !shownColumn->selected) return;
+            const std::int64_t column = *shownColumn->selected;
+            const auto text = [](double bound) { return QString::number(bound, 'g', 17).toStdString(); };
+            // A bin holds its lower bound and, but for the last, not its upper one.
+            if (bin.isUpperInclusive) {
+                emit view->filterRequested(
+                    {ColumnFilter{column, FilterOperator::between, text(bin.lowerBound), text(bin.upperBound), {}}});
+            } else {
+                emit view->filterRequested(
+                    {ColumnFilter{column, FilterOperator::greaterOrEqual, text(bin.lowerBound), {}, {}},
+                     ColumnFilter{column, FilterOperator::less, text(bin.upperBound), {}, {}}});
+            }
+        });
         for (QWidget* card : std::initializer_list<QWidget*>{completeness, range, histogram, topValues})
             layout->addWidget(card);
         layout->addStretch(1);
@@ -153,6 +176,7 @@ struct ColumnInspectorView::Private {
 };
 
 ColumnInspectorView::ColumnInspectorView(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>()) {
+    d->view = this;
     setMinimumWidth(260);
     setMaximumWidth(350);
     setAutoFillBackground(true);

@@ -2,6 +2,10 @@
 // column's statistics are being computed, a busy mark turns beside the title.
 #pragma once
 
+#include <vector>
+
+#include "engine/operations/ColumnFilter.h"
+
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -44,6 +48,8 @@ public:
 
 signals:
     void selectColumnRequested(int column);  // the column picker changed
+    // A top value or a histogram bar was clicked: filter the shown column by it.
+    void filterRequested(const std::vector<ColumnFilter>& filters);
 
 private:
     struct Private;

@@ -116,19 +116,30 @@ void HistogramChart::paintContent(QPainter& painter, const QRectF& content) {
     painter.drawText(axis, Qt::AlignRight | Qt::AlignVCenter, upperAxisText());
 }
 
-void HistogramChart::mouseMoveEvent(QMouseEvent* event) {
+std::optional<std::size_t> HistogramChart::binAt(QPointF position) const {
     const QRectF area = barArea();
-    if (stats_.histogramBins.empty() || !area.contains(event->position())) {
-        if (hovered_) setHovered(std::nullopt, 120);
-        return;
-    }
+    if (stats_.histogramBins.empty() || !area.contains(position)) return std::nullopt;
     // Slots are equal parts of the width; the gaps between bars belong to a slot as well.
     const auto n = static_cast<qreal>(stats_.histogramBins.size());
     const qreal slotWidth = std::max(std::max(area.width(), 1.0) / n, 1.0);
-    const auto slot =
-        std::clamp(static_cast<std::int64_t>(std::trunc((event->position().x() - area.left()) / slotWidth)),
-                   std::int64_t{0}, static_cast<std::int64_t>(stats_.histogramBins.size()) - 1);
-    const std::int64_t id = stats_.histogramBins[static_cast<std::size_t>(slot)].id;
+    return static_cast<std::size_t>(
+        std::clamp(static_cast<std::int64_t>(std::trunc((position.x() - area.left()) / slotWidth)), std::int64_t{0},
+                   static_cast<std::int64_t>(stats_.histogramBins.size()) - 1));
+}
+
+void HistogramChart::mouseReleaseEvent(QMouseEvent* event) {
+    InspectorCard::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    if (const std::optional<std::size_t> bin = binAt(event->position())) emit binClicked(stats_.histogramBins[*bin]);
+}
+
+void HistogramChart::mouseMoveEvent(QMouseEvent* event) {
+    const std::optional<std::size_t> slot = binAt(event->position());
+    if (!slot) {
+        if (hovered_) setHovered(std::nullopt, 120);
+        return;
+    }
+    const std::int64_t id = stats_.histogramBins[*slot].id;
     if (hovered_ != id) setHovered(id, 100);
 }
 

@@ -30,10 +30,17 @@ public:
 protected:
     void paintContent(QPainter& painter, const QRectF& content) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+signals:
+    void binClicked(const HistogramBin& bin);  // a click on a bar: filter to its range
+
+protected:
     void leaveEvent(QEvent* event) override;
 
 private:
     void setHovered(std::optional<std::int64_t> binID, int durationMs);
+    std::optional<std::size_t> binAt(QPointF position) const;  // the bin whose slot holds `position`
     void updateTooltip();
     qreal barWidth() const;
 

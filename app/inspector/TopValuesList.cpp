@@ -139,6 +139,18 @@ void TopValuesList::mouseMoveEvent(QMouseEvent* event) {
     setHovered(under);
 }
 
+void TopValuesList::mouseReleaseEvent(QMouseEvent* event) {
+    InspectorCard::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    for (int i = 0; i < static_cast<int>(stats_.topValues.size()); ++i) {
+        if (rowRect(i).contains(event->position())) {
+            emit valueClicked(QString::fromStdString(stats_.topValues[static_cast<std::size_t>(i)].value),
+                              event->modifiers().testFlag(Qt::AltModifier));
+            return;
+        }
+    }
+}
+
 void TopValuesList::leaveEvent(QEvent* event) {
     InspectorCard::leaveEvent(event);
     setHovered(std::nullopt);

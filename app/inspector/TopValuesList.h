@@ -1,5 +1,6 @@
 // TopValuesList: the inspector card with the column's most frequent values, each with its count,
-// share and a bar scaled to the most frequent one, and a tooltip for the hovered value.
+// share and a bar scaled to the most frequent one, and a tooltip for the hovered value. A click
+// on a value asks for a filter to it (Alt: to everything else).
 #pragma once
 
 #include <optional>
@@ -28,6 +29,13 @@ public:
 protected:
     void paintContent(QPainter& painter, const QRectF& content) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+signals:
+    // A click on a value: filter to it, or with Alt held, exclude it.
+    void valueClicked(const QString& value, bool exclude);
+
+protected:
     void leaveEvent(QEvent* event) override;
 
 private:

@@ -162,6 +162,17 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
         emit sortColumnRequested(*dataColumn);
     });
     connect(table, &QWidget::customContextMenuRequested, this, &TableWorkspaceView::openContextMenu);
+    columns->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(columns, &QWidget::customContextMenuRequested, this, [this, columns](const QPoint& position) {
+        const auto dataColumn = d->dataColumnOf(columns->logicalIndexAt(position));
+        if (!dataColumn) return;
+        QMenu menu(columns);
+        menu.setObjectName(QStringLiteral("headerContextMenu"));
+        QAction* filter = menu.addAction(Localization::text("header.filter"), this,
+                                         [this, dataColumn] { emit filterDialogRequested(*dataColumn); });
+        filter->setObjectName(QStringLiteral("filterColumnAction"));
+        menu.exec(columns->mapToGlobal(position));
+    });
     // From the keyboard the menu opens on the current cell: the Menu key, and Shift+F10.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] { openContextMenu(d->keyboardMenuPosition()); });
@@ -257,6 +268,16 @@ void TableWorkspaceView::populateContextMenu(QMenu* menu, const QPoint& viewport
     // Sorting by the clicked column, as a header click does: the keyboard's way to sort.
     const auto dataColumn = d->dataColumnOf(column);
     if (!dataColumn) return;
+    const std::string value = d->model->cellText(row, column).toStdString();
+    menu->addSeparator();
+    QAction* only = menu->addAction(Localization::text("context.filter_to_value"), this, [this, dataColumn, value] {
+        emit filterRequested(ColumnFilter{*dataColumn, FilterOperator::equals, value, {}, {}});
+    });
+    only->setObjectName(QStringLiteral("filterToValueAction"));
+    QAction* exclude = menu->addAction(Localization::text("context.exclude_value"), this, [this, dataColumn, value] {
+        emit filterRequested(ColumnFilter{*dataColumn, FilterOperator::notEquals, value, {}, {}});
+    });
+    exclude->setObjectName(QStringLiteral("excludeValueAction"));
     const QHeaderView* header = d->table->horizontalHeader();
     const bool nextDescending =
         header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder;

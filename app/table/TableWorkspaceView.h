@@ -9,6 +9,7 @@
 
 #include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
+#include "engine/operations/ColumnFilter.h"
 
 class QMenu;
 class QScrollBar;
@@ -46,8 +47,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    void selectColumnRequested(int column);  // a body click on a column, or a header click
-    void sortColumnRequested(int column);    // a header click
+    void selectColumnRequested(int column);            // a body click on a column, or a header click
+    void sortColumnRequested(int column);              // a header click
+    void filterRequested(const ColumnFilter& filter);  // "Filter to This Value", "Exclude This Value"
+    void filterDialogRequested(int column);            // the header menu's "Filter…"
 
 private:
     struct Private;

@@ -22,6 +22,8 @@
 #include <utility>
 
 #include "app/inspector/ColumnInspectorView.h"
+#include "app/table/FilterBar.h"
+#include "app/table/FilterPopover.h"
 #include "app/window/AppActions.h"
 #include "app/window/DropOutline.h"
 #include "app/window/LoadingOverlay.h"
@@ -136,6 +138,8 @@ void ContentView::buildBaseContent() {
     panes->addWidget(table_, 1);
     panes->addWidget(inspectorDivider_);
     panes->addWidget(inspector_);
+    filterBar_ = new FilterBar(workspace_);
+    workspaceColumn->addWidget(filterBar_);
     workspaceColumn->addLayout(panes, 1);
     workspaceColumn->addWidget(Divider::make(Qt::Horizontal, workspace_));
     statusBar_ = new StatusBarView(workspace_);
@@ -144,6 +148,20 @@ void ContentView::buildBaseContent() {
     connect(table_, &TableWorkspaceView::selectColumnRequested, this, &ContentView::selectColumn);
     connect(table_, &TableWorkspaceView::sortColumnRequested, this, &ContentView::toggleSort);
     connect(inspector_, &ColumnInspectorView::selectColumnRequested, this, &ContentView::selectColumn);
+    connect(table_, &TableWorkspaceView::filterRequested, this, &ContentView::addColumnFilter);
+    connect(inspector_, &ColumnInspectorView::filterRequested, this, [this](const std::vector<ColumnFilter>& added) {
+        std::vector<ColumnFilter> filters = state().query.columnFilters;
+        filters.insert(filters.end(), added.begin(), added.end());
+        setColumnFilters(filters);
+    });
+    connect(table_, &TableWorkspaceView::filterDialogRequested, this, [this](int column) {
+        openFilterPopover(ColumnFilter{column, FilterOperator::equals, {}, {}, {}}, std::nullopt);
+    });
+    connect(filterBar_, &FilterBar::filtersChanged, this, &ContentView::setColumnFilters);
+    connect(filterBar_, &FilterBar::editRequested, this, [this](int index) {
+        if (index >= 0 && index < static_cast<int>(state().query.columnFilters.size()))
+            openFilterPopover(state().query.columnFilters[static_cast<std::size_t>(index)], index);
+    });
 
     loadingOverlay_ = new LoadingOverlay(content_);
     dropOutline_ = new DropOutline(content_);
@@ -266,6 +284,38 @@ void ContentView::connectSession() {
     });
     connect(session_, &WindowSession::statsChanged, this, &ContentView::updateInspector);
     connect(session_, &WindowSession::errorOccurred, this, &ContentView::showError);
+}
+
+// ---- Column filters ----
+
+void ContentView::setColumnFilters(const std::vector<ColumnFilter>& filters) {
+    if (!state().dataset) return;
+    session_->setColumnFilters(filters);
+}
+
+void ContentView::addColumnFilter(const ColumnFilter& filter) {
+    std::vector<ColumnFilter> filters = state().query.columnFilters;
+    filters.push_back(filter);
+    setColumnFilters(filters);
+}
+
+void ContentView::openFilterPopover(const ColumnFilter& filter, std::optional<int> replacing) {
+    const DatasetPtr& dataset = state().dataset;
+    if (!dataset || filter.column < 0 || filter.column >= dataset->columnCount()) return;
+    auto* popover = new FilterPopover(*dataset, filter, this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    connect(popover, &QDialog::accepted, this, [this, popover, replacing, dataset] {
+        const std::optional<ColumnFilter> made = popover->filter();
+        if (!made || dataset != state().dataset) return;  // another file opened meanwhile
+        std::vector<ColumnFilter> filters = state().query.columnFilters;
+        if (replacing && *replacing < static_cast<int>(filters.size())) {
+            filters[static_cast<std::size_t>(*replacing)] = *made;
+        } else {
+            filters.push_back(*made);
+        }
+        setColumnFilters(filters);
+    });
+    popover->open();
 }
 
 // ---- Controls ----
@@ -412,6 +462,7 @@ void ContentView::updateTable() {
     table_->setState(state.dataset, state.displayedRows, state.displayedRowsVersion, state.selectedColumnIndex,
                      state.query.sortColumn, state.query.sortAscending);
     statusBar_->setState(*state.dataset, state.displayedRows.size());
+    filterBar_->setFilters(state.dataset, state.query.columnFilters);
 }
 
 void ContentView::updateInspector() {

@@ -23,6 +23,7 @@
 class AppActions;
 class ColumnInspectorView;
 class DropOutline;
+class FilterBar;
 class LoadingOverlay;
 class MainToolbar;
 class QMimeData;
@@ -68,6 +69,12 @@ public:
     void toggleSort(int column) { session_->toggleSort(column); }
     // Selects `column` and computes its statistics in the background; ignores invalid columns.
     void selectColumn(int column) { session_->selectColumn(column); }
+    // Replaces the column filters and recomputes the displayed rows.
+    void setColumnFilters(const std::vector<ColumnFilter>& filters);
+    // Adds one column filter (a chip).
+    void addColumnFilter(const ColumnFilter& filter);
+    // Opens the filter popover for `filter`; Apply adds it, or replaces chip `replacing`.
+    void openFilterPopover(const ColumnFilter& filter, std::optional<int> replacing);
 
     // ---- State changes made by the controls ----
     void setSearchQuery(const QString& query);
@@ -130,6 +137,7 @@ private:
     QWidget* inspectorDivider_ = nullptr;
     ColumnInspectorView* inspector_ = nullptr;
     StatusBarView* statusBar_ = nullptr;
+    FilterBar* filterBar_ = nullptr;  // the chips of the column filters, above the table
     LoadingOverlay* loadingOverlay_ = nullptr;
     DropOutline* dropOutline_ = nullptr;
     AppActions* actions_ = nullptr;       // one action per command, shared by menus and toolbar

@@ -1,8 +1,7 @@
 // RowQuery: everything that decides which rows the window shows and in which order: the search
-// (plain or regular expression) and the sort. The session runs one RowQuery at a time over its
-// dataset; a new query supersedes the one in flight. Column filters join here as further
-// conditions ANDed with the search, so a new condition needs a field and a step in run() and
-// nothing in the window.
+// (plain or regular expression), the column filters (the filter bar's chips, ANDed with the
+// search) and the sort. The session runs one RowQuery at a time over its dataset; a new query
+// supersedes the one in flight.
 //
 //     RowQuery query{.search = "customs hold", .sortColumn = 7};
 //     RowSelection rows = query.run(*dataset, ticket);   // on a worker thread
@@ -10,22 +9,25 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
+#include "engine/operations/ColumnFilter.h"
 
 class RunTicket;
 
 struct RowQuery {
-    QString search;                 // the search field's text; empty shows every row
-    bool useRegex = false;          // `search` is a regular expression
-    std::optional<int> sortColumn;  // the column the rows are sorted by, or file order
-    bool sortAscending = true;      // the sort direction
+    QString search;                           // the search field's text; empty shows every row
+    bool useRegex = false;                    // `search` is a regular expression
+    std::vector<ColumnFilter> columnFilters;  // the filter bar's chips, ANDed with the search
+    std::optional<int> sortColumn;            // the column the rows are sorted by, or file order
+    bool sortAscending = true;                // the sort direction
 
     bool operator==(const RowQuery&) const = default;
 
     // The rows of `dataset` the query keeps, in display order. Returns early (with no rows) once
     // `ticket` is stale, so fast typing leaves no queue of searches and sorts nobody will see.
-    // Without a search or a sort every row shows in file order as a range, without a list.
+    // Without a search, filters or a sort every row shows in file order as a range, without a list.
     RowSelection run(const TabularDataset& dataset, const RunTicket& ticket) const;
 };

@@ -111,6 +111,7 @@ void WindowSession::finishLoad(LoadResult result) {
     RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.allRows));
     ++state_.displayedRowsVersion;
     state_.query.search.clear();
+    state_.query.columnFilters.clear();  // a new file starts without chips
     state_.query.sortColumn.reset();
     state_.selectedColumnIndex = state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
     state_.columnStats = std::move(result.stats);
@@ -149,6 +150,14 @@ void WindowSession::setSearch(const QString& text, bool useRegex) {
     if (text == state_.query.search && useRegex == state_.query.useRegex) return;
     state_.query.search = text;
     state_.query.useRegex = useRegex;
+    emit queryChanged();
+    emit changed();
+    applyQuery();
+}
+
+void WindowSession::setColumnFilters(std::vector<ColumnFilter> filters) {
+    if (filters == state_.query.columnFilters) return;
+    state_.query.columnFilters = std::move(filters);
     emit queryChanged();
     emit changed();
     applyQuery();

@@ -1,5 +1,5 @@
 // WindowSession: the window's state and its background runs, without a widget. It loads files
-// and the sample, runs the row query (search and sort) and the selected column's statistics on
+// and the sample, runs the row query (search, column filters and sort) and the selected column's statistics on
 // its own pools (RunManager), applies the newest result of each kind and tells what changed.
 // ContentView shows it and forwards the user's acts; the shell listens to `fileOpened`.
 //
@@ -50,6 +50,8 @@ public:
     void loadSample(int rows);
     // Sets the search text and mode; a change runs the query.
     void setSearch(const QString& text, bool useRegex);
+    // Replaces the column filters (the filter bar's chips); a change runs the query.
+    void setColumnFilters(std::vector<ColumnFilter> filters);
     // Runs the current query again (Return in the search field).
     void applyQuery();
     // Sorts by `column`, or flips the direction when it is already the sort column.

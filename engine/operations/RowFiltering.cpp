@@ -22,6 +22,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "engine/operations/AsciiNeedleMatcher.h"
@@ -43,15 +44,20 @@ using Verdict = PlainSearchPrefilter::Verdict;
 // The rows, in ascending order, for which `checkRow` says match, or says cellsDecide and
 // `cellMatches` holds for one of the row's cells; testing a row stops at its first matching cell.
 // `makeRange()` gives the (checkRow, cellMatches) pair one range of rows uses on its own thread.
+// Only the rows listed in `within` (ascending) are tested when it is given.
 template <typename MakeRange>
-RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, MakeRange&& makeRange) {
-    const auto rowCount = static_cast<std::size_t>(dataset.rowCount());
-    std::vector<RowIndices> parts = ParallelRanges::map<RowIndices>(rowCount, [&](std::size_t begin, std::size_t end) {
+RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, MakeRange&& makeRange,
+                      std::optional<std::span<const std::int64_t>> within) {
+    const std::int64_t rowCount = dataset.rowCount();
+    const std::size_t count = within ? within->size() : static_cast<std::size_t>(rowCount);
+    std::vector<RowIndices> parts = ParallelRanges::map<RowIndices>(count, [&](std::size_t begin, std::size_t end) {
         auto [checkRow, cellMatches] = makeRange();
         RowIndices hits;
         hits.reserve(std::min(end - begin, reserve));
         RowCellScanner cells(dataset);
-        for (auto index = static_cast<std::int64_t>(begin); index < static_cast<std::int64_t>(end); ++index) {
+        for (std::size_t position = begin; position < end; ++position) {
+            const std::int64_t index = within ? (*within)[position] : static_cast<std::int64_t>(position);
+            if (index < 0 || index >= rowCount) continue;
             const Verdict verdict = checkRow(index);
             if (verdict == Verdict::match || (verdict == Verdict::cellsDecide && cells.anyCell(index, cellMatches))) {
                 hits.push_back(index);
@@ -68,15 +74,21 @@ RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, MakeRa
     return result;
 }
 
+using Within = std::optional<std::span<const std::int64_t>>;
+
 constexpr auto kReadEveryRow = [](std::int64_t) { return Verdict::cellsDecide; };
 
-RowIndices filterByAsciiNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
+RowIndices filterByAsciiNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive,
+                               Within within) {
     const PlainSearchPrefilter prefilter(dataset, needle, !caseSensitive);
     const AsciiNeedleMatcher matcher(needle, !caseSensitive);
-    return filterRows(dataset, kPlainReserve, [&] {
-        return std::pair([&](std::int64_t index) { return prefilter.check(index); },
-                         [&](std::string_view cell) { return matcher.occursInText(cell); });
-    });
+    return filterRows(
+        dataset, kPlainReserve,
+        [&] {
+            return std::pair([&](std::int64_t index) { return prefilter.check(index); },
+                             [&](std::string_view cell) { return matcher.occursInText(cell); });
+        },
+        within);
 }
 
 // True when some byte of `row` is not ASCII (16 at a time).
@@ -175,48 +187,69 @@ bool isCaseless(std::string_view pattern) {
     });
 }
 
-RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern, bool caseSensitive) {
+RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern, bool caseSensitive, Within within) {
     caseSensitive = caseSensitive || isCaseless(pattern);
     if (!CellRegexMatcher(pattern, caseSensitive, {}).valid()) return {};  // an invalid pattern selects nothing
     const std::string literal = requiredRegexLiteral(pattern);
     std::optional<RegexLiteralFilter> filter;
     if (!literal.empty()) filter.emplace(dataset, literal, anchoredRegexLiterals(pattern), caseSensitive);
-    return filterRows(dataset, kRegexReserve, [&] {
-        auto matcher = std::make_shared<CellRegexMatcher>(pattern, caseSensitive, dataset.data.view());
-        return std::pair([&](std::int64_t index) { return filter ? filter->checkRow(index) : Verdict::cellsDecide; },
-                         [&, matcher](std::string_view cell) {
-                             return (!filter || filter->cellMayMatch(cell)) && matcher->matches(cell);
-                         });
-    });
+    return filterRows(
+        dataset, kRegexReserve,
+        [&] {
+            auto matcher = std::make_shared<CellRegexMatcher>(pattern, caseSensitive, dataset.data.view());
+            return std::pair(
+                [&](std::int64_t index) { return filter ? filter->checkRow(index) : Verdict::cellsDecide; },
+                [&, matcher](std::string_view cell) {
+                    return (!filter || filter->cellMayMatch(cell)) && matcher->matches(cell);
+                });
+        },
+        within);
 }
 
-RowIndices filterByUnicodeNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive) {
+RowIndices filterByUnicodeNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive,
+                                 Within within) {
     std::string needleBuffer;
     const std::string nfcNeedle(TextOrder::nfcForm(needle, needleBuffer));
     const bool needleIsAscii = TextOrder::isAscii(nfcNeedle);
-    return filterRows(dataset, kPlainReserve, [&] {
-        auto lowercaser = std::make_shared<UnicodeLowercaser>();
-        auto cellBuffer = std::make_shared<std::string>();
-        return std::pair(kReadEveryRow, [&, lowercaser, cellBuffer](std::string_view cell) {
-            if (!needleIsAscii && TextOrder::isAscii(cell)) return false;
-            const std::string_view folded = caseSensitive ? cell : lowercaser->lower(cell);
-            return TextOrder::nfcForm(folded, *cellBuffer).find(nfcNeedle) != std::string_view::npos;
-        });
-    });
+    return filterRows(
+        dataset, kPlainReserve,
+        [&] {
+            auto lowercaser = std::make_shared<UnicodeLowercaser>();
+            auto cellBuffer = std::make_shared<std::string>();
+            return std::pair(kReadEveryRow, [&, lowercaser, cellBuffer](std::string_view cell) {
+                if (!needleIsAscii && TextOrder::isAscii(cell)) return false;
+                const std::string_view folded = caseSensitive ? cell : lowercaser->lower(cell);
+                return TextOrder::nfcForm(folded, *cellBuffer).find(nfcNeedle) != std::string_view::npos;
+            });
+        },
+        within);
 }
 }  // namespace
 
-RowIndices filterRowIndices(const TabularDataset& dataset, std::string_view query, bool isRegex, bool caseSensitive) {
+namespace {
+RowIndices filterSearch(const TabularDataset& dataset, std::string_view query, bool isRegex, bool caseSensitive,
+                        Within within) {
     if (query.empty()) {
+        if (within) return RowIndices(within->begin(), within->end());
         RowIndices all(static_cast<std::size_t>(dataset.rowCount()));
         std::iota(all.begin(), all.end(), std::int64_t{0});
         return all;
     }
     const std::string text = Utf8::repaired(query);  // ICU needs well-formed UTF-8
-    if (isRegex) return filterByRegex(dataset, text, caseSensitive);
+    if (isRegex) return filterByRegex(dataset, text, caseSensitive, within);
 
     UnicodeLowercaser lowercaser;
     const std::string needle(caseSensitive ? std::string_view(text) : lowercaser.lower(text));
-    if (TextOrder::isAscii(needle)) return filterByAsciiNeedle(dataset, needle, caseSensitive);
-    return filterByUnicodeNeedle(dataset, needle, caseSensitive);
+    if (TextOrder::isAscii(needle)) return filterByAsciiNeedle(dataset, needle, caseSensitive, within);
+    return filterByUnicodeNeedle(dataset, needle, caseSensitive, within);
+}
+}  // namespace
+
+RowIndices filterRowIndices(const TabularDataset& dataset, std::string_view query, bool isRegex, bool caseSensitive) {
+    return filterSearch(dataset, query, isRegex, caseSensitive, std::nullopt);
+}
+
+RowIndices filterRowIndicesWithin(const TabularDataset& dataset, std::string_view query, bool isRegex,
+                                  bool caseSensitive, std::span<const std::int64_t> within) {
+    return filterSearch(dataset, query, isRegex, caseSensitive, within);
 }

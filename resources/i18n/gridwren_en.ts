@@ -352,5 +352,105 @@
         <source>privacy.body_network</source>
         <translation>Gridwren goes online only to check for updates (at most once a day, and when you choose Check for Updates…), to send the anonymous usage events while they are switched on, and to send feedback when you submit it.</translation>
     </message>
+    <message id="context.filter_to_value">
+        <source>context.filter_to_value</source>
+        <translation>Filter to This Value</translation>
+    </message>
+    <message id="context.exclude_value">
+        <source>context.exclude_value</source>
+        <translation>Exclude This Value</translation>
+    </message>
+    <message id="header.filter">
+        <source>header.filter</source>
+        <translation>Filter…</translation>
+    </message>
+    <message id="filters.clear">
+        <source>filters.clear</source>
+        <translation>Clear Filters</translation>
+    </message>
+    <message id="filters.remove">
+        <source>filters.remove</source>
+        <translation>Remove Filter</translation>
+    </message>
+    <message id="filters.apply">
+        <source>filters.apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message id="filters.title">
+        <source>filters.title</source>
+        <translation>Filter “%1”</translation>
+    </message>
+    <message id="filters.value">
+        <source>filters.value</source>
+        <translation>Value</translation>
+    </message>
+    <message id="filters.upper_value">
+        <source>filters.upper_value</source>
+        <translation>and</translation>
+    </message>
+    <message id="filters.one_of_hint">
+        <source>filters.one_of_hint</source>
+        <translation>Values, separated by commas</translation>
+    </message>
+    <message id="filter.op.equals">
+        <source>filter.op.equals</source>
+        <translation>equals</translation>
+    </message>
+    <message id="filter.op.not_equals">
+        <source>filter.op.not_equals</source>
+        <translation>does not equal</translation>
+    </message>
+    <message id="filter.op.contains">
+        <source>filter.op.contains</source>
+        <translation>contains</translation>
+    </message>
+    <message id="filter.op.not_contains">
+        <source>filter.op.not_contains</source>
+        <translation>does not contain</translation>
+    </message>
+    <message id="filter.op.starts_with">
+        <source>filter.op.starts_with</source>
+        <translation>starts with</translation>
+    </message>
+    <message id="filter.op.ends_with">
+        <source>filter.op.ends_with</source>
+        <translation>ends with</translation>
+    </message>
+    <message id="filter.op.matches">
+        <source>filter.op.matches</source>
+        <translation>matches</translation>
+    </message>
+    <message id="filter.op.empty">
+        <source>filter.op.empty</source>
+        <translation>is empty</translation>
+    </message>
+    <message id="filter.op.not_empty">
+        <source>filter.op.not_empty</source>
+        <translation>is not empty</translation>
+    </message>
+    <message id="filter.op.one_of">
+        <source>filter.op.one_of</source>
+        <translation>one of</translation>
+    </message>
+    <message id="filter.op.lt">
+        <source>filter.op.lt</source>
+        <translation>&lt;</translation>
+    </message>
+    <message id="filter.op.le">
+        <source>filter.op.le</source>
+        <translation>≤</translation>
+    </message>
+    <message id="filter.op.gt">
+        <source>filter.op.gt</source>
+        <translation>&gt;</translation>
+    </message>
+    <message id="filter.op.ge">
+        <source>filter.op.ge</source>
+        <translation>≥</translation>
+    </message>
+    <message id="filter.op.between">
+        <source>filter.op.between</source>
+        <translation>between</translation>
+    </message>
 </context>
 </TS>

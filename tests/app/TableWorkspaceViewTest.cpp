@@ -262,8 +262,11 @@ TEST(TableWorkspace, ContextMenuDependsOnTheClickedRow) {
     const QStringList copies = {
         Localization::text("context.copy_cell"), "-", Localization::text("context.copy_row_csv"),
         Localization::text("context.copy_row_markdown"), Localization::text("context.copy_row_json")};
-    // A data column adds sorting by it, the keyboard's way to sort; the row-number column does not.
-    const QStringList withSort = copies + QStringList{"-", Localization::format("context.sort_ascending", {"name"})};
+    // A data column adds filtering by the cell's value and sorting by it, the keyboard's way to
+    // sort; the row-number column does not.
+    const QStringList withSort = copies + QStringList{"-", Localization::text("context.filter_to_value"),
+                                                      Localization::text("context.exclude_value"), "-",
+                                                      Localization::format("context.sort_ascending", {"name"})};
     EXPECT_EQ(shown.menuTexts(shown.cellPoint(1, 2)), withSort);
     EXPECT_EQ(shown.menuTexts(shown.cellPoint(0, 0)), copies);
     EXPECT_EQ(shown.menuTexts(QPoint(shown.cellPoint(0, 1).x(), 300)), QStringList());

@@ -1,0 +1,188 @@
+// ColumnFilterMatcher: the cell test of one column filter.
+#include "engine/operations/ColumnFilterMatcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/NumberRule.h"
+#include "engine/core/TextOrder.h"
+#include "engine/core/Utf8.h"
+
+namespace {
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// `text` equals `needle` (ASCII, lower case when folding) with 'A'–'Z' folded when `fold`.
+bool sameFolded(std::string_view text, std::string_view needle, bool fold) {
+    if (text.size() != needle.size()) return false;
+    if (!fold) return text == needle;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (foldAscii(text[i]) != needle[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
+ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType type, bool caseSensitive,
+                                         std::string_view data)
+    : op_(filter.op), caseSensitive_(caseSensitive) {
+    const bool textOperator = op_ == FilterOperator::contains || op_ == FilterOperator::notContains ||
+                              op_ == FilterOperator::startsWith || op_ == FilterOperator::endsWith ||
+                              op_ == FilterOperator::matches || filterOperatorTakesNoValue(op_);
+    if (!textOperator && isNumeric(type)) kind_ = Kind::number;
+    if (!textOperator && type == ColumnType::date && op_ != FilterOperator::oneOf) kind_ = Kind::date;
+
+    const std::string value = Utf8::repaired(filter.value);
+    if (op_ == FilterOperator::matches) {
+        regex_ = std::make_unique<CellRegexMatcher>(value, caseSensitive, data);
+        return;
+    }
+    needle_ = std::string(folded(value));
+    asciiNeedle_ = TextOrder::isAscii(needle_);
+    if (kind_ == Kind::number) {
+        const std::optional<double> low = NumberRule::parse(filter.value);
+        const std::optional<double> high = NumberRule::parse(filter.upperValue);
+        valueIsNumber_ = low.has_value();
+        number_ = low.value_or(NAN);
+        upperNumber_ = high.value_or(NAN);
+    } else if (kind_ == Kind::date) {
+        const std::optional<DateSpan> low = DateKey::parse(filter.value);
+        const std::optional<DateSpan> high = DateKey::parse(filter.upperValue);
+        valueIsDate_ = low.has_value() && (op_ != FilterOperator::between || high.has_value());
+        date_ = low.value_or(DateSpan{});
+        upperDate_ = high.value_or(DateSpan{});
+    }
+    if (op_ == FilterOperator::oneOf) {
+        for (const std::string& member : filter.values) {
+            const std::optional<double> number = kind_ == Kind::number ? NumberRule::parse(member) : std::nullopt;
+            if (!number) {
+                textSet_.emplace(folded(Utf8::repaired(member)));
+            } else if (std::isnan(*number)) {
+                setHasNaN_ = true;
+            } else {
+                numbers_.push_back(*number == 0 ? 0.0 : *number);
+            }
+        }
+        std::sort(numbers_.begin(), numbers_.end());
+    }
+    if (asciiNeedle_ && !needle_.empty() && (op_ == FilterOperator::contains || op_ == FilterOperator::notContains)) {
+        asciiContains_.emplace(needle_, !caseSensitive);
+    }
+    const bool textDecides =
+        kind_ == Kind::text || (kind_ == Kind::number && !valueIsNumber_) || (kind_ == Kind::date && !valueIsDate_);
+    if (filterOperatorNeedsText(op_) && textDecides && asciiNeedle_ && !needle_.empty()) requiredAscii_ = needle_;
+}
+
+ColumnFilterMatcher::~ColumnFilterMatcher() = default;
+
+std::string_view ColumnFilterMatcher::folded(std::string_view text) {
+    if (TextOrder::isAscii(text)) {
+        if (caseSensitive_) return text;
+        asciiBuffer_.assign(text);
+        for (char& c : asciiBuffer_) c = foldAscii(c);
+        return asciiBuffer_;
+    }
+    const std::string_view lower = caseSensitive_ ? text : lowercaser_.lower(text);
+    return TextOrder::nfcForm(lower, nfcBuffer_);
+}
+
+bool ColumnFilterMatcher::textEquals(std::string_view cell) {
+    if (TextOrder::isAscii(cell)) return asciiNeedle_ && sameFolded(cell, needle_, !caseSensitive_);
+    return folded(cell) == needle_;
+}
+
+bool ColumnFilterMatcher::textContains(std::string_view cell) {
+    if (needle_.empty()) return true;
+    if (asciiContains_) return asciiContains_->occursInText(cell);
+    if (TextOrder::isAscii(cell)) return false;  // a needle with other characters
+    return folded(cell).find(needle_) != std::string_view::npos;
+}
+
+bool ColumnFilterMatcher::textStartsWith(std::string_view cell) {
+    if (asciiNeedle_)
+        return cell.size() >= needle_.size() && sameFolded(cell.substr(0, needle_.size()), needle_, !caseSensitive_);
+    return !TextOrder::isAscii(cell) && folded(cell).starts_with(needle_);
+}
+
+bool ColumnFilterMatcher::textEndsWith(std::string_view cell) {
+    if (asciiNeedle_) {
+        return cell.size() >= needle_.size() &&
+               sameFolded(cell.substr(cell.size() - needle_.size()), needle_, !caseSensitive_);
+    }
+    return !TextOrder::isAscii(cell) && folded(cell).ends_with(needle_);
+}
+
+bool ColumnFilterMatcher::numberEquals(std::string_view cell) const {
+    const std::optional<double> number = NumberRule::parse(cell);
+    if (!number) return false;
+    return *number == number_ || (std::isnan(*number) && std::isnan(number_));
+}
+
+bool ColumnFilterMatcher::numberInOrder(std::string_view cell) const {
+    const std::optional<double> parsed = NumberRule::parse(cell);
+    if (!parsed) return false;
+    const double number = *parsed;  // NaN fails every comparison below
+    switch (op_) {
+        case FilterOperator::less: return number < number_;
+        case FilterOperator::lessOrEqual: return number <= number_;
+        case FilterOperator::greater: return number > number_;
+        case FilterOperator::greaterOrEqual: return number >= number_;
+        case FilterOperator::between: return number >= number_ && number <= upperNumber_;
+        default: return false;
+    }
+}
+
+bool ColumnFilterMatcher::dateInOrder(std::string_view cell) const {
+    const std::optional<DateSpan> parsed = DateKey::parse(cell);
+    if (!parsed) return false;
+    const std::int64_t at = parsed->start;
+    switch (op_) {
+        case FilterOperator::equals:
+        case FilterOperator::notEquals: return at >= date_.start && at < date_.end;
+        case FilterOperator::less: return at < date_.start;
+        case FilterOperator::lessOrEqual: return at < date_.end;
+        case FilterOperator::greater: return at >= date_.end;
+        case FilterOperator::greaterOrEqual: return at >= date_.start;
+        case FilterOperator::between: return at >= date_.start && at < upperDate_.end;
+        default: return false;
+    }
+}
+
+bool ColumnFilterMatcher::inSet(std::string_view cell) {
+    if (kind_ == Kind::number) {
+        if (const std::optional<double> number = NumberRule::parse(cell)) {
+            if (std::isnan(*number)) return setHasNaN_;
+            return std::binary_search(numbers_.begin(), numbers_.end(), *number == 0 ? 0.0 : *number);
+        }
+    }
+    return textSet_.find(folded(cell)) != textSet_.end();
+}
+
+bool ColumnFilterMatcher::matches(std::string_view cell) {
+    switch (op_) {
+        case FilterOperator::isEmpty: return cell.empty();
+        case FilterOperator::isNotEmpty: return !cell.empty();
+        case FilterOperator::matches: return regex_->valid() && regex_->matches(cell);
+        case FilterOperator::contains: return textContains(cell);
+        case FilterOperator::notContains: return !textContains(cell);
+        case FilterOperator::startsWith: return textStartsWith(cell);
+        case FilterOperator::endsWith: return textEndsWith(cell);
+        case FilterOperator::oneOf: return inSet(cell);
+        case FilterOperator::equals:
+        case FilterOperator::notEquals: {
+            bool equal = false;
+            if (kind_ == Kind::number && valueIsNumber_) {
+                equal = numberEquals(cell);
+            } else if (kind_ == Kind::date && valueIsDate_) {
+                equal = dateInOrder(cell);
+            } else {
+                equal = textEquals(cell);
+            }
+            return op_ == FilterOperator::equals ? equal : !equal;
+        }
+        default: break;
+    }
+    // The ordered operators.
+    if (kind_ == Kind::number) return numberInOrder(cell);
+    if (kind_ == Kind::date) return valueIsDate_ && dateInOrder(cell);
+    return false;  // texts have no order to filter by
+}

@@ -1,0 +1,88 @@
+// ColumnFilterMatcher: one column filter made ready to test cells, by the column's type:
+//  - numbers (Int, Double columns): equals, one of and the ordered operators compare values by
+//    the number rule, so "1" equals "1.0"; a cell that is not a number (the empty cell included)
+//    passes no ordered comparison, and NaN equals only NaN;
+//  - dates: a value names a span as long as its last part (a day, a minute; DateKey) and a cell
+//    the instant it starts with: "equals 2024-03-01" holds every time of that day, "lt" is before
+//    the span, "le" before its end, "between" from the low span's start to the high one's end;
+//  - everything else, and the text operators on every type: text. Equality and "one of" compare
+//    the cells' full lower-case NFC forms (unless case-sensitive); contains, starts with and ends
+//    with fold like the search: an ASCII needle folds 'A'–'Z' only, any other needle compares
+//    full lower-case NFC forms. "matches" is a regular expression searched in the cell.
+// Cells are tested without allocation once the reused buffers have grown. One matcher serves one
+// thread.
+//
+//     ColumnFilterMatcher matcher(filter, ColumnType::string, /*caseSensitive=*/false, dataset.data.view());
+//     if (matcher.matches(cell)) ...
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/ColumnType.h"
+#include "engine/core/UnicodeLowercaser.h"
+#include "engine/operations/AsciiNeedleMatcher.h"
+#include "engine/operations/CellRegexMatcher.h"
+#include "engine/operations/ColumnFilter.h"
+#include "engine/operations/DateKey.h"
+
+class ColumnFilterMatcher {
+public:
+    // `data`: the dataset's bytes, which cells passed to matches() may point into (see
+    // CellRegexMatcher); it must outlive the matcher.
+    ColumnFilterMatcher(const ColumnFilter& filter, ColumnType type, bool caseSensitive, std::string_view data);
+    ~ColumnFilterMatcher();
+    ColumnFilterMatcher(const ColumnFilterMatcher&) = delete;
+    ColumnFilterMatcher& operator=(const ColumnFilterMatcher&) = delete;
+
+    // True when `cell` (valid UTF-8) passes the filter.
+    bool matches(std::string_view cell);
+
+    // The ASCII text every row that passes must hold in one of its cells (lower case unless
+    // case-sensitive), for a prefilter on the row's bytes; empty when there is none.
+    const std::string& requiredAsciiText() const { return requiredAscii_; }
+
+private:
+    enum class Kind { text, number, date };
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using TextSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+
+    bool textEquals(std::string_view cell);
+    bool textContains(std::string_view cell);
+    bool textStartsWith(std::string_view cell);
+    bool textEndsWith(std::string_view cell);
+    bool numberEquals(std::string_view cell) const;
+    bool numberInOrder(std::string_view cell) const;
+    bool dateInOrder(std::string_view cell) const;
+    bool inSet(std::string_view cell);
+    // `text` prepared for comparison: lower case (unless case-sensitive) and NFC. Lives until the next call.
+    std::string_view folded(std::string_view text);
+
+    FilterOperator op_;
+    Kind kind_ = Kind::text;
+    bool caseSensitive_;
+    std::string needle_;        // the value, folded
+    bool asciiNeedle_ = false;  // needle_ is all ASCII: the byte paths apply
+    std::optional<AsciiNeedleMatcher> asciiContains_;
+    std::unique_ptr<CellRegexMatcher> regex_;
+    double number_ = 0;  // the value (numbers)
+    double upperNumber_ = 0;
+    bool valueIsNumber_ = false;  // equals and one of on numbers compare numbers only then
+    DateSpan date_;               // the value (dates)
+    DateSpan upperDate_;
+    bool valueIsDate_ = false;
+    TextSet textSet_;              // one of: the values' folded texts
+    std::vector<double> numbers_;  // one of on numbers: the values that are numbers, sorted
+    bool setHasNaN_ = false;
+    std::string requiredAscii_;
+    UnicodeLowercaser lowercaser_;
+    std::string asciiBuffer_;
+    std::string nfcBuffer_;
+};

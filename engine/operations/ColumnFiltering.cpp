@@ -1,0 +1,138 @@
+// Column filtering runs over ranges of rows on every core (ParallelRanges), each range with its
+// own matchers and cell reader, and joins the ranges' hits in order. For each row, the filters
+// that need a piece of ASCII text in a cell first ask PlainSearchPrefilter whether the row's bytes
+// can hold it, which settles most rows of a selective filter without reading a cell. Then only
+// the filtered columns are read: delimited fields straight from the bytes, JSON rows decoded once
+// into reused cells. Nothing is allocated per row.
+#include "engine/operations/ColumnFiltering.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+#include "engine/formats/TabularEngine.h"
+#include "engine/formats/delimited/DelimitedFieldReader.h"
+#include "engine/formats/json/JsonLoading.h"
+#include "engine/operations/ColumnFilterMatcher.h"
+#include "engine/operations/ParallelRanges.h"
+#include "engine/operations/PlainSearchPrefilter.h"
+#include "engine/operations/RowFiltering.h"
+
+namespace {
+constexpr std::size_t kReserve = 2048;  // result room reserved per range up front
+
+// The text of single cells of one row after another, as TabularDataset::row gives them.
+class RowColumnReader {
+public:
+    explicit RowColumnReader(const TabularDataset& dataset) : dataset_(dataset) {
+        if (dataset.format == TabularFormat::csv || dataset.format == TabularFormat::tsv) {
+            fields_.emplace(dataset.data.view(), dataset.delimiter);
+        }
+    }
+
+    // Cell `column` of row `index` (0 ≤ index < rowCount); lives until the next call.
+    std::string_view cell(std::int64_t index, std::int64_t column) {
+        if (column < 0 || column >= dataset_.columnCount()) return {};
+        const std::uint64_t byteCount = dataset_.data.size();
+        const std::uint64_t start = dataset_.rowOffsets[static_cast<std::size_t>(index)];
+        const std::uint64_t end =
+            std::min<std::uint64_t>(start + dataset_.rowLengths[static_cast<std::size_t>(index)], byteCount);
+        if (fields_) return start >= end ? std::string_view() : fields_->field(start, end, column).text;
+        if (decodedRow_ != index) {
+            if (end < start) {
+                jsonCells_.assign(dataset_.headers.size(), std::string());
+            } else {
+                TabularEngine::parseJSONLRowInto(dataset_.data.view(), static_cast<std::int64_t>(start),
+                                                 static_cast<std::int64_t>(end), dataset_.headers, jsonCells_);
+            }
+            decodedRow_ = index;
+        }
+        const auto position = static_cast<std::size_t>(column);
+        return position < jsonCells_.size() ? std::string_view(jsonCells_[position]) : std::string_view();
+    }
+
+private:
+    const TabularDataset& dataset_;
+    std::optional<DelimitedFieldReader> fields_;  // CSV and TSV
+    RowCells jsonCells_;                          // the decoded JSON row, storage reused
+    std::int64_t decodedRow_ = -1;                // the row jsonCells_ holds
+};
+
+// One filter as one range applies it.
+struct FilterStep {
+    std::int64_t column;
+    std::unique_ptr<ColumnFilterMatcher> matcher;
+    const PlainSearchPrefilter* prefilter;  // rules rows out by their bytes; may be null
+};
+
+RowIndices joined(std::vector<RowIndices>& parts) {
+    if (parts.size() == 1) return std::move(parts.front());
+    std::size_t total = 0;
+    for (const RowIndices& part : parts) total += part.size();
+    RowIndices result;
+    result.reserve(total);
+    for (const RowIndices& part : parts) result.insert(result.end(), part.begin(), part.end());
+    return result;
+}
+
+ColumnType typeOf(const TabularDataset& dataset, std::int64_t column) {
+    const auto position = static_cast<std::size_t>(column);
+    return column >= 0 && position < dataset.columnTypes.size() ? dataset.columnTypes[position] : ColumnType::string;
+}
+}  // namespace
+
+RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<ColumnFilter>& filters,
+                               bool caseSensitive, std::optional<std::span<const std::int64_t>> within) {
+    if (filters.empty()) {
+        if (within) return RowIndices(within->begin(), within->end());
+        RowIndices all(static_cast<std::size_t>(dataset.rowCount()));
+        std::iota(all.begin(), all.end(), std::int64_t{0});
+        return all;
+    }
+    // Prefilters hold no per-row state, so every range shares them.
+    std::vector<std::unique_ptr<PlainSearchPrefilter>> prefilters;
+    for (const ColumnFilter& filter : filters) {
+        const ColumnFilterMatcher probe(filter, typeOf(dataset, filter.column), caseSensitive, {});
+        const std::string& text = probe.requiredAsciiText();
+        prefilters.push_back(text.empty() ? nullptr
+                                          : std::make_unique<PlainSearchPrefilter>(dataset, text, !caseSensitive));
+    }
+    // Filters with a prefilter first: they settle rows without reading a cell.
+    std::vector<std::size_t> order(filters.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return prefilters[i] != nullptr; });
+
+    const std::int64_t rowCount = dataset.rowCount();
+    const std::size_t count = within ? within->size() : static_cast<std::size_t>(rowCount);
+    std::vector<RowIndices> parts = ParallelRanges::map<RowIndices>(count, [&](std::size_t begin, std::size_t end) {
+        std::vector<FilterStep> steps;
+        for (std::size_t i : order) {
+            steps.push_back({filters[i].column,
+                             std::make_unique<ColumnFilterMatcher>(filters[i], typeOf(dataset, filters[i].column),
+                                                                   caseSensitive, dataset.data.view()),
+                             prefilters[i].get()});
+        }
+        RowColumnReader reader(dataset);
+        RowIndices hits;
+        hits.reserve(std::min(end - begin, kReserve));
+        for (std::size_t position = begin; position < end; ++position) {
+            const std::int64_t index = within ? (*within)[position] : static_cast<std::int64_t>(position);
+            if (index < 0 || index >= rowCount) continue;
+            const bool passes = std::all_of(steps.begin(), steps.end(), [&](FilterStep& step) {
+                if (step.prefilter && step.prefilter->check(index) == PlainSearchPrefilter::Verdict::noMatch)
+                    return false;
+                return step.matcher->matches(reader.cell(index, step.column));
+            });
+            if (passes) hits.push_back(index);
+        }
+        return hits;
+    });
+    return joined(parts);
+}
+
+RowIndices filterDisplayedRows(const TabularDataset& dataset, const RowFilterQuery& query) {
+    if (query.filters.empty()) return filterRowIndices(dataset, query.search, query.isRegex, query.caseSensitive);
+    RowIndices rows = filterRowsByColumns(dataset, query.filters, query.caseSensitive);
+    if (query.search.empty()) return rows;
+    return filterRowIndicesWithin(dataset, query.search, query.isRegex, query.caseSensitive, rows);
+}

@@ -1,0 +1,170 @@
+// sortedRowIndicesByKeys: least-significant key first. Each key turns every entry into one
+// 64-bit word whose unsigned order is the key's order with its direction applied, and the records
+// (word, position) are sorted by the stable parallel radix sort, last key first: after the pass
+// of the first key, entries are ordered by it, its ties by the second key, and so on, and entries
+// equal in every key stay in input order.
+//
+// The word of a key:
+//  - a number of a numeric column: its order-preserving bit pattern (numberKey), at most
+//    kLargestNumberKey in both directions; NaN just above it, after every number;
+//  - any other text: kTextBase plus the text's rank among the key's distinct texts (NFC forms,
+//    ranked once), so all texts follow the numbers in both directions.
+// Reading the column runs over ranges on every core, each with its own table of distinct texts;
+// the ranges' distinct texts are then ranked together.
+#include "engine/operations/MultiKeySorting.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
+
+#include "engine/core/HugePageAllocator.h"
+#include "engine/core/NumberRule.h"
+#include "engine/core/TextOrder.h"
+#include "engine/operations/ColumnTextScanner.h"
+#include "engine/operations/ParallelRanges.h"
+#include "engine/operations/RadixSort.h"
+#include "engine/operations/RowSorting.h"
+#include "engine/operations/TextArena.h"
+#include "engine/operations/TextIndexTable.h"
+
+namespace {
+constexpr std::uint64_t kLargestNumberKey = 0xFFF0000000000000ULL;  // +inf ascending, -inf descending
+constexpr std::uint64_t kNaNKey = kLargestNumberKey + 1;
+constexpr std::uint64_t kTextBase = 0xFFF1000000000000ULL;  // texts: kTextBase + rank (rank < 2^32)
+
+#pragma pack(push, 1)
+struct KeyRecord {
+    std::uint64_t key;       // the current key's word
+    std::uint32_t position;  // position of the entry in the input list
+};
+#pragma pack(pop)
+static_assert(sizeof(KeyRecord) == 12);
+
+std::uint64_t numberKey(double value, bool ascending) {
+    if (std::isnan(value)) return kNaNKey;
+    if (value == 0) value = 0;  // -0 and +0 are equal numbers
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t key = (bits >> 63) ? ~bits : (bits | (std::uint64_t{1} << 63));
+    return ascending ? key : ~key;
+}
+
+// The distinct texts (NFC forms) one range of entries read, numbered in the order met.
+class DistinctTexts {
+public:
+    explicit DistinctTexts(std::size_t expected) : table_(std::min<std::size_t>(expected, 4096)) {}
+
+    std::uint32_t add(std::string_view text) {
+        const std::string_view nfc = TextOrder::nfcForm(text, buffer_);
+        const auto next = static_cast<std::uint32_t>(keys_.size());
+        const std::uint32_t found = table_.findOrInsert(nfc, next, [&](std::uint32_t i) { return keys_[i]; });
+        if (found != TextIndexTable::kAbsent) return found;
+        keys_.push_back(arena_.store(nfc));
+        return next;
+    }
+
+    const std::vector<std::string_view>& keys() const { return keys_; }
+
+private:
+    TextIndexTable table_;
+    std::vector<std::string_view> keys_;
+    TextArena arena_;
+    std::string buffer_;
+};
+
+struct RangeTexts {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::unique_ptr<DistinctTexts> texts;
+};
+
+// Fills words[position] with the key's word for every entry of `from`.
+void readKeyWords(const TabularDataset& dataset, std::span<const std::int64_t> from, const SortKey& key,
+                  HugeVector<std::uint64_t>& words) {
+    const auto column = static_cast<std::size_t>(key.column);
+    const bool numeric = column < dataset.columnTypes.size() && isNumeric(dataset.columnTypes[column]);
+    // Texts first get kTextBase + their range's distinct number, then their rank over all ranges.
+    std::vector<RangeTexts> ranges =
+        ParallelRanges::map<RangeTexts>(from.size(), [&](std::size_t begin, std::size_t end) {
+            RangeTexts range{begin, end, std::make_unique<DistinctTexts>(numeric ? 64 : end - begin)};
+            std::size_t position = begin;
+            forEachColumnText(dataset, key.column, from.subspan(begin, end - begin), [&](std::string_view text, bool) {
+                if (numeric) {
+                    if (const std::optional<double> number = NumberRule::parse(text)) {
+                        words[position++] = numberKey(*number, key.ascending);
+                        return;
+                    }
+                }
+                words[position++] = kTextBase + range.texts->add(text);
+            });
+            return range;
+        });
+
+    struct Distinct {
+        std::string_view text;
+        std::uint32_t range;
+        std::uint32_t local;
+    };
+    std::vector<Distinct> all;
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        const auto& keys = ranges[r].texts->keys();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            all.push_back({keys[i], static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i)});
+    }
+    if (all.empty()) return;
+    tbb::parallel_sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.text < y.text; });
+    std::vector<std::vector<std::uint32_t>> rank(ranges.size());
+    for (std::size_t r = 0; r < ranges.size(); ++r) rank[r].resize(ranges[r].texts->keys().size());
+    std::uint32_t current = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0 && all[i].text != all[i - 1].text) ++current;
+        rank[all[i].range][all[i].local] = current;
+    }
+    const std::uint32_t top = current;
+    ParallelRanges::forEachIndex(ranges.size(), [&](std::size_t r) {
+        for (std::size_t i = ranges[r].begin; i < ranges[r].end; ++i) {
+            if (words[i] < kTextBase) continue;
+            const std::uint32_t ascendingRank = rank[r][static_cast<std::size_t>(words[i] - kTextBase)];
+            words[i] = kTextBase + (key.ascending ? ascendingRank : top - ascendingRank);
+        }
+    });
+}
+
+template <typename Body>
+void parallelOver(std::size_t count, Body&& body) {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, ParallelRanges::kDefaultGrain),
+                      [&](const tbb::blocked_range<std::size_t>& block) {
+                          for (std::size_t i = block.begin(); i < block.end(); ++i) body(i);
+                      });
+}
+}  // namespace
+
+RowIndices sortedRowIndicesByKeys(const TabularDataset& dataset, std::span<const std::int64_t> from,
+                                  std::span<const SortKey> keys) {
+    std::vector<SortKey> valid;
+    for (const SortKey& key : keys) {
+        if (key.column >= 0 && key.column < dataset.columnCount()) valid.push_back(key);
+    }
+    // Positions are 32-bit: a longer list (over 32 GiB of indices) cannot be held anyway.
+    if (valid.empty() || from.size() > UINT32_MAX) return RowIndices(from.begin(), from.end());
+    if (valid.size() == 1) return sortedRowIndices(dataset, from, valid.front().column, valid.front().ascending);
+
+    const std::size_t count = from.size();
+    HugeVector<KeyRecord> records(count);
+    HugeVector<KeyRecord> scratch(count);
+    HugeVector<std::uint64_t> words(count);
+    parallelOver(count, [&](std::size_t i) { records[i].position = static_cast<std::uint32_t>(i); });
+    for (auto key = valid.rbegin(); key != valid.rend(); ++key) {
+        readKeyWords(dataset, from, *key, words);
+        parallelOver(count, [&](std::size_t i) { records[i].key = words[records[i].position]; });
+        parallelRadixSortByKey(std::span<KeyRecord>(records), std::span<KeyRecord>(scratch));
+    }
+    RowIndices result(count);
+    parallelOver(count, [&](std::size_t i) { result[i] = from[records[i].position]; });
+    return result;
+}

@@ -1,0 +1,201 @@
+// Column filters in the window: a chip made from the header menu's "Filter…" popover, from a
+// cell's "Filter to This Value" / "Exclude This Value", edited from the chip, removed with its ×
+// and with "Clear Filters"; the rows, the status bar and the search follow.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "ContentViewTestSupport.h"
+#include "app/inspector/ColumnInspectorView.h"
+#include "app/inspector/HistogramChart.h"
+#include "app/inspector/TopValuesList.h"
+#include "app/table/FilterBar.h"
+#include "app/table/FilterPopover.h"
+#include "app/table/TableWorkspaceView.h"
+#include "app/window/ContentView.h"
+#include "support/TempDir.h"
+#include "ui/Localization.h"
+
+namespace {
+constexpr const char* kCities =
+    "city,population,code\n"
+    "Berlin,3645000,001\n"
+    "Oslo,709000,002\n"
+    "Bern,134000,003\n"
+    "Lisbon,545000,004\n";
+
+RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRows.materialized(); }
+
+class FilterBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(1100, 700);
+        view.show();
+        view.loadFile(QUrl::fromLocalFile(QString::fromStdString(dir.write("cities.csv", kCities))));
+        ASSERT_TRUE(waitForIdle(view));
+        table = view.findChild<TableWorkspaceView*>();
+        bar = view.findChild<FilterBar*>();
+        ASSERT_TRUE(table && bar);
+    }
+    void TearDown() override { EXPECT_TRUE(waitForIdle(view)); }
+
+    // The header's context menu on table column `column`, and its item named `action`.
+    void chooseFromHeaderMenu(int column, const char* action) {
+        QHeaderView* header = table->tableView()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        bool chosen = false;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            if (QAction* item = menu->findChild<QAction*>(QString::fromLatin1(action))) {
+                chosen = true;
+                item->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &event);
+        ASSERT_TRUE(chosen);
+    }
+
+    // The cell menu's item `action` for table row `row`, column `column`.
+    void chooseFromCellMenu(int row, int column, const char* action) {
+        QTableView* tableView = table->tableView();
+        const QPoint at(tableView->columnViewportPosition(column) + 5, tableView->rowViewportPosition(row) + 5);
+        QMenu menu;
+        table->populateContextMenu(&menu, at);
+        QAction* item = menu.findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_TRUE(item);
+        item->trigger();
+    }
+
+    QList<QWidget*> chips() const { return bar->findChildren<QWidget*>(QStringLiteral("filterChip")); }
+
+    TempDir dir;
+    ContentView view;
+    TableWorkspaceView* table = nullptr;
+    FilterBar* bar = nullptr;
+};
+}  // namespace
+
+TEST_F(FilterBarTest, HeaderMenuPopoverAddsAChipThatFiltersTheRows) {
+    EXPECT_FALSE(bar->isVisible());
+    chooseFromHeaderMenu(2, "filterColumnAction");  // table column 2 is "population" (0 is the row number)
+    auto* popover = view.findChild<FilterPopover*>();
+    ASSERT_TRUE(popover);
+    auto* op = popover->findChild<QComboBox*>(QStringLiteral("filterOperator"));
+    op->setCurrentIndex(op->findText(Localization::text("filter.op.between")));
+    auto* apply = popover->findChild<QPushButton*>(QStringLiteral("filterApply"));
+    EXPECT_FALSE(apply->isEnabled());  // no bounds yet
+    QTest::keyClicks(popover->findChild<QLineEdit*>(QStringLiteral("filterValue")), "500000");
+    QTest::keyClicks(popover->findChild<QLineEdit*>(QStringLiteral("filterUpperValue")), "1e6");
+    ASSERT_TRUE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+
+    EXPECT_EQ(rowsOf(view), (RowIndices{1, 3}));
+    ASSERT_EQ(chips().size(), 1);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(
+        chips().front()->findChild<QToolButton*>(QStringLiteral("filterChipEdit"))->text(),
+        QStringLiteral("population · ") + Localization::text("filter.op.between") + QStringLiteral(" · 500000 – 1e6"));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("rowCountLabel"))->text(),
+              Localization::countFormat("status.filtered_rows", 4, {QStringLiteral("2"), QStringLiteral("4")}));
+
+    // A text column offers no ordered operators.
+    chooseFromHeaderMenu(1, "filterColumnAction");
+    auto* textPopover = view.findChildren<FilterPopover*>().last();
+    EXPECT_EQ(textPopover->findChild<QComboBox*>(QStringLiteral("filterOperator"))
+                  ->findText(Localization::text("filter.op.lt")),
+              -1);
+    textPopover->reject();
+}
+
+TEST_F(FilterBarTest, CellMenuChipsCombineWithTheSearchAndAreEditedAndRemoved) {
+    chooseFromCellMenu(1, 1, "excludeValueAction");  // city is not "Oslo"
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 2, 3}));
+    view.setSearchQuery(QStringLiteral("ber"));
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 2}));
+    chooseFromCellMenu(1, 3, "filterToValueAction");  // the displayed row 1 is Bern, code 003
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{2}));
+    ASSERT_EQ(chips().size(), 2);
+
+    // Editing the second chip through its popover: code starts with "00".
+    QTest::mouseClick(chips()[1]->findChild<QToolButton*>(QStringLiteral("filterChipEdit")), Qt::LeftButton);
+    auto* popover = view.findChild<FilterPopover*>();
+    ASSERT_TRUE(popover);
+    auto* op = popover->findChild<QComboBox*>(QStringLiteral("filterOperator"));
+    op->setCurrentIndex(op->findText(Localization::text("filter.op.starts_with")));
+    auto* value = popover->findChild<QLineEdit*>(QStringLiteral("filterValue"));
+    EXPECT_EQ(value->text(), QStringLiteral("003"));
+    value->setText(QStringLiteral("00"));
+    QTest::mouseClick(popover->findChild<QPushButton*>(QStringLiteral("filterApply")), Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 2}));
+    EXPECT_EQ(view.state().query.columnFilters.size(), 2u);
+
+    // × removes one chip; "Clear Filters" the rest; the search stays.
+    QTest::mouseClick(chips()[0]->findChild<QToolButton*>(QStringLiteral("filterChipRemove")), Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(view.state().query.columnFilters.size(), 1u);
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 2}));
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("clearFiltersButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_TRUE(view.state().query.columnFilters.empty());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 2}));
+}
+
+TEST_F(FilterBarTest, ANewFileStartsWithoutFilters) {
+    chooseFromCellMenu(0, 1, "filterToValueAction");
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{0}));
+    view.loadFile(QUrl::fromLocalFile(QString::fromStdString(dir.write("other.csv", kCities))));
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_TRUE(view.state().query.columnFilters.empty());
+    EXPECT_EQ(view.state().displayedRows.size(), 4);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(FilterBarTest, InspectorTopValueAndHistogramClicksFilter) {
+    view.selectColumn(0);  // city: four distinct values
+    ASSERT_TRUE(waitForIdle(view));
+    auto* inspector = view.findChild<ColumnInspectorView*>();
+    TopValuesList* top = inspector->topValuesList();
+    ASSERT_TRUE(top->isVisible());
+    // Alt-click excludes, a plain click filters to the value.
+    QTest::mouseClick(top, Qt::LeftButton, Qt::AltModifier, top->rowRect(0).center().toPoint());
+    ASSERT_TRUE(waitForIdle(view));
+    ASSERT_EQ(view.state().query.columnFilters.size(), 1u);
+    EXPECT_EQ(view.state().query.columnFilters[0].op, FilterOperator::notEquals);
+    EXPECT_EQ(view.state().displayedRows.size(), 3);
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("clearFiltersButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+
+    view.selectColumn(1);  // population: numbers, with a histogram
+    ASSERT_TRUE(waitForIdle(view));
+    HistogramChart* histogram = inspector->histogramChart();
+    ASSERT_TRUE(histogram->isVisible());
+    QTest::mouseClick(histogram, Qt::LeftButton, {}, histogram->barArea().bottomLeft().toPoint() + QPoint(2, -2));
+    ASSERT_TRUE(waitForIdle(view));
+    ASSERT_FALSE(view.state().query.columnFilters.empty());
+    // The first bin starts at the smallest population, 134000 (Bern).
+    const RowIndices rows = rowsOf(view);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), 2), rows.end());
+    EXPECT_LT(rows.size(), 4u);
+}
