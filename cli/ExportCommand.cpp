@@ -26,7 +26,7 @@ int runExportCommand(const CommandArguments& arguments) {
     valueOptions.insert({"--output", "--format", "--chunk-size", "--base-name"});
     std::set<std::string> flagOptions = kSelectionFlagOptions;
     flagOptions.insert("--no-formula-protection");
-    CommandLine commandLine(arguments, valueOptions, flagOptions);
+    CommandLine commandLine(arguments, withReadingValueOptions(valueOptions), withReadingFlagOptions(flagOptions));
     commandLine.requirePositionalCount(1);
     const std::optional<std::string> output = commandLine.value("--output");
     if (!output) throw UsageError("missing --output");
@@ -36,7 +36,7 @@ int runExportCommand(const CommandArguments& arguments) {
     if (!chunkSize && commandLine.value("--base-name")) throw UsageError("--base-name needs --chunk-size");
 
     const std::string& file = commandLine.positional()[0];
-    DatasetPtr dataset = loadDatasetArgument(file);
+    DatasetPtr dataset = loadDatasetArgument(file, commandLine);
     const RowSelection rows = displayedRowSelection(*dataset, commandLine);
     std::vector<std::string> files;
     reportingMemoryShortage("export the rows", [&] {
