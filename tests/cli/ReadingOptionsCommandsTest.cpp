@@ -38,8 +38,10 @@ TEST(ReadingOptionsCommands, StandardInputThroughAPipePlainAndCompressed) {
 
 TEST(ReadingOptionsCommands, InfoReportsEncodingCompressionAndIrregularRows) {
     TempDir dir;
-    // "Zürich" and "Málaga" in Windows-1252, one short row and one long one.
-    const std::string path = dir.write("latin.csv", "id,city,n\n1,Z\xFCrich,2\n2,M\xE1laga\n3,x,4,5\n4,y,6\n");
+    // "Zürich", "Málaga" and more in Windows-1252, one short row and one long one.
+    std::string latin = "id,city,n\n1,Z\xFCrich,2\n2,M\xE1laga\n3,x,4,5\n";
+    for (int row = 4; row < 12; ++row) latin += std::to_string(row) + ",S\xE3o Paulo \xE9t\xE9,6\n";
+    const std::string path = dir.write("latin.csv", latin);
     const CliResult info = runCli({"info", path});
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("\"encoding\":\"windows-1252\""), std::string::npos) << info.out;

@@ -1,7 +1,8 @@
 // EncodingDetection: the sample is at most 64 KiB of whole lines, drawn from 64 places spread
 // evenly over the buffer, each the line around the first non-ASCII byte at or after that place.
 // Lines of plain ASCII say nothing about the encoding and would only dilute the detector's
-// statistics, so they are left out.
+// statistics, so they are left out. Text that reads mostly as UTF-8, or holds only a few odd
+// bytes, is taken for damaged UTF-8 without asking the detector.
 #include "engine/formats/encoding/EncodingDetection.h"
 
 #include <unicode/ucnv.h>
@@ -17,6 +18,40 @@ constexpr std::size_t kSampleBytes = 64u << 10;
 constexpr std::size_t kLongestLine = 4096;
 constexpr std::size_t kSearchReach = 1u << 20;  // how far from a place a non-ASCII byte is looked for
 constexpr int kLeastConfidence = 20;            // of ICU's 0-100
+constexpr std::size_t kLeastEvidence = 8;       // non-ASCII bytes a guess needs
+
+// How the non-ASCII bytes of `sample` read as UTF-8: whole sequences, and bytes that fit none.
+struct Utf8Evidence {
+    std::size_t sequences = 0;
+    std::size_t strayBytes = 0;
+};
+
+Utf8Evidence utf8Evidence(std::string_view sample) {
+    Utf8Evidence evidence;
+    for (std::size_t at = 0; at < sample.size();) {
+        const auto lead = static_cast<unsigned char>(sample[at]);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t length = 0;
+        if (lead >= 0xC2 && lead < 0xE0) length = 2;
+        if (lead >= 0xE0 && lead < 0xF0) length = 3;
+        if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+        bool whole = length > 0 && at + length <= sample.size();
+        for (std::size_t next = 1; whole && next < length; ++next) {
+            whole = (static_cast<unsigned char>(sample[at + next]) & 0xC0) == 0x80;
+        }
+        if (whole) {
+            ++evidence.sequences;
+            at += length;
+        } else {
+            ++evidence.strayBytes;
+            ++at;
+        }
+    }
+    return evidence;
+}
 
 std::size_t firstNonAscii(std::string_view bytes, std::size_t from, std::size_t end) {
     for (std::size_t at = from; at < end; ++at) {
@@ -58,7 +93,10 @@ std::optional<std::string> fromByteOrderMark(std::string_view bytes) {
 
 std::optional<std::string> detect(std::string_view bytes) {
     const std::string sample = nonAsciiLines(bytes);
-    if (sample.empty()) return std::nullopt;
+    // UTF-8 with a few damaged bytes is still UTF-8, and a handful of odd bytes is no evidence of
+    // an encoding: both keep UTF-8, with replacement characters where the bytes are invalid.
+    const Utf8Evidence evidence = utf8Evidence(sample);
+    if (evidence.sequences >= evidence.strayBytes || evidence.strayBytes < kLeastEvidence) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&status), &ucsdet_close);
     if (U_FAILURE(status)) return std::nullopt;

@@ -13,7 +13,8 @@ namespace EncodingDetection {
 std::optional<std::string> fromByteOrderMark(std::string_view bytes);
 
 // The encoding ICU's detector names with enough confidence for `bytes` (which are not valid
-// UTF-8); nothing when it is not confident or names UTF-8.
+// UTF-8); nothing when the bytes read mostly as UTF-8, hold fewer than 8 bytes that do not, or
+// the detector is not confident or names UTF-8.
 std::optional<std::string> detect(std::string_view bytes);
 
 // The converter name ICU knows `name` by; nothing when ICU has no such converter.
