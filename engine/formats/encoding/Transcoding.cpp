@@ -1,6 +1,7 @@
 // Transcoding. Single-byte encodings go through a 256-entry table of UTF-8 sequences built once
-// from ICU's converter: two passes over each piece (count, then write) at memory speed. The
-// others go through ICU's converter per piece, each piece with a converter of its own.
+// from ICU's converter, UTF-16 through a decoder of its own: two passes over each piece (count,
+// then write) at memory speed. The others go through ICU's converter per piece, each piece with a
+// converter of its own.
 #include "engine/formats/encoding/Transcoding.h"
 
 #include <unicode/ucnv.h>
@@ -123,6 +124,80 @@ ByteBuffer fromSingleByte(std::string_view bytes, UConverter* converter) {
     return output;
 }
 
+// ---- UTF-16 ----
+
+// Calls emit(codePoint) for each character of the UTF-16 units in `bytes` (an odd last byte and
+// unpaired surrogates become U+FFFD).
+template <bool BigEndian, class Emit>
+inline void forEachUtf16CodePoint(std::string_view bytes, Emit&& emit) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t units = bytes.size() / 2;
+    const auto unitAt = [&](std::size_t unit) -> std::uint32_t {
+        const unsigned char* at = data + unit * 2;
+        return BigEndian ? (std::uint32_t{at[0]} << 8 | at[1]) : (std::uint32_t{at[1]} << 8 | at[0]);
+    };
+    for (std::size_t unit = 0; unit < units; ++unit) {
+        const std::uint32_t first = unitAt(unit);
+        if (first < 0xD800 || first > 0xDFFF) {
+            emit(first);
+        } else if (first <= 0xDBFF && unit + 1 < units && unitAt(unit + 1) >= 0xDC00 && unitAt(unit + 1) <= 0xDFFF) {
+            emit(0x10000 + ((first - 0xD800) << 10) + (unitAt(unit + 1) - 0xDC00));
+            ++unit;
+        } else {
+            emit(0xFFFD);
+        }
+    }
+    if (bytes.size() % 2) emit(0xFFFD);
+}
+
+inline std::size_t utf8Length(std::uint32_t codePoint) {
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+inline char* appendUtf8(char* out, std::uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        *out++ = static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+// UTF-16 without ICU's pivot: a count pass and a write pass per piece, straight into the buffer.
+template <bool BigEndian>
+ByteBuffer fromUtf16(std::string_view bytes, const std::vector<std::size_t>& starts) {
+    const std::size_t pieces = starts.size() - 1;
+    const auto piece = [&](std::size_t index) {
+        return bytes.substr(starts[index], starts[index + 1] - starts[index]);
+    };
+    std::vector<std::size_t> outputAt(pieces + 1, 0);
+    forEachPiece(pieces, [&](std::size_t index) {
+        std::size_t length = 0;
+        forEachUtf16CodePoint<BigEndian>(piece(index),
+                                         [&](std::uint32_t codePoint) { length += utf8Length(codePoint); });
+        outputAt[index + 1] = length;
+    });
+    for (std::size_t index = 0; index < pieces; ++index) outputAt[index + 1] += outputAt[index];
+    ByteBuffer output = ByteBuffer::allocate(outputAt[pieces]);
+    char* base = output.mutableData();
+    forEachPiece(pieces, [&](std::size_t index) {
+        char* out = base + outputAt[index];
+        forEachUtf16CodePoint<BigEndian>(piece(index),
+                                         [&](std::uint32_t codePoint) { out = appendUtf8(out, codePoint); });
+    });
+    return output;
+}
+
 // ---- every other encoding ----
 
 // Where the pieces of `bytes` start, for an encoding with `minUnit` bytes per code unit.
@@ -163,39 +238,49 @@ std::vector<std::size_t> pieceStarts(std::string_view bytes, UConverter* convert
     return starts;
 }
 
-std::string convertPiece(std::string_view piece, const std::string& encoding) {
+// One piece in UTF-8. The buffer is sized for the worst case (3 bytes for every input byte) but
+// left uninitialised: only the pages the converter writes are ever touched.
+struct ConvertedPiece {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+ConvertedPiece convertPiece(std::string_view piece, const std::string& encoding) {
     ConverterPtr source = openConverter(encoding);
     ConverterPtr target = openConverter("UTF-8");
-    std::string out(piece.size() * 3 + 16, '\0');
-    char* outAt = out.data();
+    const std::size_t capacity = piece.size() * 3 + 16;
+    ConvertedPiece out{std::unique_ptr<char[]>(new char[capacity]), 0};
+    char* outAt = out.bytes.get();
     const char* in = piece.data();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_convertEx(target.get(), source.get(), &outAt, out.data() + out.size(), &in, piece.data() + piece.size(),
+    ucnv_convertEx(target.get(), source.get(), &outAt, out.bytes.get() + capacity, &in, piece.data() + piece.size(),
                    nullptr, nullptr, nullptr, nullptr, true, true, &status);
     if (U_FAILURE(status)) {
         throw TabularEngineError::invalidFormat(std::string("The text could not be read as ") + encoding + ": " +
                                                 u_errorName(status) + ".");
     }
-    out.resize(static_cast<std::size_t>(outAt - out.data()));
+    out.size = static_cast<std::size_t>(outAt - out.bytes.get());
     return out;
 }
 
 ByteBuffer fromAnyEncoding(std::string_view bytes, UConverter* converter, const std::string& encoding) {
     const std::vector<std::size_t> starts = pieceStarts(bytes, converter, encoding);
     const std::size_t pieces = starts.size() - 1;
-    std::vector<std::string> converted(pieces);
+    std::vector<ConvertedPiece> converted(pieces);
     forEachPiece(pieces, [&](std::size_t piece) {
         converted[piece] = convertPiece(bytes.substr(starts[piece], starts[piece + 1] - starts[piece]), encoding);
     });
     std::size_t total = 0;
-    for (const std::string& part : converted) total += part.size();
+    for (const ConvertedPiece& part : converted) total += part.size;
     ByteBuffer output = ByteBuffer::allocate(total);
-    char* out = output.mutableData();
-    for (std::string& part : converted) {
-        if (!part.empty()) std::memcpy(out, part.data(), part.size());
-        out += part.size();
-        std::string().swap(part);
-    }
+    std::vector<std::size_t> outputAt(pieces + 1, 0);
+    for (std::size_t piece = 0; piece < pieces; ++piece) outputAt[piece + 1] = outputAt[piece] + converted[piece].size;
+    char* base = output.mutableData();
+    forEachPiece(pieces, [&](std::size_t piece) {
+        if (converted[piece].size > 0)
+            std::memcpy(base + outputAt[piece], converted[piece].bytes.get(), converted[piece].size);
+        converted[piece].bytes.reset();
+    });
     return output;
 }
 
@@ -217,6 +302,9 @@ ByteBuffer toUtf8(std::string_view bytes, const std::string& encoding) {
     const std::string name = withByteOrder(ucnv_getName(converter.get(), &status), bytes);
     if (name != ucnv_getName(converter.get(), &status)) converter = openConverter(name);
     if (ucnv_getMaxCharSize(converter.get()) == 1) return fromSingleByte(bytes, converter.get());
+    const UConverterType type = ucnv_getType(converter.get());
+    if (type == UCNV_UTF16_LittleEndian) return fromUtf16<false>(bytes, pieceStarts(bytes, converter.get(), name));
+    if (type == UCNV_UTF16_BigEndian) return fromUtf16<true>(bytes, pieceStarts(bytes, converter.get(), name));
     return fromAnyEncoding(bytes, converter.get(), name);
 }
 

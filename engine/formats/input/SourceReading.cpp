@@ -1,5 +1,5 @@
-// SourceReading: a regular file is opened once to look at its first bytes; only a compressed one
-// is read here. Anything that is not a regular file is left to the file reader, which refuses it
+// SourceReading: a regular file is opened once to look at its first bytes; only a compressed one,
+// or one in UTF-16 or UTF-32, is read here. Anything that is not a regular file is left to the file reader, which refuses it
 // with the right words.
 #include "engine/formats/input/SourceReading.h"
 
@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/MemoryBudget.h"
 #include "engine/core/TabularEngineError.h"
+#include "engine/formats/encoding/EncodingDetection.h"
 #include "engine/formats/input/ByteSource.h"
 #include "engine/formats/input/Decompression.h"
 #include "engine/formats/input/GrowingBuffer.h"
@@ -67,9 +69,25 @@ std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const st
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) throw SystemError(errno);
-    const std::optional<Compression> compression = Decompression::recognise(source.peek(Decompression::kMagicLength));
-    if (!compression) return std::nullopt;
-    return decompressed(source, *compression, path, member);
+    const std::string_view first = source.peek(Decompression::kMagicLength);
+    if (const std::optional<Compression> compression = Decompression::recognise(first)) {
+        return decompressed(source, *compression, path, member);
+    }
+    // UTF-16 and UTF-32 text is transcoded before its rows are found: indexing it as it is read
+    // would be wasted work.
+    if (!EncodingDetection::fromByteOrderMark(first)) return std::nullopt;
+    if (static_cast<std::uint64_t>(status.st_size) > MemoryBudget::allocatableBytes()) {
+        throw ResourceError::fileTooLarge(static_cast<std::uint64_t>(status.st_size));
+    }
+    ByteBuffer bytes = ByteBuffer::allocate(static_cast<std::size_t>(status.st_size));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const std::size_t got = source.read(bytes.mutableData() + filled, bytes.size() - filled);
+        if (got == 0) break;
+        filled += got;
+    }
+    if (filled < bytes.size()) throw ResourceError::changedWhileReading();
+    return SourceBytes{std::move(bytes), std::nullopt, path};
 }
 
 }  // namespace SourceReading
