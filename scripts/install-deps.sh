@@ -13,7 +13,7 @@ packages=(
   libisal-dev libzstd-dev libbz2-dev liblzma-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip zstd bzip2 xz-utils zip isal
-  xvfb xauth time python3 bc locales
+  xvfb xauth time python3 bc locales clang-format
   breeze-icon-theme libqt6svg6
 )
 if [[ "${1:-}" == "--fuzz" ]]; then

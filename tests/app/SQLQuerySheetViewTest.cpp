@@ -40,13 +40,6 @@ DatasetPtr headerless() {
                                                   RowLengths{}, 0.0, TabularEngine::rowDecoderFor(TabularFormat::csv));
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // One open sheet over a dataset, and what the user sees and touches on it.
 class OpenSheet {
 public:
