@@ -8,6 +8,10 @@
 
 #include "engine/core/DelimitedDialect.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr std::size_t kMinRowsPerThread = 65536;
 
@@ -22,6 +26,42 @@ std::size_t countByte(const char* begin, std::size_t length, char wanted) {
     return count;
 }
 
+// The delimiters of a row, and whether it holds a quote, 16 bytes at a time.
+struct RowBytes {
+    std::size_t delimiters = 0;
+    bool quoted = false;
+};
+
+inline RowBytes classifyRow(const char* begin, std::size_t length, char delimiter) {
+    RowBytes row;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Matches are summed as bytes (a compare gives -1 per match) and folded into 64-bit sums
+    // before a byte can overflow: no population count, which without -mpopcnt is a library call.
+    const __m128i wanted = _mm_set1_epi8(delimiter);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i zero = _mm_setzero_si128();
+    __m128i quotes = zero;
+    while (at + 16 <= length) {
+        __m128i counts = zero;
+        for (int step = 0; step < 255 && at + 16 <= length; ++step, at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, wanted));
+            quotes = _mm_or_si128(quotes, _mm_cmpeq_epi8(bytes, quote));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        row.delimiters += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+    row.quoted = _mm_movemask_epi8(quotes) != 0;
+#endif
+    for (; at < length; ++at) {
+        row.delimiters += begin[at] == delimiter;
+        row.quoted = row.quoted || begin[at] == '"';
+    }
+    return row;
+}
+
 void scanRows(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths, char delimiter,
               std::size_t headerFields, std::size_t first, std::size_t last, PartResult& result) {
     const char* base = data.data();
@@ -31,8 +71,9 @@ void scanRows(std::string_view data, const RowOffsets& offsets, const RowLengths
         const char* bytes = base + start;
         std::size_t fields;
         bool longQuote = false;
-        if (!std::memchr(bytes, '"', length)) {
-            fields = 1 + countByte(bytes, length, delimiter);
+        const RowBytes shape = classifyRow(bytes, length, delimiter);
+        if (!shape.quoted) {
+            fields = 1 + shape.delimiters;
         } else {
             fields = 0;
             DelimitedDialect::forEachField(base, start, start + length, delimiter, DelimitedDialect::MemchrSearch{},
