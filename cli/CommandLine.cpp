@@ -101,7 +101,54 @@ RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandL
     return RowSelection(selectDisplayedRows(dataset, commandLine));
 }
 
-DatasetPtr loadDatasetArgument(const std::string& path) { return TabularEngine::loadFile(path); }
+std::set<std::string> withReadingValueOptions(std::set<std::string> valueOptions) {
+    valueOptions.insert({"--encoding", "--delimiter", "--quotes", "--skip", "--comment", "--member", "--json-key"});
+    return valueOptions;
+}
+
+std::set<std::string> withReadingFlagOptions(std::set<std::string> flagOptions) {
+    flagOptions.insert("--no-header");
+    return flagOptions;
+}
+
+LoadOptions readingOptions(const CommandLine& commandLine) {
+    LoadOptions options;
+    options.encoding = commandLine.value("--encoding").value_or("");
+    if (std::optional<std::string> delimiter = commandLine.value("--delimiter")) {
+        if (*delimiter == "tab" || *delimiter == "\\t") {
+            options.delimiter = '\t';
+        } else if (delimiter->size() == 1 && (*delimiter)[0] != '"' && (*delimiter)[0] != '\n' &&
+                   (*delimiter)[0] != '\r') {
+            options.delimiter = (*delimiter)[0];
+        } else {
+            throw UsageError("--delimiter takes one character or 'tab', not '" + *delimiter + "'");
+        }
+    }
+    if (std::optional<std::string> quotes = commandLine.value("--quotes")) {
+        if (*quotes == "auto") {
+            options.quotes = QuoteMode::automatic;
+        } else if (*quotes == "standard") {
+            options.quotes = QuoteMode::standard;
+        } else if (*quotes == "none") {
+            options.quotes = QuoteMode::none;
+        } else {
+            throw UsageError("--quotes takes auto, standard or none, not '" + *quotes + "'");
+        }
+    }
+    options.noHeader = commandLine.hasFlag("--no-header");
+    if (std::optional<std::int64_t> skip = commandLine.integerValue("--skip")) {
+        if (*skip < 0) throw UsageError("--skip must not be negative");
+        options.skipLines = static_cast<std::uint64_t>(*skip);
+    }
+    options.commentPrefix = commandLine.value("--comment").value_or("");
+    options.member = commandLine.value("--member").value_or("");
+    options.jsonKey = commandLine.value("--json-key").value_or("");
+    return options;
+}
+
+DatasetPtr loadDatasetArgument(const std::string& path, const CommandLine& commandLine) {
+    return TabularEngine::loadFile(path, readingOptions(commandLine));
+}
 
 namespace {
 // Appends `text` as a JSON string; invalid UTF-8 (a SQL blob, a file name) becomes U+FFFD.

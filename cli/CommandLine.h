@@ -13,6 +13,7 @@
 
 #include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
+#include "engine/formats/LoadOptions.h"
 
 // Thrown for bad usage; main prints the usage and exits with status 2.
 struct UsageError : std::runtime_error {
@@ -60,8 +61,16 @@ RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine&
 // with no list built.
 RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine);
 
-// Loads FILE exactly as the window does; errors propagate with their user-facing text.
-DatasetPtr loadDatasetArgument(const std::string& path);
+// The reading options (--encoding, --delimiter, --quotes, --skip, --comment, --member,
+// --json-key; the flag --no-header) added to a command's own.
+std::set<std::string> withReadingValueOptions(std::set<std::string> valueOptions);
+std::set<std::string> withReadingFlagOptions(std::set<std::string> flagOptions);
+// The reading choices the command line makes; a UsageError for a value out of their range.
+LoadOptions readingOptions(const CommandLine& commandLine);
+
+// Loads FILE ("-": standard input) exactly as the window does, with the command line's reading
+// options; errors propagate with their user-facing text.
+DatasetPtr loadDatasetArgument(const std::string& path, const CommandLine& commandLine);
 
 // ---- JSON output ----
 // Texts are written as valid UTF-8: invalid bytes become U+FFFD.

@@ -5,7 +5,7 @@
 #include "engine/operations/RowFormatting.h"
 
 int runCopyCommand(const CommandArguments& arguments) {
-    CommandLine commandLine(arguments, {"--as"}, {});
+    CommandLine commandLine(arguments, withReadingValueOptions({"--as"}), withReadingFlagOptions({}));
     commandLine.requirePositionalCount(2);
     const std::int64_t index = parseIntegerArgument(commandLine.positional()[1], "INDEX");
     const std::optional<std::string> form = commandLine.value("--as");
@@ -14,7 +14,7 @@ int runCopyCommand(const CommandArguments& arguments) {
         throw UsageError("--as must be csv, markdown or json, not '" + *form + "'");
     }
 
-    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0], commandLine);
     if (*form == "csv")
         printLine(formatRowAsCSV(*dataset, index));
     else if (*form == "markdown")

@@ -6,9 +6,10 @@
 #include "cli/SelectionOptions.h"
 
 int runCountCommand(const CommandArguments& arguments) {
-    CommandLine commandLine(arguments, kSelectionValueOptions, kSelectionFlagOptions);
+    CommandLine commandLine(arguments, withReadingValueOptions(kSelectionValueOptions),
+                            withReadingFlagOptions(kSelectionFlagOptions));
     commandLine.requirePositionalCount(1);
-    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0], commandLine);
     (void)sortKeys(*dataset, commandLine);  // still refuses a sort column that does not exist
     const bool filtered = !commandLine.value("--search").value_or("").empty() || !commandLine.values("--where").empty();
     const std::int64_t count =

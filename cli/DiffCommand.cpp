@@ -30,10 +30,10 @@ void appendItem(std::string& out, const DiffRowItem& item) {
 }  // namespace
 
 int runDiffCommand(const CommandArguments& arguments) {
-    CommandLine commandLine(arguments, {"--key"}, {});
+    CommandLine commandLine(arguments, withReadingValueOptions({"--key"}), withReadingFlagOptions({}));
     commandLine.requirePositionalCount(2);
-    DatasetPtr left = loadDatasetArgument(commandLine.positional()[0]);
-    DatasetPtr right = loadDatasetArgument(commandLine.positional()[1]);
+    DatasetPtr left = loadDatasetArgument(commandLine.positional()[0], commandLine);
+    DatasetPtr right = loadDatasetArgument(commandLine.positional()[1], commandLine);
     const CSVDiffResult result = reportingMemoryShortage(
         "compare the files", [&] { return CSVDiffEngine::compare(*left, *right, commandLine.value("--key")); });
 

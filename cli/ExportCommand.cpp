@@ -27,7 +27,7 @@ int runExportCommand(const CommandArguments& arguments) {
     valueOptions.insert({"--output", "--format", "--chunk-size", "--base-name", "--columns"});
     std::set<std::string> flagOptions = kSelectionFlagOptions;
     flagOptions.insert("--no-formula-protection");
-    CommandLine commandLine(arguments, valueOptions, flagOptions);
+    CommandLine commandLine(arguments, withReadingValueOptions(valueOptions), withReadingFlagOptions(flagOptions));
     commandLine.requirePositionalCount(1);
     const std::optional<std::string> output = commandLine.value("--output");
     if (!output) throw UsageError("missing --output");
@@ -37,7 +37,7 @@ int runExportCommand(const CommandArguments& arguments) {
     if (!chunkSize && commandLine.value("--base-name")) throw UsageError("--base-name needs --chunk-size");
 
     const std::string& file = commandLine.positional()[0];
-    DatasetPtr dataset = loadDatasetArgument(file);
+    DatasetPtr dataset = loadDatasetArgument(file, commandLine);
     const std::vector<std::int64_t> chosen = chosenColumns(*dataset, commandLine);
     const SafeExporter::OptionalColumns columns =
         chosen.empty() ? SafeExporter::OptionalColumns() : SafeExporter::OptionalColumns(chosen);

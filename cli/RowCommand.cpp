@@ -4,10 +4,10 @@
 #include "cli/Commands.h"
 
 int runRowCommand(const CommandArguments& arguments) {
-    CommandLine commandLine(arguments, {}, {});
+    CommandLine commandLine(arguments, withReadingValueOptions({}), withReadingFlagOptions({}));
     commandLine.requirePositionalCount(2);
     const std::int64_t index = parseIntegerArgument(commandLine.positional()[1], "INDEX");
-    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0], commandLine);
     printLine(jsonStringArray(*dataset->row(index)));
     return 0;
 }

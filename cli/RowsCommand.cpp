@@ -11,12 +11,13 @@
 int runRowsCommand(const CommandArguments& arguments) {
     std::set<std::string> valueOptions = kSelectionValueOptions;
     valueOptions.insert({"--offset", "--limit", "--columns"});
-    CommandLine commandLine(arguments, valueOptions, kSelectionFlagOptions);
+    CommandLine commandLine(arguments, withReadingValueOptions(valueOptions),
+                            withReadingFlagOptions(kSelectionFlagOptions));
     commandLine.requirePositionalCount(1);
     const std::int64_t offset = std::max<std::int64_t>(commandLine.integerValue("--offset").value_or(0), 0);
     const std::optional<std::int64_t> limit = commandLine.integerValue("--limit");
 
-    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0], commandLine);
     const std::vector<std::int64_t> columns = chosenColumns(*dataset, commandLine);
     const RowSelection rows = displayedRowSelection(*dataset, commandLine);
     const std::int64_t total = rows.size();

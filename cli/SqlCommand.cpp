@@ -71,12 +71,13 @@ private:
 }  // namespace
 
 int runSqlCommand(const CommandArguments& arguments) {
-    CommandLine commandLine(arguments, {"--max-rows", "--timeout"}, {});
+    CommandLine commandLine(arguments, withReadingValueOptions({"--max-rows", "--timeout"}),
+                            withReadingFlagOptions({}));
     commandLine.requirePositionalCount(2);
     const std::int64_t maxRows = commandLine.integerValue("--max-rows").value_or(kDefaultMaxRows);
     const std::optional<double> timeout = timeoutSeconds(commandLine);
 
-    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0], commandLine);
     QueryInterrupt interrupt;
     std::optional<QueryWatch> watch;
     if (timeout) watch.emplace(interrupt, *timeout);

@@ -50,12 +50,13 @@ std::string histogramJson(const std::vector<HistogramBin>& bins) {
 int runStatsCommand(const CommandArguments& arguments) {
     std::set<std::string> valueOptions = kSelectionValueOptions;
     valueOptions.insert("--column");
-    CommandLine commandLine(arguments, valueOptions, kSelectionFlagOptions);
+    CommandLine commandLine(arguments, withReadingValueOptions(valueOptions),
+                            withReadingFlagOptions(kSelectionFlagOptions));
     commandLine.requirePositionalCount(1);
     const std::optional<std::int64_t> column = commandLine.integerValue("--column");
     if (!column) throw UsageError("missing --column N");
 
-    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0]);
+    DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0], commandLine);
     const RowSelection rows = displayedRowSelection(*dataset, commandLine);
     const ColumnStats stats = reportingMemoryShortage(
         "compute the column statistics", [&] { return computeColumnStats(*dataset, *column, rows.indices()); });

@@ -36,6 +36,9 @@ Commands:
                                     write the displayed rows
   sample [--rows N] [--output PATH] the built-in logistics CSV (default 50000 rows)
 
+FILE:      a path, or "-" for standard input; gzip, zstd, bzip2, xz and zip are read as they are
+Reading:   --encoding NAME  --delimiter C|tab  --quotes auto|standard|none  --no-header
+           --skip N  --comment PREFIX  --member NAME (of a zip archive)  --json-key KEY
 Selection: --search TEXT [--regex] [--case-sensitive] [--sort N [--descending]]
            [--where "COLUMN OP VALUE"]... [--sort N|N:desc|NAME]...
            OP: equals not-equals contains not-contains starts-with ends-with matches

@@ -12,7 +12,9 @@ packages=(
   g++ cmake ninja-build make pkg-config
   qt6-base-dev qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libicu-dev libsqlite3-dev sqlite3 libsimdjson-dev libfast-float-dev libtbb-dev
+  libisal-dev libzstd-dev libbz2-dev liblzma-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  gzip zstd bzip2 xz-utils zip isal
   xvfb xauth time python3 bc locales clang-format
   breeze-icon-theme libqt6svg6
   scdoc librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info zsh

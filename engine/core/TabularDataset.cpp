@@ -9,11 +9,12 @@
 TabularDataset::TabularDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                                TabularFormat format, std::uint8_t delimiter, std::vector<std::string> headers,
                                std::vector<ColumnType> columnTypes, RowOffsets rowOffsets, RowLengths rowLengths,
-                               double parseDurationMs, RowDecoder decodeRow)
+                               double parseDurationMs, RowDecoder decodeRow, LoadFacts loadFacts)
     : fileURL(std::move(fileURL)), fileName(std::move(fileName)), format(format), delimiter(delimiter),
       fileSizeBytes(static_cast<std::int64_t>(data.size())), headers(std::move(headers)),
       columnTypes(std::move(columnTypes)), parseDurationMs(parseDurationMs), data(std::move(data)),
-      rowOffsets(std::move(rowOffsets)), rowLengths(std::move(rowLengths)), decodeRow_(decodeRow) {
+      rowOffsets(std::move(rowOffsets)), rowLengths(std::move(rowLengths)), loadFacts(std::move(loadFacts)),
+      decodeRow_(decodeRow) {
     assert(this->rowOffsets.size() == this->rowLengths.size());
     assert(decodeRow_ != nullptr);
 #ifndef NDEBUG

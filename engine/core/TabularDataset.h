@@ -23,6 +23,7 @@
 
 #include "engine/core/ByteBuffer.h"
 #include "engine/core/ColumnType.h"
+#include "engine/core/LoadFacts.h"
 #include "engine/core/RowIndexLists.h"
 #include "engine/core/TabularFormat.h"
 
@@ -42,7 +43,8 @@ public:
     // Takes the buffer and the index as they are; the builders guarantee the invariants.
     TabularDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format,
                    std::uint8_t delimiter, std::vector<std::string> headers, std::vector<ColumnType> columnTypes,
-                   RowOffsets rowOffsets, RowLengths rowLengths, double parseDurationMs, RowDecoder decodeRow);
+                   RowOffsets rowOffsets, RowLengths rowLengths, double parseDurationMs, RowDecoder decodeRow,
+                   LoadFacts loadFacts = {});
     TabularDataset(const TabularDataset&) = delete;
     TabularDataset& operator=(const TabularDataset&) = delete;
 
@@ -57,6 +59,7 @@ public:
     const ByteBuffer data;                      // the bytes the row index points into
     const RowOffsets rowOffsets;                // start of each data row in data
     const RowLengths rowLengths;                // length of each data row
+    const LoadFacts loadFacts;                  // encoding, compression and irregular rows of the load
 
     std::int64_t rowCount() const { return static_cast<std::int64_t>(rowOffsets.size()); }
     std::int64_t columnCount() const { return static_cast<std::int64_t>(headers.size()); }

@@ -1,5 +1,5 @@
 // Format and delimiter detection over bounded windows of the file's bytes. The delimiter is the
-// one of TAB, ';' and ',' that splits the first line into the most fields when the line is read
+// one of TAB, '|', ';' and ',' that splits the first line into the most fields when the line is read
 // with that delimiter, under the dialect's quoting rules.
 #include "engine/formats/FormatDetection.h"
 
@@ -76,13 +76,16 @@ std::uint8_t sniffDelimiter(std::string_view data) {
     const int tabs = firstLineDelimiterCount(window, kTab);
     const int commas = firstLineDelimiterCount(window, kComma);
     const int semicolons = firstLineDelimiterCount(window, kSemicolon);
-    if (tabs > commas && tabs > semicolons) return kTab;
+    const int pipes = firstLineDelimiterCount(window, kPipe);
+    if (tabs > commas && tabs > semicolons && tabs > pipes) return kTab;
+    if (pipes > commas && pipes > semicolons) return kPipe;
     if (semicolons > commas) return kSemicolon;
     return kComma;
 }
 
 std::uint8_t sniffCSVDelimiter(std::string_view data) {
-    return sniffDelimiter(data) == kSemicolon ? kSemicolon : kComma;
+    const std::uint8_t sniffed = sniffDelimiter(data);
+    return sniffed == kTab ? kComma : sniffed;
 }
 
 DetectedFormat detectWithDelimiter(std::string_view path, std::optional<std::string_view> firstBytes) {

@@ -9,9 +9,10 @@
 #include "engine/core/TabularDataset.h"
 
 // A CSV or TSV dataset from its row index; throws TabularEngineError::emptyFile without a header.
+// With `headerIsData` the first line is a data row and the columns are "Column 1", "Column 2"….
 DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
                                      std::string fileName, TabularFormat format, std::uint8_t delimiter,
-                                     double startTime);
+                                     double startTime, LoadFacts facts = {}, bool headerIsData = false);
 // A JSON Lines dataset from its row index; throws TabularEngineError for no rows or no objects.
 DatasetPtr datasetFromJsonLineIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
-                                    std::string fileName, double startTime);
+                                    std::string fileName, double startTime, LoadFacts facts = {});

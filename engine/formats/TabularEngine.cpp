@@ -8,20 +8,13 @@
 #include <chrono>
 #include <limits>
 
-#include "engine/core/FileReading.h"
+#include "engine/formats/LoadPipeline.h"
 #include "engine/formats/FormatDetection.h"
 #include "engine/formats/IndexedDatasetBuilders.h"
 #include "engine/core/TabularEngineError.h"
 
 namespace {
 std::atomic<std::uint64_t> maximumRowLengthValue{std::numeric_limits<std::uint32_t>::max()};
-
-std::string lastPathComponent(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const std::size_t slash = trimmed.find_last_of('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
 
 DatasetPtr buildByFormat(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                          TabularFormat format, double startTime) {
@@ -44,26 +37,6 @@ DatasetPtr buildByFormat(ByteBuffer data, std::optional<std::string> fileURL, st
     throw TabularEngineError::emptyFile();
 }
 
-// Reads the file and builds its dataset.
-DatasetPtr readAndBuild(const std::string& path) {
-    using namespace TabularEngine;
-    IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detectWithDelimiter);
-    const TabularFormat format = read.format;
-    std::string fileName = lastPathComponent(path);
-    if (!read.index) {
-        const double startTime = currentTimeSeconds();
-        return buildByFormat(std::move(read.bytes), path, std::move(fileName), format, startTime);
-    }
-    if (read.bytes.empty()) throw TabularEngineError::emptyFile();
-    const double startTime = currentTimeSeconds() - read.indexingSeconds;
-    if (format == TabularFormat::jsonl) {
-        return datasetFromJsonLineIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName),
-                                        startTime);
-    }
-    return datasetFromDelimitedIndex(std::move(read.bytes), std::move(*read.index), path, std::move(fileName), format,
-                                     read.delimiter, startTime);
-}
-
 }  // namespace
 
 namespace TabularEngine {
@@ -79,8 +52,10 @@ void setMaximumRowLengthForTesting(std::uint64_t length) {
     maximumRowLengthValue.store(length, std::memory_order_relaxed);
 }
 
-DatasetPtr loadFile(const std::string& path) {
-    return reportingMemoryShortage("load this file", [&] { return readAndBuild(path); });
+DatasetPtr loadFile(const std::string& path) { return loadFile(path, LoadOptions{}); }
+
+DatasetPtr loadFile(const std::string& path, const LoadOptions& options) {
+    return reportingMemoryShortage("load this file", [&] { return LoadPipeline::load(path, options); });
 }
 
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format) {
@@ -123,16 +98,24 @@ DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fil
 
 DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
                                      std::string fileName, TabularFormat format, std::uint8_t delimiter,
-                                     double startTime) {
+                                     double startTime, LoadFacts facts, bool headerIsData) {
     using namespace TabularEngine;
     if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
     std::vector<std::string> headers = parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
                                                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
+    if (headerIsData) {
+        // The first line is a row like the others; columns are named by their position.
+        for (std::size_t column = 0; column < headers.size(); ++column)
+            headers[column] = "Column " + std::to_string(column + 1);
+        index.rowOffsets.insert(index.rowOffsets.begin(), index.header->first);
+        index.rowLengths.insert(index.rowLengths.begin(),
+                                static_cast<std::uint32_t>(index.header->second - index.header->first));
+    }
     std::vector<ColumnType> types =
         inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
                                                   delimiter, std::move(headers), std::move(types),
                                                   std::move(index.rowOffsets), std::move(index.rowLengths),
-                                                  parseDurationMs, rowDecoderFor(format));
+                                                  parseDurationMs, rowDecoderFor(format), std::move(facts));
 }

@@ -18,6 +18,7 @@
 #include "engine/core/ColumnType.h"
 #include "engine/core/TabularDataset.h"
 #include "engine/core/TabularFormat.h"
+#include "engine/formats/LoadOptions.h"
 
 namespace TabularEngine {
 
@@ -26,8 +27,11 @@ double currentTimeSeconds();
 
 // ---- Load entry ----
 
-// Reads the file at `path` once, detects its format and builds the dataset.
+// Reads the file at `path` once, detects its format and builds the dataset. A path of "-" reads
+// standard input; compressed files are recognised by their first bytes.
 DatasetPtr loadFile(const std::string& path);
+// The same with the reading choices of `options` in place of detection.
+DatasetPtr loadFile(const std::string& path, const LoadOptions& options);
 // Builds a dataset from bytes already in memory whose format is known.
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format);
 

@@ -35,7 +35,8 @@ CliResult runCli(const std::vector<std::string>& arguments, const CliEnvironment
     std::string command = environment.prefix + " " + shellQuoted(GRIDWREN_CLI_PATH);
     for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
     const std::string out = environment.stdoutPath.empty() ? (scratch.path() / "out").string() : environment.stdoutPath;
-    command += " >" + shellQuoted(out) + " 2>" + shellQuoted((scratch.path() / "err").string()) + " </dev/null";
+    command += " >" + shellQuoted(out) + " 2>" + shellQuoted((scratch.path() / "err").string());
+    if (!environment.keepStandardInput) command += " </dev/null";
     CliResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -16,7 +16,7 @@
 namespace TabularEngine {
 
 DatasetPtr buildJSONArrayDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
-                                 double startTime) {
+                                 double startTime, LoadFacts facts) {
     const std::size_t inputSize = data.size();
     std::optional<RewrittenJsonArray> rewritten = rewriteJsonArray(data, outlineJsonArray(data), maximumRowLength());
     if (!rewritten) {
@@ -41,7 +41,7 @@ DatasetPtr buildJSONArrayDataset(ByteBuffer data, std::optional<std::string> fil
     return std::make_shared<const TabularDataset>(
         std::move(array.data), std::move(fileURL), std::move(fileName), TabularFormat::json, kDelimiter,
         std::move(array.headers), std::move(types), std::move(array.rowOffsets), std::move(array.rowLengths),
-        parseDurationMs, TabularEngine::rowDecoderFor(TabularFormat::json));
+        parseDurationMs, TabularEngine::rowDecoderFor(TabularFormat::json), std::move(facts));
 }
 
 }  // namespace TabularEngine

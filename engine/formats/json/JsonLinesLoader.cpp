@@ -73,7 +73,7 @@ DatasetPtr buildJSONLDataset(ByteBuffer data, std::optional<std::string> fileURL
 }  // namespace TabularEngine
 
 DatasetPtr datasetFromJsonLineIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
-                                    std::string fileName, double startTime) {
+                                    std::string fileName, double startTime, LoadFacts facts) {
     using namespace TabularEngine;
     if (index.rowOffsets.empty()) throw TabularEngineError::emptyFile();
 
@@ -87,5 +87,5 @@ DatasetPtr datasetFromJsonLineIndex(ByteBuffer data, RowIndex index, std::option
     return std::make_shared<const TabularDataset>(
         std::move(data), std::move(fileURL), std::move(fileName), TabularFormat::jsonl, kDelimiter, std::move(headers),
         std::move(types), std::move(index.rowOffsets), std::move(index.rowLengths), parseDurationMs,
-        TabularEngine::rowDecoderFor(TabularFormat::jsonl));
+        TabularEngine::rowDecoderFor(TabularFormat::jsonl), std::move(facts));
 }

@@ -19,7 +19,7 @@ namespace TabularEngine {
 DatasetPtr buildJSONLDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
                              double startTime);
 DatasetPtr buildJSONArrayDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
-                                 double startTime);
+                                 double startTime, LoadFacts facts = {});
 // One text per header for the JSON object in bytes [start, end); all empty when it does not parse.
 // `data` must stay readable for ByteBuffer::kReadablePadding bytes past `end`.
 std::vector<std::string> parseJSONLRow(std::string_view data, std::int64_t start, std::int64_t end,

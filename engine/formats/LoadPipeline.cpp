@@ -1,0 +1,243 @@
+// LoadPipeline. The common file (UTF-8, detected layout, no options) costs one read with the row
+// scan following behind, plus a validation of its UTF-8 and a count of its rows' fields, both on
+// every core. Everything else (another encoding, leading lines, quotes read as plain bytes, a
+// wrapping JSON object) drops that index and indexes the prepared bytes again: those files pay
+// for what they need, the common one does not.
+#include "engine/formats/LoadPipeline.h"
+
+#include <cstring>
+
+#include "engine/core/DelimitedDialect.h"
+#include "engine/core/FileReading.h"
+#include "engine/core/TabularEngineError.h"
+#include "engine/formats/FormatDetection.h"
+#include "engine/formats/IndexedDatasetBuilders.h"
+#include "engine/formats/TabularEngine.h"
+#include "engine/formats/delimited/DelimitedLayout.h"
+#include "engine/formats/delimited/DelimitedLoading.h"
+#include "engine/formats/delimited/IrregularRows.h"
+#include "engine/formats/encoding/EncodingDetection.h"
+#include "engine/formats/encoding/Transcoding.h"
+#include "engine/formats/encoding/Utf8Validation.h"
+#include "engine/formats/input/SourceReading.h"
+#include "engine/formats/json/JsonLoading.h"
+#include "engine/formats/json/JsonWrappedArray.h"
+
+namespace {
+constexpr std::size_t kDetectionWindow = 64u << 10;
+
+std::string lastPathComponent(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::size_t slash = trimmed.find_last_of('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+// What the reading has produced so far.
+struct Loaded {
+    ByteBuffer bytes;
+    std::optional<RowIndex> index;  // rows indexed while reading, as `indexFormat` with `delimiter`
+    TabularFormat indexFormat = TabularFormat::csv;
+    std::uint8_t delimiter = ',';
+    std::string detectionPath;
+    double startTime = 0;
+};
+
+std::string_view firstBytes(const ByteBuffer& bytes) { return bytes.view().substr(0, kDetectionWindow); }
+
+// Transcodes to UTF-8 when the options, a byte-order mark or the detector say the bytes are in
+// another encoding; records the encoding in `facts`.
+void settleEncoding(Loaded& loaded, const LoadOptions& options, LoadFacts& facts) {
+    std::string encoding;
+    if (!options.encoding.empty()) {
+        const std::optional<std::string> canonical = EncodingDetection::canonicalName(options.encoding);
+        if (!canonical) {
+            throw TabularEngineError::invalidFormat("\"" + options.encoding +
+                                                    "\" is not an encoding this program knows.");
+        }
+        if (!EncodingDetection::isUtf8(*canonical)) encoding = options.encoding;
+    } else if (std::optional<std::string> marked = EncodingDetection::fromByteOrderMark(firstBytes(loaded.bytes))) {
+        encoding = *marked;
+    } else if (!loaded.bytes.isFileMapping() && !Utf8Validation::isValid(loaded.bytes.view())) {
+        if (std::optional<std::string> detected = EncodingDetection::detect(loaded.bytes.view())) encoding = *detected;
+    }
+    if (encoding.empty()) return;
+    if (loaded.bytes.isFileMapping()) throw ResourceError::fileTooLarge(loaded.bytes.size());
+    ByteBuffer converted = Transcoding::toUtf8(loaded.bytes.view(), encoding);
+    loaded.bytes = ByteBuffer();
+    loaded.bytes = std::move(converted);
+    loaded.index.reset();
+    facts.encoding = encoding;
+}
+
+// `bytes` cut down to [start, end), moved in place when the buffer is writable.
+ByteBuffer keepOnly(ByteBuffer bytes, std::size_t start, std::size_t end) {
+    if (bytes.isFileMapping()) return ByteBuffer::copyOf(bytes.view().substr(start, end - start));
+    std::memmove(bytes.mutableData(), bytes.data() + start, end - start);
+    bytes.truncate(end - start);
+    return bytes;
+}
+
+std::optional<DatasetPtr> loadWrappedJson(Loaded& loaded, const LoadOptions& options, LoadFacts& facts,
+                                          const std::optional<std::string>& fileURL, const std::string& fileName) {
+    const std::optional<std::vector<WrappedArray>> arrays = JsonWrappedArray::find(loaded.bytes.view());
+    if (!arrays) {
+        if (!options.jsonKey.empty()) {
+            throw TabularEngineError::invalidFormat("The file is not a JSON object holding arrays of objects.");
+        }
+        return std::nullopt;
+    }
+    const std::optional<WrappedArray> chosen = JsonWrappedArray::choose(*arrays, options.jsonKey);
+    if (!chosen) {
+        throw TabularEngineError::invalidFormat("The JSON object holds no array of objects under \"" + options.jsonKey +
+                                                "\".");
+    }
+    facts.jsonKey = chosen->key;
+    for (const WrappedArray& array : *arrays) facts.jsonKeys.push_back(array.key);
+    loaded.bytes = keepOnly(std::move(loaded.bytes), chosen->start, chosen->end);
+    return TabularEngine::buildJSONArrayDataset(std::move(loaded.bytes), fileURL, fileName, loaded.startTime,
+                                                std::move(facts));
+}
+
+DatasetPtr loadJson(Loaded& loaded, TabularFormat format, const LoadOptions& options, LoadFacts facts,
+                    const std::optional<std::string>& fileURL, const std::string& fileName) {
+    if (std::optional<DatasetPtr> wrapped = loadWrappedJson(loaded, options, facts, fileURL, fileName)) {
+        return *wrapped;
+    }
+    if (loaded.bytes.empty()) throw TabularEngineError::emptyFile();
+    if (format == TabularFormat::json) {
+        return TabularEngine::buildJSONArrayDataset(std::move(loaded.bytes), fileURL, fileName, loaded.startTime,
+                                                    std::move(facts));
+    }
+    RowIndex index = loaded.index ? std::move(*loaded.index)
+                                  : indexJsonLines(loaded.bytes.view(), TabularEngine::maximumRowLength());
+    return datasetFromJsonLineIndex(std::move(loaded.bytes), std::move(index), fileURL, fileName, loaded.startTime,
+                                    std::move(facts));
+}
+
+std::size_t fieldCount(std::string_view bytes, std::pair<std::uint64_t, std::uint64_t> line, char delimiter) {
+    std::size_t count = 0;
+    DelimitedDialect::forEachField(bytes.data(), line.first, line.second, delimiter, DelimitedDialect::MemchrSearch{},
+                                   [&](const DelimitedDialect::RawField&) {
+                                       ++count;
+                                       return false;
+                                   });
+    return std::max<std::size_t>(count, 1);
+}
+
+RowIndex indexOf(Loaded& loaded) {
+    if (loaded.index) return std::move(*loaded.index);
+    return indexDelimitedRows(loaded.bytes.view(), loaded.delimiter, TabularEngine::maximumRowLength());
+}
+
+DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions& options, LoadFacts facts,
+                         const std::optional<std::string>& fileURL, const std::string& fileName) {
+    std::optional<char> delimiter = options.delimiter;
+    std::size_t leading =
+        options.skipLines > 0 ? DelimitedLayout::lengthOfLines(loaded.bytes.view(), options.skipLines) : 0;
+    if (options.commentPrefix.empty()) {
+        const std::string_view afterSkipped = loaded.bytes.view().substr(
+            DelimitedDialect::byteOrderMarkLength(loaded.bytes.view()) + leading, kDetectionWindow);
+        const DelimitedLayout::LeadingLines found = DelimitedLayout::detectLeadingLines(afterSkipped);
+        leading += found.length;
+        if (!delimiter) delimiter = found.delimiter;
+    }
+    if (leading > 0) {
+        loaded.bytes = DelimitedLayout::dropLeading(std::move(loaded.bytes), leading);
+        loaded.index.reset();
+    }
+    if (!options.commentPrefix.empty()) {
+        loaded.bytes = DelimitedLayout::dropLinesStartingWith(std::move(loaded.bytes), options.commentPrefix);
+        loaded.index.reset();
+    }
+    if (loaded.bytes.empty()) throw TabularEngineError::emptyFile();
+    if (delimiter) {
+        format = *delimiter == '\t' ? TabularFormat::tsv : TabularFormat::csv;
+    } else {
+        delimiter = static_cast<char>(format == TabularFormat::tsv
+                                          ? FormatDetection::kTab
+                                          : FormatDetection::sniffCSVDelimiter(firstBytes(loaded.bytes)));
+    }
+    if (loaded.index && static_cast<char>(loaded.delimiter) != *delimiter) loaded.index.reset();
+    loaded.delimiter = static_cast<std::uint8_t>(*delimiter);
+
+    if (options.quotes == QuoteMode::none) {
+        loaded.bytes = DelimitedLayout::quotesAsPlainBytes(loaded.bytes.view(), *delimiter);
+        loaded.index.reset();
+        facts.quotesAsPlainBytes = true;
+    }
+    RowIndex index = indexOf(loaded);
+    if (!index.header) throw TabularEngineError::emptyFile();
+    std::size_t headerFields = fieldCount(loaded.bytes.view(), *index.header, *delimiter);
+    IrregularRowScan scan =
+        IrregularRows::scan(loaded.bytes.view(), index.rowOffsets, index.rowLengths, *delimiter, headerFields);
+
+    // The TSV quote rule: quoted sections that span lines, in a file whose every physical line has
+    // as many tabs as the next, are typographic quotes, not CSV quoting. Only files with such
+    // sections (which the scan above notes) pay for the check.
+    if (options.quotes == QuoteMode::automatic && format == TabularFormat::tsv && scan.quotedLineBreaks &&
+        DelimitedLayout::physicalLinesRegular(loaded.bytes.view(), '\t')) {
+        loaded.bytes = DelimitedLayout::quotesAsPlainBytes(loaded.bytes.view(), '\t');
+        facts.quotesAsPlainBytes = true;
+        index = indexDelimitedRows(loaded.bytes.view(), '\t', TabularEngine::maximumRowLength());
+        headerFields = fieldCount(loaded.bytes.view(), *index.header, '\t');
+        scan = IrregularRows::scan(loaded.bytes.view(), index.rowOffsets, index.rowLengths, '\t', headerFields);
+    }
+    if (options.noHeader && scan.rows && !scan.rows->empty()) {
+        auto shifted = std::make_shared<std::vector<std::int64_t>>(*scan.rows);
+        for (std::int64_t& row : *shifted) ++row;
+        scan.rows = std::move(shifted);
+    }
+    facts.irregularRows = std::move(scan.rows);
+    return datasetFromDelimitedIndex(std::move(loaded.bytes), std::move(index), fileURL, fileName, format,
+                                     static_cast<std::uint8_t>(*delimiter), loaded.startTime, std::move(facts),
+                                     options.noHeader);
+}
+
+// Options that the file reader's own detection and index cannot follow.
+bool readerIndexUsable(const LoadOptions& options) {
+    return options.encoding.empty() && !options.delimiter && options.quotes == QuoteMode::automatic &&
+           options.skipLines == 0 && options.commentPrefix.empty();
+}
+}  // namespace
+
+namespace LoadPipeline {
+
+DatasetPtr load(const std::string& path, const LoadOptions& options) {
+    using namespace TabularEngine;
+    const bool standardInput = path == SourceReading::kStandardInput;
+    const std::optional<std::string> fileURL = standardInput ? std::nullopt : std::optional<std::string>(path);
+    const std::string fileName = standardInput ? std::string("standard input") : lastPathComponent(path);
+    LoadFacts facts;
+    Loaded loaded;
+    loaded.detectionPath = path;
+    if (std::optional<SourceBytes> source = SourceReading::readUnlessPlainFile(path, options.member)) {
+        loaded.bytes = std::move(source->bytes);
+        loaded.detectionPath = std::move(source->detectionPath);
+        facts.compression = std::move(source->compression);
+        loaded.startTime = currentTimeSeconds();
+    } else if (readerIndexUsable(options)) {
+        IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detectWithDelimiter);
+        loaded.bytes = std::move(read.bytes);
+        loaded.index = std::move(read.index);
+        loaded.delimiter = read.delimiter;
+        loaded.indexFormat = read.format;
+        loaded.startTime = currentTimeSeconds() - read.indexingSeconds;
+    } else {
+        loaded.bytes = readWholeFile(path);
+        loaded.startTime = currentTimeSeconds();
+    }
+    if (loaded.bytes.empty()) throw TabularEngineError::emptyFile();
+
+    settleEncoding(loaded, options, facts);
+    TabularFormat format = FormatDetection::detect(loaded.detectionPath, firstBytes(loaded.bytes));
+    if (options.delimiter) format = *options.delimiter == '\t' ? TabularFormat::tsv : TabularFormat::csv;
+    if (loaded.index && loaded.indexFormat != format) loaded.index.reset();
+    if (format == TabularFormat::json || format == TabularFormat::jsonl) {
+        if (loaded.index && format == TabularFormat::json) loaded.index.reset();
+        return loadJson(loaded, format, options, std::move(facts), fileURL, fileName);
+    }
+    return loadDelimited(loaded, format, options, std::move(facts), fileURL, fileName);
+}
+
+}  // namespace LoadPipeline

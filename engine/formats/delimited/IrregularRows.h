@@ -1,0 +1,28 @@
+// IrregularRows: the rows of delimited text whose shape does not fit the header, found in one
+// pass over the indexed rows on every core. A row is irregular when its field count differs from
+// the header's, or when a quoted section in it spans thousands of lines or runs to the end of the
+// file. The pass also tells whether any quoted section spans lines at all, which is what the TSV
+// quote rule needs to know before it looks any further.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/RowIndexer.h"
+
+struct IrregularRowScan {
+    std::shared_ptr<const std::vector<std::int64_t>> rows;  // ascending data row indices
+    bool quotedLineBreaks = false;                          // some quoted field holds a line end
+};
+
+namespace IrregularRows {
+
+// A quoted section spanning more lines than this makes its row irregular.
+inline constexpr std::uint64_t kLongestQuotedLines = 2000;
+
+IrregularRowScan scan(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths, char delimiter,
+                      std::size_t headerFields);
+
+}  // namespace IrregularRows

@@ -1,0 +1,47 @@
+// Utf8Validation: pieces of at least 4 MiB, one thread each, cut before a byte that starts a
+// character, so that each piece is valid on its own exactly when the whole is.
+#include "engine/formats/encoding/Utf8Validation.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+constexpr std::size_t kMinPiece = std::size_t{4} << 20;
+
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+}  // namespace
+
+namespace Utf8Validation {
+
+bool isValid(std::string_view bytes) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t pieces = std::min(cores, std::max<std::size_t>(1, bytes.size() / kMinPiece));
+    if (pieces <= 1) return simdjson::validate_utf8(bytes.data(), bytes.size());
+
+    std::vector<std::size_t> starts(pieces + 1, bytes.size());
+    starts[0] = 0;
+    for (std::size_t piece = 1; piece < pieces; ++piece) {
+        std::size_t at = bytes.size() / pieces * piece;
+        // A character is at most 4 bytes: past 3 continuation bytes the text is invalid anyway,
+        // and the piece before sees that.
+        for (int step = 0; step < 3 && at < bytes.size() && isContinuation(bytes[at]); ++step) ++at;
+        starts[piece] = at;
+    }
+    std::atomic<bool> valid{true};
+    std::vector<std::thread> threads;
+    for (std::size_t piece = 1; piece < pieces; ++piece) {
+        threads.emplace_back([&, piece] {
+            const std::string_view part = bytes.substr(starts[piece], starts[piece + 1] - starts[piece]);
+            if (!simdjson::validate_utf8(part.data(), part.size())) valid.store(false, std::memory_order_relaxed);
+        });
+    }
+    if (!simdjson::validate_utf8(bytes.data(), starts[1])) valid.store(false, std::memory_order_relaxed);
+    for (std::thread& thread : threads) thread.join();
+    return valid.load();
+}
+
+}  // namespace Utf8Validation
