@@ -1,6 +1,6 @@
 // The load entry: read a file once into a huge-page buffer, detect its format, build the dataset.
 #include "engine/formats/TabularEngine.h"
-#include "engine/formats/ColumnTypeInference.h"
+#include "engine/formats/ColumnTypeConfirmation.h"
 #include "engine/formats/delimited/DelimitedLoading.h"
 #include "engine/formats/json/JsonLoading.h"
 
@@ -129,7 +129,7 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
     std::vector<std::string> headers = parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
                                                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
     std::vector<ColumnType> types =
-        inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
+        confirmedColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
                                                   delimiter, std::move(headers), std::move(types),

@@ -10,7 +10,7 @@
 #include "engine/formats/json/JsonRowReader.h"
 #include "engine/formats/json/JsonValueText.h"
 #include "engine/formats/TabularEngine.h"
-#include "engine/formats/ColumnTypeInference.h"
+#include "engine/formats/ColumnTypeConfirmation.h"
 #include "engine/formats/json/JsonLoading.h"
 #include "engine/core/TabularEngineError.h"
 
@@ -81,8 +81,8 @@ DatasetPtr datasetFromJsonLineIndex(ByteBuffer data, RowIndex index, std::option
     if (headers.empty()) throw TabularEngineError::invalidFormat("No valid JSON objects found in JSONL file.");
 
     constexpr std::uint8_t kDelimiter = ',';
-    std::vector<ColumnType> types =
-        inferColumnTypes(data.view(), TabularFormat::jsonl, kDelimiter, headers, index.rowOffsets, index.rowLengths);
+    std::vector<ColumnType> types = confirmedColumnTypes(data.view(), TabularFormat::jsonl, kDelimiter, headers,
+                                                         index.rowOffsets, index.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(
         std::move(data), std::move(fileURL), std::move(fileName), TabularFormat::jsonl, kDelimiter, std::move(headers),
