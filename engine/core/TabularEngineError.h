@@ -42,6 +42,9 @@ private:
 class SystemError : public std::system_error {
 public:
     explicit SystemError(int errorNumber) : std::system_error(errorNumber, std::generic_category()) {}
+    // "PATH: No such file or directory": the system's text after the file it is about.
+    SystemError(int errorNumber, const std::string& path)
+        : std::system_error(errorNumber, std::generic_category(), path) {}
     int errorNumber() const { return code().value(); }
 };
 

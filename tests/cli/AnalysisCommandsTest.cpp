@@ -80,7 +80,8 @@ TEST(CliAnalysis, SqlErrorsAndUsage) {
     }
     EXPECT_EQ(runCli({"sql", file}).status, 2);
     EXPECT_EQ(runCli({"sql", file, "SELECT 1", "--max-rows", "many"}).status, 2);
-    EXPECT_EQ(runCli({"sql", (dir.path() / "none.csv").string(), "SELECT 1"}).err, "No such file or directory\n");
+    EXPECT_EQ(runCli({"sql", (dir.path() / "none.csv").string(), "SELECT 1"}).err,
+              (dir.path() / "none.csv").string() + ": No such file or directory\n");
 }
 
 TEST(CliAnalysis, SqlTimeoutInterruptsARunawayQuery) {

@@ -241,6 +241,8 @@ TEST(JsonLoading, FailuresCarryTheirUserFacingText) {
         {"number.json", "42", "Unable to parse file: Expected a JSON array of objects."},
         {"string.json", " \"x\" ", "Unable to parse file: Expected a JSON array of objects."},
         {"null.json", "null", "Unable to parse file: Expected a JSON array of objects."},
+        // An object spread over lines starts like JSON Lines, but a .json file was to be an array.
+        {"object.json", "{\n  \"a\": 1\n}\n", "Unable to parse file: Expected a JSON array of objects."},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(dir.write(c.name, c.bytes)), c.error) << c.name;
 
