@@ -63,6 +63,11 @@ public:
     }
     // "Not enough memory to load this file (3.2 GB)."
     static ResourceError fileTooLarge(std::uint64_t sizeBytes);
+    // "This file has 52428800 columns; at most 1000000 can be loaded."
+    static ResourceError tooManyColumns(std::uint64_t columns, std::uint64_t limit) {
+        return ResourceError("This file has " + std::to_string(columns) + " columns; at most " + std::to_string(limit) +
+                             " can be loaded.");
+    }
 
 private:
     explicit ResourceError(const std::string& text) : std::runtime_error(text) {}

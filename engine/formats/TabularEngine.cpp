@@ -8,12 +8,16 @@
 #include <chrono>
 #include <limits>
 
+#include "engine/core/DelimitedDialect.h"
 #include "engine/core/FileReading.h"
 #include "engine/formats/FormatDetection.h"
 #include "engine/formats/IndexedDatasetBuilders.h"
 #include "engine/core/TabularEngineError.h"
 
 namespace {
+// 48 MB of column bookkeeping at most, within the load's 64 MiB beside the file and its index.
+constexpr std::uint64_t kMaxColumns = 1'000'000;
+
 std::atomic<std::uint64_t> maximumRowLengthValue{std::numeric_limits<std::uint32_t>::max()};
 
 std::string lastPathComponent(const std::string& path) {
@@ -126,6 +130,14 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
                                      double startTime) {
     using namespace TabularEngine;
     if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
+    // Every column costs its name, its type and its evidence during inference, some 48 bytes:
+    // the count is checked before any of that is built, so that a freak line of millions of fields
+    // fails at once instead of taking gigabytes first.
+    std::uint64_t columns = 0;
+    DelimitedDialect::forEachField(data.data(), index.header->first, index.header->second, static_cast<char>(delimiter),
+                                   DelimitedDialect::PaddedSearch{},
+                                   [&](const DelimitedDialect::RawField&) { return ++columns, false; });
+    if (columns > kMaxColumns) throw ResourceError::tooManyColumns(columns, kMaxColumns);
     std::vector<std::string> headers = parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
                                                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
     std::vector<ColumnType> types =

@@ -102,6 +102,12 @@ TEST(LoadFile, ErrorsCarryTheirUserFacingText) {
     EXPECT_EQ(loadError((dir.path() / "missing.csv").string()),
               (dir.path() / "missing.csv").string() + ": No such file or directory");
     EXPECT_EQ(loadError(dir.path().string()), "Is a directory");
+    // A line of a million fields and one: refused before a list of names is built.
+    std::string wide(1'000'002, ',');
+    wide[0] = 'a';
+    wide.back() = '\n';
+    EXPECT_EQ(loadError(dir.write("wide.csv", wide + "1\n")),
+              "This file has 1000001 columns; at most 1000000 can be loaded.");
     if (geteuid() != 0) {  // root reads files whatever their mode says
         const std::string locked = dir.write("locked.csv", "a\n1\n");
         chmod(locked.c_str(), 0);
