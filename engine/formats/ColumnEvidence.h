@@ -35,13 +35,28 @@ struct ColumnEvidence {
         return word == "true" || word == "false" || word == "yes" || word == "no";
     }
 
+    // Only an identifier-like value can still change the decision: every other test has failed.
+    bool onlyIdentifiersMatter() const {
+        return hasValue && !identifierLike && !allInteger && !allDecimal && !allBoolean && !allDate;
+    }
+
+    static bool mayBeIdentifier(std::string_view text) {
+        return text.size() >= 16 || (text.size() >= 2 && text[0] == '0' && text[1] != '.');
+    }
+
+    // observe(text), with the common case of a text column inline.
+    void observeQuickly(std::string_view text) {
+        if (onlyIdentifiersMatter() && !mayBeIdentifier(text)) return;
+        observe(text);
+    }
+
     void observe(std::string_view text) {
         if (text.empty()) return;
         hasValue = true;
         // Only a text of 16 bytes or more, or one that starts with '0' and a second byte other
         // than '.', can be identifier-like: most cells are ruled out without a call.
-        const bool mayBeIdentifier = text.size() >= 16 || (text.size() >= 2 && text[0] == '0' && text[1] != '.');
-        if (mayBeIdentifier && (TabularEngine::isLeadingZeroNumeric(text) || TabularEngine::isLongNumericID(text))) {
+        if (mayBeIdentifier(text) &&
+            (TabularEngine::isLeadingZeroNumeric(text) || TabularEngine::isLongNumericID(text))) {
             identifierLike = true;
             allInteger = false;
             allDecimal = false;

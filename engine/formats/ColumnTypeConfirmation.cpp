@@ -81,7 +81,7 @@ void observeDelimitedRows(std::string_view data, std::uint8_t delimiter, const R
         const std::uint64_t stop = start + lengths[row];
         if (stop > data.size()) continue;
         auto observe = [&](std::size_t column, std::string_view text) {
-            if (!evidence[column].settled()) evidence[column].observe(text);
+            if (!evidence[column].settled()) evidence[column].observeQuickly(text);
         };
         // A quote sends the row to the dialect's rules; seeing a cell twice changes nothing.
         if (forEachPlainField(data.data(), start, stop, separator, watchedEnd, observe)) continue;
@@ -90,7 +90,7 @@ void observeDelimitedRows(std::string_view data, std::uint8_t delimiter, const R
                                        [&](const DelimitedDialect::RawField& field) {
                                            ColumnEvidence& seen = evidence[column];
                                            if (!seen.settled()) {
-                                               seen.observe(DelimitedDialect::text(field, unescaped));
+                                               seen.observeQuickly(DelimitedDialect::text(field, unescaped));
                                            }
                                            return ++column >= watchedEnd;
                                        });
@@ -106,7 +106,7 @@ void observeJsonRows(std::string_view data, const std::vector<std::string>& head
         const auto start = static_cast<std::int64_t>(offsets[row]);
         TabularEngine::parseJSONLRowInto(data, start, start + static_cast<std::int64_t>(lengths[row]), headers, cells);
         for (std::size_t column = 0; column < watchedEnd; ++column) {
-            if (!evidence[column].settled()) evidence[column].observe(cells[column]);
+            if (!evidence[column].settled()) evidence[column].observeQuickly(cells[column]);
         }
     }
 }
