@@ -40,11 +40,21 @@ std::string fileNameOf(const std::string& path) {
 std::string temporarySibling(const std::string& destination) {
     static std::atomic<unsigned long> counter{0};
     char suffix[80];
-    std::snprintf(suffix, sizeof suffix, "%s%ld-%lu-%llx", kMarker, static_cast<long>(getpid()), ++counter,
-                  static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // The clock's low 32 bits: with the pid and the counter they tell writers apart, and a short
+    // suffix leaves room for the name in a long path.
+    std::snprintf(
+        suffix, sizeof suffix, "%s%ld-%lu-%llx", kMarker, static_cast<long>(getpid()), ++counter,
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) & 0xffffffffULL);
     const std::string folder = folderOf(destination);
-    // Part of the name only: the suffix must not push a long file name past the length limit.
-    return (folder == "/" ? "" : folder) + "/." + fileNameOf(destination).substr(0, kNameKept) + suffix;
+    const std::string prefix = (folder == "/" ? "" : folder) + "/.";
+    // Part of the name only: the suffix must not push a long file name past the length limit, nor
+    // a long path past PATH_MAX where the destination's own path fits.
+    const std::size_t suffixLength = std::strlen(suffix);
+    std::size_t kept = kNameKept;
+    if (prefix.size() + kept + suffixLength >= PATH_MAX) {
+        kept = PATH_MAX - 1 > prefix.size() + suffixLength ? PATH_MAX - 1 - prefix.size() - suffixLength : 0;
+    }
+    return prefix + fileNameOf(destination).substr(0, kept) + suffix;
 }
 
 // True when `suffix` is what temporarySibling puts after the marker: digits-digits-hex.
@@ -116,6 +126,14 @@ AtomicFileWriter::AtomicFileWriter(std::string destination)
         if (descriptor_ >= 0) break;
         const int error = errno;
         unregisterTemporary(std::exchange(registrySlot_, -1));
+        if (error == ENOENT) {
+            // A folder that exists but takes no new files (/proc, /sys): not a missing file.
+            struct stat folder {};
+            const std::string folderPath = folderOf(destination_);
+            if (::stat(folderPath.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+                throw SystemError(EACCES, folderPath);
+            }
+        }
         if (error != EEXIST) throw SystemError(error);
     }
     if (descriptor_ < 0) throw SystemError(EEXIST);

@@ -23,7 +23,7 @@
 #include "engine/formats/json/JsonWriter.h"
 #include "engine/core/NumberRule.h"
 #include "engine/core/TabularEngineError.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFormatting.h"
 
 namespace {

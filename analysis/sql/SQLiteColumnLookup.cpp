@@ -13,7 +13,7 @@
 
 #include "analysis/sql/QueryInterrupt.h"
 #include "analysis/sql/SelectedCellReader.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RadixSort.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "engine/core/MemoryBudget.h"
@@ -59,9 +60,11 @@ public:
     explicit InputFile(const std::string& path) {
         // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
         descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (descriptor_ < 0) throw SystemError(errno);
+        // Named in the text, so that of several files handed over at once the failing one is known.
+        if (descriptor_ < 0) throw SystemError(errno, path);
         try {
             if (::fstat(descriptor_, &before_) != 0) throw SystemError(errno);
+            sizeIsContent_ = !isPseudoFileSystem(descriptor_);
             if (S_ISDIR(before_.st_mode)) throw SystemError(EISDIR);
             if (!S_ISREG(before_.st_mode)) throw ResourceError::notRegularFile(kindOfSpecialFile(before_.st_mode));
             const int flags = ::fcntl(descriptor_, F_GETFL);
@@ -80,8 +83,11 @@ public:
     void requireRoomForCopy() const {
         if (size() > MemoryBudget::allocatableBytes()) throw ResourceError::fileTooLarge(size());
     }
-    // The size the file had when opened (0 for files such as those in /proc that report none).
-    std::uint64_t size() const { return before_.st_size > 0 ? static_cast<std::uint64_t>(before_.st_size) : 0; }
+    // The size the file had when opened; 0 for files such as those in /proc that report none,
+    // and for the kernel's files whose reported size is not their content's (see below).
+    std::uint64_t size() const {
+        return sizeIsContent_ && before_.st_size > 0 ? static_cast<std::uint64_t>(before_.st_size) : 0;
+    }
 
     // Throws ResourceError::changedWhileReading when fewer bytes came than the file had, when it
     // is shorter now, or when it kept its size but was written to. A file that grew is fine: its
@@ -97,8 +103,28 @@ public:
     }
 
 private:
+    // sysfs reports a page (4096) as the size of every attribute, whatever it holds; proc, debugfs
+    // and the like make up their sizes too. Their files are read to their end instead.
+    static bool isPseudoFileSystem(int descriptor) {
+        struct statfs system {};
+        if (::fstatfs(descriptor, &system) != 0) return false;
+        switch (static_cast<unsigned long>(system.f_type)) {
+            case 0x62656572UL:  // sysfs
+            case 0x9fa0UL:      // proc
+            case 0x64626720UL:  // debugfs
+            case 0x74726163UL:  // tracefs
+            case 0x73636673UL:  // securityfs
+            case 0x62656570UL:  // configfs
+            case 0x63677270UL:  // cgroup2
+            case 0x27e0ebUL:    // cgroup
+                return true;
+            default: return false;
+        }
+    }
+
     int descriptor_ = -1;
     struct stat before_ {};
+    bool sizeIsContent_ = true;  // st_size is the number of bytes a read gives
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {

@@ -42,6 +42,9 @@ private:
 class SystemError : public std::system_error {
 public:
     explicit SystemError(int errorNumber) : std::system_error(errorNumber, std::generic_category()) {}
+    // "PATH: No such file or directory": the system's text after the file it is about.
+    SystemError(int errorNumber, const std::string& path)
+        : std::system_error(errorNumber, std::generic_category(), path) {}
     int errorNumber() const { return code().value(); }
 };
 
@@ -60,6 +63,11 @@ public:
     }
     // "Not enough memory to load this file (3.2 GB)."
     static ResourceError fileTooLarge(std::uint64_t sizeBytes);
+    // "This file has 52428800 columns; at most 1000000 can be loaded."
+    static ResourceError tooManyColumns(std::uint64_t columns, std::uint64_t limit) {
+        return ResourceError("This file has " + std::to_string(columns) + " columns; at most " + std::to_string(limit) +
+                             " can be loaded.");
+    }
 
 private:
     explicit ResourceError(const std::string& text) : std::runtime_error(text) {}

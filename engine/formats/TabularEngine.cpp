@@ -1,6 +1,6 @@
 // The load entry: read a file once into a huge-page buffer, detect its format, build the dataset.
 #include "engine/formats/TabularEngine.h"
-#include "engine/formats/ColumnTypeInference.h"
+#include "engine/formats/ColumnTypeConfirmation.h"
 #include "engine/formats/delimited/DelimitedLoading.h"
 #include "engine/formats/json/JsonLoading.h"
 
@@ -8,12 +8,16 @@
 #include <chrono>
 #include <limits>
 
+#include "engine/core/DelimitedDialect.h"
 #include "engine/formats/LoadPipeline.h"
 #include "engine/formats/FormatDetection.h"
 #include "engine/formats/IndexedDatasetBuilders.h"
 #include "engine/core/TabularEngineError.h"
 
 namespace {
+// 48 MB of column bookkeeping at most, within the load's 64 MiB beside the file and its index.
+constexpr std::uint64_t kMaxColumns = 1'000'000;
+
 std::atomic<std::uint64_t> maximumRowLengthValue{std::numeric_limits<std::uint32_t>::max()};
 
 DatasetPtr buildByFormat(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
@@ -101,6 +105,14 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
                                      double startTime, LoadFacts facts, bool headerIsData) {
     using namespace TabularEngine;
     if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
+    // Every column costs its name, its type and its evidence during inference, some 48 bytes:
+    // the count is checked before any of that is built, so that a freak line of millions of fields
+    // fails at once instead of taking gigabytes first.
+    std::uint64_t columns = 0;
+    DelimitedDialect::forEachField(data.data(), index.header->first, index.header->second, static_cast<char>(delimiter),
+                                   DelimitedDialect::PaddedSearch{},
+                                   [&](const DelimitedDialect::RawField&) { return ++columns, false; });
+    if (columns > kMaxColumns) throw ResourceError::tooManyColumns(columns, kMaxColumns);
     std::vector<std::string> headers = parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
                                                          static_cast<std::int64_t>(index.header->second), delimiter, 0);
     if (headerIsData) {
@@ -112,7 +124,7 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
                                 static_cast<std::uint32_t>(index.header->second - index.header->first));
     }
     std::vector<ColumnType> types =
-        inferColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
+        confirmedColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
                                                   delimiter, std::move(headers), std::move(types),

@@ -14,7 +14,7 @@
 #include "engine/formats/delimited/DelimitedFieldReader.h"
 #include "engine/formats/json/JsonLoading.h"
 #include "engine/operations/ColumnFilterMatcher.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/PlainSearchPrefilter.h"
 #include "engine/operations/RowFiltering.h"
 

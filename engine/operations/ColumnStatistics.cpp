@@ -20,7 +20,7 @@
 
 #include "engine/operations/ColumnTally.h"
 #include "engine/operations/ColumnTallyMerge.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/ColumnTextScanner.h"
 
 namespace {
@@ -62,7 +62,9 @@ double percentage(std::int64_t part, std::int64_t whole) {
 // The bin of `value`: the truncated quotient clamped to [0, binCount − 1]. A quotient that is
 // not a number (only when the span overflows to infinity) goes to the last bin.
 std::int64_t binIndex(double value, double minimum, double width, std::int64_t binCount) {
-    const double quotient = std::trunc((value - minimum) / width);
+    const double span = value - minimum;
+    // Past the largest double the span is taken apart; the quotient itself is always finite.
+    const double quotient = std::trunc(std::isfinite(span) ? span / width : value / width - minimum / width);
     if (std::isnan(quotient) || quotient >= static_cast<double>(binCount - 1)) return binCount - 1;
     if (quotient <= 0) return 0;
     return static_cast<std::int64_t>(quotient);
@@ -79,7 +81,15 @@ std::vector<HistogramBin> histogram(const HugeVector<double>& numbers, double mi
 
     const auto binCount = std::clamp<std::int64_t>(
         static_cast<std::int64_t>(std::ceil(std::log2(static_cast<double>(n)) + 1)), kMinimumBins, kMaximumBins);
-    const double width = (maximum - minimum) / static_cast<double>(binCount);
+    // A range wider than the largest double (±1.7e308) is divided before it is subtracted, and
+    // its bounds are computed at half scale, so that no bound overflows.
+    const bool wide = !std::isfinite(maximum - minimum);
+    const double width = wide ? maximum / static_cast<double>(binCount) - minimum / static_cast<double>(binCount)
+                              : (maximum - minimum) / static_cast<double>(binCount);
+    auto bound = [&](std::int64_t i) {
+        const auto steps = static_cast<double>(i);
+        return wide ? 2 * (minimum / 2 + steps * (width / 2)) : minimum + steps * width;
+    };
     std::vector<std::int64_t> counts(static_cast<std::size_t>(binCount), 0);
     for (double value : numbers) ++counts[static_cast<std::size_t>(binIndex(value, minimum, width, binCount))];
 
@@ -87,8 +97,8 @@ std::vector<HistogramBin> histogram(const HugeVector<double>& numbers, double mi
     bins.reserve(static_cast<std::size_t>(binCount));
     for (std::int64_t i = 0; i < binCount; ++i) {
         const bool last = i == binCount - 1;
-        const double lower = minimum + static_cast<double>(i) * width;
-        const double upper = last ? maximum : minimum + static_cast<double>(i + 1) * width;
+        const double lower = bound(i);
+        const double upper = last ? maximum : bound(i + 1);
         bins.push_back(makeBin(i, lower, upper, counts[static_cast<std::size_t>(i)], last));
     }
     return bins;
@@ -101,6 +111,12 @@ void summarizeNumbers(HugeVector<double>& numbers, double sum, ColumnStats& stat
     stats.minNumeric = *low;
     stats.maxNumeric = *high;
     stats.mean = sum / static_cast<double>(n);
+    if (!std::isfinite(sum) && std::isfinite(*low) && std::isfinite(*high)) {
+        // The sum of finite numbers overflowed; their mean does not: add the shares instead.
+        double mean = 0;
+        for (double value : numbers) mean += value / static_cast<double>(n);
+        stats.mean = mean;
+    }
     const auto middle = numbers.begin() + static_cast<std::ptrdiff_t>(n / 2);
     std::nth_element(numbers.begin(), middle, numbers.end());
     if (n % 2 == 1) {

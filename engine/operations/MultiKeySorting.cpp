@@ -27,7 +27,7 @@
 #include "engine/core/NumberRule.h"
 #include "engine/core/TextOrder.h"
 #include "engine/operations/ColumnTextScanner.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RadixSort.h"
 #include "engine/operations/RowSorting.h"
 #include "engine/operations/TextArena.h"

@@ -49,7 +49,7 @@ PlainSearchPrefilter::PlainSearchPrefilter(const TabularDataset& dataset, std::s
       quoteFreeRowsCanMatch_(
           needle.find_first_of(std::string{DelimitedDialect::kQuote, static_cast<char>(dataset.delimiter)}) ==
           std::string_view::npos),
-      needleHasPunctuation_(needle.find_first_of("\"{}[],:") != std::string_view::npos),
+      needleHasPunctuation_(needle.find_first_of("\"{}[],:\\") != std::string_view::npos),
       needleIsNumberText_(needle.find_first_not_of("0123456789+-.eE") == std::string_view::npos) {}
 
 bool PlainSearchPrefilter::jsonSpellsCellsDifferently(std::string_view row) const {

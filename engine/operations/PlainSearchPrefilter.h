@@ -10,10 +10,10 @@
 //    needle, holding neither a quote nor the delimiter, stands in its bytes.
 //  - JSON: a cell is a string's text, a number, true/false, or compact JSON for a nested value.
 //    The needle stands in the row's bytes too, except where the row spells text differently from
-//    its cells: escapes (a backslash), nested values re-written with sorted keys and no spaces
-//    (which matters only for needles holding JSON punctuation), and numbers with a fraction or an
-//    exponent, which are shown in their shortest form (which matters only for needles made of
-//    number characters). Rows with such spellings are let through.
+//    its cells: escapes (a backslash), nested values re-written with sorted keys, no spaces and
+//    escapes of their own such as "\/" (which matters only for needles holding JSON punctuation
+//    or a backslash), and numbers with a fraction or an exponent, which are shown in their
+//    shortest form (which matters only for needles made of number characters). Rows with such spellings are let through.
 //
 //     PlainSearchPrefilter prefilter(dataset, "customs hold", /*foldCase=*/true);
 //     switch (prefilter.check(index)) { ... }
@@ -47,6 +47,6 @@ private:
     AsciiNeedleMatcher piece_;    // a piece of the needle that the bytes of every matching row hold
     bool json_;                   // rows are stored as JSON objects
     bool quoteFreeRowsCanMatch_;  // the needle holds neither a quote nor the delimiter (CSV, TSV)
-    bool needleHasPunctuation_;   // the needle holds one of "{}[],: (JSON only)
+    bool needleHasPunctuation_;   // the needle holds one of "{}[],:\\ (JSON only)
     bool needleIsNumberText_;     // the needle holds only bytes a number's text can hold (JSON only)
 };

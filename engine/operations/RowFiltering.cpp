@@ -27,7 +27,7 @@
 
 #include "engine/operations/AsciiNeedleMatcher.h"
 #include "engine/operations/CellRegexMatcher.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/PlainSearchPrefilter.h"
 #include "engine/operations/RegexRequiredLiteral.h"
 #include "engine/operations/RowCellScanner.h"
@@ -179,12 +179,21 @@ private:
 // True when case-insensitive matching cannot change what `pattern` matches: it holds no letter,
 // no non-ASCII character and no set (a range such as [0-z] takes in letters), so every
 // character it names is one that no case folding reaches. ICU's case-insensitive matching is
-// several times slower, so such patterns are compiled case-sensitive.
+// several times slower, so such patterns are compiled case-sensitive. A backslash before a
+// digit is a back reference (\1 matches what a group matched, whose case folding may differ) or
+// an octal escape (\0101 is 'A'): such patterns keep ICU's case-insensitive matching.
 bool isCaseless(std::string_view pattern) {
-    return std::none_of(pattern.begin(), pattern.end(), [](char c) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
         const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x80 || c == '[' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
+        if (byte >= 0x80 || c == '[' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
+        if (c == '\\' && i + 1 < pattern.size()) {
+            const char escaped = pattern[i + 1];
+            if (escaped >= '0' && escaped <= '9') return false;
+            if (escaped == '\\') ++i;  // a literal backslash: what follows it is not escaped
+        }
+    }
+    return true;
 }
 
 RowIndices filterByRegex(const TabularDataset& dataset, std::string_view pattern, bool caseSensitive, Within within) {

@@ -30,7 +30,7 @@
 #include <tbb/parallel_sort.h>
 
 #include "engine/operations/ColumnTextScanner.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/core/NumberRule.h"
 #include "engine/operations/RadixSort.h"
 #include "engine/operations/TextArena.h"

@@ -1,6 +1,8 @@
 // Construction of the header-less dataset the loaders never produce.
 #include "analysis/AnalysisFixtures.h"
 
+#include "engine/formats/ColumnTypeInference.h"
+
 DatasetPtr headerlessDataset(std::string_view bytes) {
     RowOffsets offsets;
     RowLengths lengths;
@@ -16,4 +18,14 @@ DatasetPtr headerlessDataset(std::string_view bytes) {
                                                   TabularFormat::csv, ',', std::vector<std::string>{},
                                                   std::vector<ColumnType>{}, std::move(offsets), std::move(lengths),
                                                   0.0, TabularEngine::rowDecoderFor(TabularFormat::csv));
+}
+
+DatasetPtr withSampledTypes(const DatasetPtr& dataset) {
+    std::vector<ColumnType> types =
+        TabularEngine::inferColumnTypes(dataset->data.view(), dataset->format, dataset->delimiter, dataset->headers,
+                                        dataset->rowOffsets, dataset->rowLengths);
+    return std::make_shared<const TabularDataset>(
+        ByteBuffer::copyOf(dataset->data.view()), dataset->fileURL, dataset->fileName, dataset->format,
+        dataset->delimiter, dataset->headers, std::move(types), RowOffsets(dataset->rowOffsets),
+        RowLengths(dataset->rowLengths), 0.0, TabularEngine::rowDecoderFor(dataset->format));
 }

@@ -117,6 +117,23 @@ TEST(AtomicWriteSafety, UnfinishedTemporariesCanBeRemovedAtOnce) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
 }
 
+TEST(AtomicWriteSafety, ADestinationPathNearTheLengthLimitCanBeWritten) {
+    TempDir dir;
+    DatasetPtr dataset = loadFixture(dir, "t.csv", "a\n1\n");
+    // Folders of 200 characters down to a path of 4,089 with a name of 60: the temporary's
+    // suffix must not push its path past PATH_MAX (4,096 with the final zero).
+    fs::path folder = dir.path();
+    while (folder.string().size() + 1 + 200 + 1 + 60 < 4089) folder /= std::string(200, 'f');
+    const std::size_t lastFolder = 4089 - folder.string().size() - 1 - 1 - 60;
+    folder /= std::string(lastFolder, 'g');
+    fs::create_directories(folder);
+    const fs::path destination = folder / (std::string(56, 'n') + ".csv");
+    ASSERT_EQ(destination.string().size(), 4089u);
+    exportTo(dataset, destination);
+    EXPECT_EQ(readFile(destination), "a\n1\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no temporary left";
+}
+
 TEST(AtomicWriteSafety, ABaseNameWithAPathSeparatorIsRefused) {
     TempDir dir;
     DatasetPtr dataset = loadFixture(dir, "t.csv", "a\n1\n");

@@ -302,7 +302,7 @@ void expectSameAsCopy(const TabularDataset& dataset, const ReferenceCopy& copy) 
 
 TEST(SQLiteDatasetTable, DeclaresTheTypesTheTestsRelyOn) {
     TempDir dir;
-    DatasetPtr dataset = loadFixture(dir, "data.csv", fixtureCsv());
+    DatasetPtr dataset = withSampledTypes(loadFixture(dir, "data.csv", fixtureCsv()));
     EXPECT_EQ(SQLiteQueryEngine().execute("SELECT type FROM pragma_table_info('data') ORDER BY cid", *dataset, 10).rows,
               (Rows{{"TEXT"}, {"INTEGER"}, {"REAL"}, {"TEXT"}, {"TEXT"}, {"TEXT"}, {"TEXT"}}));
     EXPECT_EQ(dataset->columnTypes.front(), ColumnType::idLeadingZero);
@@ -310,13 +310,13 @@ TEST(SQLiteDatasetTable, DeclaresTheTypesTheTestsRelyOn) {
 
 TEST(SQLiteDatasetTable, DelimitedRowsAnswerAsTheCopy) {
     TempDir dir;
-    DatasetPtr dataset = loadFixture(dir, "data.csv", fixtureCsv());
+    DatasetPtr dataset = withSampledTypes(loadFixture(dir, "data.csv", fixtureCsv()));
     expectSameAsCopy(*dataset, ReferenceCopy(*dataset));
 }
 
 TEST(SQLiteDatasetTable, JsonRowsAnswerAsTheCopy) {
     TempDir dir;
-    DatasetPtr dataset = loadFixture(dir, "data.jsonl", fixtureJsonLines());
+    DatasetPtr dataset = withSampledTypes(loadFixture(dir, "data.jsonl", fixtureJsonLines()));
     expectSameAsCopy(*dataset, ReferenceCopy(*dataset));
 }
 
@@ -325,7 +325,7 @@ TEST(SQLiteDatasetTable, RowCacheNeitherUsedNorChangesAnAnswer) {
     for (const auto& [name, bytes] :
          {std::pair{"data.csv", fixtureCsv()}, std::pair{"data.jsonl", fixtureJsonLines()}}) {
         SCOPED_TRACE(name);
-        DatasetPtr dataset = loadFixture(dir, name, bytes);
+        DatasetPtr dataset = withSampledTypes(loadFixture(dir, name, bytes));
         const std::string query = "SELECT s, n, d, COUNT(*), group_concat(id) FROM data GROUP BY s, n, d ORDER BY 5";
         SQLQueryResult cold = SQLiteQueryEngine().execute(query, *dataset, 1000);
         EXPECT_EQ(dataset->cachedRowCount(), 0) << "queries read the bytes, not the decoded rows";

@@ -17,7 +17,7 @@ using Rows = std::vector<std::vector<std::string>>;
 struct SqlFixture {
     TempDir dir;
     DatasetPtr dataset;
-    explicit SqlFixture(std::string_view csv) : dataset(loadFixture(dir, "data.csv", csv)) {}
+    explicit SqlFixture(std::string_view csv) : dataset(withSampledTypes(loadFixture(dir, "data.csv", csv))) {}
 
     SQLQueryResult run(std::string_view sql, std::int64_t cap = 1000) const {
         return SQLiteQueryEngine().execute(sql, *dataset, cap);
@@ -155,7 +155,8 @@ TEST(SQLiteQueryEngine, RepeatedHeadersAlwaysGetUniqueNames) {
 }
 
 TEST(SQLiteQueryEngine, ValuesAreBoundByColumnType) {
-    // Types are inferred from the first 200 rows, so the odd values sit after them.
+    // Typed by the first 200 rows alone, so the odd values after them meet a column type they do
+    // not fit.
     std::string csv = "n,d,id,s\n";
     for (int i = 0; i < 200; ++i) csv += std::to_string(i) + ",1.5,007,s\n";
     csv += "1x,abc,008,x\n-7,-1e3,,y\n+5,0x1p4,009,\n12.5,nan,010,z\n99999999999999999999,,011,7\n";

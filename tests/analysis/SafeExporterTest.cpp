@@ -157,6 +157,8 @@ TEST(SafeExporter, FailedWritesReportTheSystemErrorAndLeaveNoTrace) {
     expectError(dir.path() / "missing" / "out.csv", "No such file or directory");
     std::filesystem::create_directory(dir.path() / "folder");
     expectError(dir.path() / "folder", "Is a directory");
+    // The proc file system takes no new files, though the folder is there.
+    expectError("/proc/out.csv", "/proc: Permission denied");
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"folder", "t.csv"}));
 }
 

@@ -306,7 +306,8 @@ TEST_F(CSVDiffViewTest, AFailedLoadKeepsTheOtherSideAndTheResult) {
         EXPECT_TRUE(runButton()->isEnabled());
     }
     chooseAndWait(Side::baseline, dir.path().string() + "/missing.csv");
-    EXPECT_EQ(*sheet->errorMessage(), "No such file or directory");
+    EXPECT_EQ(*sheet->errorMessage(),
+              QString::fromStdString(dir.path().string() + "/missing.csv: No such file or directory"));
 
     // The next successful load clears the error.
     chooseAndWait(Side::comparison, afterPath);

@@ -145,12 +145,14 @@ TEST_F(ContentViewTest, FailedLoadKeepsTheFileSearchAndSortAndShowsTheError) {
     EXPECT_EQ(state.query.sortColumn, 1);
     EXPECT_FALSE(state.isLoading);
     ASSERT_TRUE(state.errorMessage);
-    EXPECT_EQ(*state.errorMessage, QStringLiteral("No such file or directory"));
+    const QString missing =
+        QString::fromStdString((dir.path() / "missing.csv").string()) + ": No such file or directory";
+    EXPECT_EQ(*state.errorMessage, missing);
 
     QMessageBox* alert = view.errorAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
-    EXPECT_EQ(alert->text(), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(alert->text(), missing);
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttons().front()->text(), QStringLiteral("OK"));
     alert->buttons().front()->click();

@@ -38,6 +38,25 @@ TEST(CliAnalysis, SqlPrintsTheResultDocument) {
     EXPECT_NE(capped.out.find("\"rows\":[[\"1\"]],\"rowCount\":1,\"truncated\":true"), std::string::npos) << capped.out;
 }
 
+TEST(CliAnalysis, TypesHoldForEveryRowOfAMillion) {
+    // The sample reads every 5,000th row; the odd values sit where it does not look.
+    TempDir dir;
+    std::string text = "zip,qty,price\n";
+    text.reserve(20'000'000);
+    for (int row = 0; row < 1'000'000; ++row) {
+        text += row == 999'999 ? "07302" : "12345";
+        text += row == 500'001 ? ",n/a" : ",7";
+        text += row == 250'001 ? ",2.5\n" : ",3\n";
+    }
+    const std::string file = dir.write("million.csv", text);
+    const CliResult sql =
+        runCli({"sql", file, "SELECT zip, typeof(zip), typeof(qty), typeof(price) FROM data WHERE rowid = 1000000"});
+    ASSERT_EQ(sql.status, 0) << sql.err;
+    EXPECT_NE(sql.out.find("[\"07302\",\"text\",\"text\",\"real\"]"), std::string::npos) << sql.out;
+    const CliResult sum = runCli({"sql", file, "SELECT SUM(price) FROM data"});
+    EXPECT_NE(sum.out.find("2999999.5"), std::string::npos) << sum.out;
+}
+
 TEST(CliAnalysis, SqlErrorsAndUsage) {
     TempDir dir;
     const std::string file = dir.write("t.csv", "a\n1\n");
@@ -54,7 +73,8 @@ TEST(CliAnalysis, SqlErrorsAndUsage) {
     }
     EXPECT_EQ(runCli({"sql", file}).status, 2);
     EXPECT_EQ(runCli({"sql", file, "SELECT 1", "--max-rows", "many"}).status, 2);
-    EXPECT_EQ(runCli({"sql", (dir.path() / "none.csv").string(), "SELECT 1"}).err, "No such file or directory\n");
+    EXPECT_EQ(runCli({"sql", (dir.path() / "none.csv").string(), "SELECT 1"}).err,
+              (dir.path() / "none.csv").string() + ": No such file or directory\n");
 }
 
 TEST(CliAnalysis, SqlTimeoutInterruptsARunawayQuery) {

@@ -38,7 +38,7 @@ TEST(CliCore, ErrorsAndUsage) {
 
     CliResult missing = runCli({"info", (dir.path() / "nope.csv").string()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "No such file or directory\n");
+    EXPECT_EQ(missing.err, (dir.path() / "nope.csv").string() + ": No such file or directory\n");
 
     CliResult usage = runCli({"row", "x.csv"});
     EXPECT_EQ(usage.status, 2);

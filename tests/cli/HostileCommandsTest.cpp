@@ -141,7 +141,8 @@ TEST(CliHostile, SpecialAndDeepFilesFailWithAMessage) {
     EXPECT_EQ(smallStack.status, 1);
     EXPECT_EQ(
         smallStack.err,
-        "Unable to parse file: Invalid JSON: The JSON document was too deep (too many nested objects and arrays)\n");
+        "Unable to parse file: Invalid JSON: The JSON document was too deep (too many nested objects and arrays) (in "
+        "the value at byte 1)\n");
 }
 
 TEST(CliHostile, AFileLargerThanTheMemoryLeftIsRefusedBeforeReading) {

@@ -103,5 +103,5 @@ TEST(CliRowCommands, CopyPrintsTheClipboardText) {
     EXPECT_EQ(runCli({"copy", file, "0"}).status, 2);
     const CliResult missing = runCli({"copy", (dir.path() / "none.csv").string(), "0", "--as", "csv"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "No such file or directory\n");
+    EXPECT_EQ(missing.err, (dir.path() / "none.csv").string() + ": No such file or directory\n");
 }

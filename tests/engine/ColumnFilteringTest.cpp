@@ -13,7 +13,7 @@
 #include "engine/operations/ColumnFiltering.h"
 #include "engine/operations/DateKey.h"
 #include "engine/operations/MultiKeySorting.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
 #include "support/TestRandom.h"

@@ -63,6 +63,23 @@ TEST(ColumnStatistics, HistogramBinsFollowTheBinCountRule) {
     }
 }
 
+TEST(ColumnStatistics, NumbersNearTheLargestDoubleKeepAFiniteMeanAndBounds) {
+    // Their sum overflows, their mean and the bins' span must not.
+    const ColumnStats big = computeColumnStats(*loadCsv("n\n1.7e308\n1.7e308\n", {ColumnType::doubleValue}), 0);
+    EXPECT_EQ(big.mean, 1.7e308);
+
+    const ColumnStats wide =
+        computeColumnStats(*loadCsv("n\n-1.7e308\n-4e307\n4e307\n1.7e308\n", {ColumnType::doubleValue}), 0);
+    EXPECT_NEAR(*wide.mean, 0, 1e293);
+    ASSERT_EQ(wide.histogramBins.size(), 4u);
+    const double bounds[] = {-1.7e308, -0.85e308, 0, 0.85e308, 1.7e308};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(wide.histogramBins[i].lowerBound, bounds[i], 1e294) << i;
+        EXPECT_NEAR(wide.histogramBins[i].upperBound, bounds[i + 1], 1e294) << i;
+        EXPECT_EQ(wide.histogramBins[i].count, 1) << i;
+    }
+}
+
 TEST(ColumnStatistics, OnlyNumericColumnsCollectFiniteNumbers) {
     const ColumnStats text = computeColumnStats(*loadCsv("n\n1\n2\n", {ColumnType::string}), 0);
     EXPECT_FALSE(text.minNumeric || text.maxNumeric || text.mean || text.median);

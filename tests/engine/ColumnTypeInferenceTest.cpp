@@ -3,6 +3,7 @@
 
 #include "engine/formats/TabularEngine.h"
 #include "engine/formats/ColumnTypeInference.h"
+#include "engine/core/parallel/ParallelRanges.h"
 
 namespace {
 ColumnType inferOne(const std::vector<std::string>& values) {
@@ -40,11 +41,60 @@ TEST(ColumnTypeInference, DecidesByTheFirstMatchingRule) {
     for (const Case& c : cases) EXPECT_EQ(inferOne(c.values), c.type) << c.values.front();
 }
 
-TEST(ColumnTypeInference, SamplesEvenlySpacedRows) {
+TEST(ColumnTypeInference, SamplesEvenlySpacedRowsAndTheLoadConfirmsEveryRow) {
     std::string text = "n\n";
     for (int i = 0; i < 1000; ++i) text += (i == 1 ? std::string("word") : std::to_string(i)) + "\n";
     DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(text), std::nullopt, "t.csv", TabularFormat::csv);
-    EXPECT_EQ(dataset->columnTypes.at(0), ColumnType::integer) << "row 1 is not among rows 0, 5, 10, …";
+    const std::vector<ColumnType> sampled = TabularEngine::inferColumnTypes(
+        dataset->data.view(), TabularFormat::csv, ',', dataset->headers, dataset->rowOffsets, dataset->rowLengths);
+    EXPECT_EQ(sampled.at(0), ColumnType::integer) << "row 1 is not among rows 0, 5, 10, …";
+    EXPECT_EQ(dataset->columnTypes.at(0), ColumnType::string) << "the load reads every row";
+}
+
+// Values the sample does not reach decide the type all the same, in every format and whichever
+// ranges of rows the confirmation pass is cut into.
+TEST(ColumnTypeConfirmation, AValueAnywhereCorrectsTheSampledGuess) {
+    struct Case {
+        const char* name;
+        int rows;
+        int at;             // the row holding `odd`; every other row holds `usual`
+        const char* usual;  // a value of the column's guessed type
+        const char* odd;
+        ColumnType type;
+    };
+    const Case cases[] = {
+        {"zero-padded last", 1000, 999, "12345", "01234", ColumnType::idLeadingZero},
+        {"long id in the middle", 1000, 501, "7", "12345678901234567", ColumnType::idLeadingZero},
+        {"text in the middle", 1000, 498, "42", "n/a", ColumnType::string},
+        {"decimal in integers", 1000, 3, "42", "4.5", ColumnType::doubleValue},
+        {"word in decimals", 1000, 3, "4.5", "x", ColumnType::string},
+        {"word in booleans", 1000, 7, "yes", "maybe", ColumnType::string},
+        {"word in dates", 1000, 7, "2024-01-15", "soon", ColumnType::string},
+        {"only a late value", 1000, 998, "", "5", ColumnType::integer},
+        {"sampled rows only", 1000, 5, "42", "43", ColumnType::integer},
+    };
+    for (const std::size_t grain : {std::size_t{1} << 15, std::size_t{7}, std::size_t{97}}) {
+        const ParallelRanges::ScopedGrain ranges(grain);
+        for (const Case& c : cases) {
+            std::string csv = "k,v\n", jsonl, array = "[";
+            for (int row = 0; row < c.rows; ++row) {
+                const std::string value = row == c.at ? c.odd : c.usual;
+                csv += std::to_string(row) + "," + value + "\n";
+                const std::string object = "{\"k\":" + std::to_string(row) + ",\"v\":\"" + value + "\"}";
+                jsonl += object + "\n";
+                array += (row ? "," : "") + object;
+            }
+            array += "]";
+            const std::pair<TabularFormat, std::string> inputs[] = {
+                {TabularFormat::csv, csv}, {TabularFormat::jsonl, jsonl}, {TabularFormat::json, array}};
+            for (const auto& [format, bytes] : inputs) {
+                DatasetPtr dataset = TabularEngine::loadData(ByteBuffer::copyOf(bytes), std::nullopt, "t", format);
+                const std::size_t column = dataset->headers.at(0) == "v" ? 0 : 1;
+                EXPECT_EQ(dataset->columnTypes.at(column), c.type)
+                    << c.name << ", format " << static_cast<int>(format) << ", grain " << grain;
+            }
+        }
+    }
 }
 
 TEST(ColumnTypeInference, NoHeadersOrNoRows) {
@@ -64,6 +114,11 @@ TEST(ColumnTypePredicates, Table) {
         EXPECT_FALSE(isStrictInteger(no)) << no;
     for (const char* yes : {"3.14", "-0.5", "00.5", "42", "5.", ".5"}) EXPECT_TRUE(isStrictDecimal(yes)) << yes;
     for (const char* no : {"1e5", "1.2.3", "-", ".", "007", "", "inf", "nan"}) EXPECT_FALSE(isStrictDecimal(no)) << no;
+    // Past a double's range either way: overflow and underflow fail, just inside both passes.
+    EXPECT_FALSE(isStrictDecimal("1" + std::string(400, '0') + ".5"));
+    EXPECT_FALSE(isStrictDecimal("0." + std::string(400, '0') + "1"));
+    EXPECT_TRUE(isStrictDecimal("1" + std::string(290, '0') + ".5"));
+    EXPECT_TRUE(isStrictDecimal("0." + std::string(290, '0') + "1"));
     for (const char* yes : {"2024-01-15", "1999-12-31T23:59:59Z", "2024-19-39"}) EXPECT_TRUE(isISODateLike(yes)) << yes;
     for (const char* no : {"24-01-15", "2024/01/15", "3024-01-15", "2024-01-1"}) EXPECT_FALSE(isISODateLike(no)) << no;
 }

@@ -70,11 +70,12 @@ TEST(HostileInput, DeepJsonNestingFailsCleanlyOnASmallStack) {
     };
     const Case cases[] = {
         {"limit.json", "[{\"a\":" + nestedArrays(1022) + "}]", "(loaded)"},
-        {"over.json", "[{\"a\":" + nestedArrays(1023) + "}]", kTooDeep},
+        {"over.json", "[{\"a\":" + nestedArrays(1023) + "}]", kTooDeep + std::string(" (in the value at byte 1)")},
         {"limit.jsonl", "{\"a\":" + nestedObjects(1022) + "}\n", "(loaded)"},
-        {"objects.json", "[{\"a\":" + nestedObjects(2000) + "}]", kTooDeep},
-        {"far-over.json", "[{\"a\":" + nestedArrays(100000) + "}]", kTooDeep},
-        {"element.json", "[{\"a\":1}," + nestedArrays(5000) + "]", kTooDeep},
+        {"objects.json", "[{\"a\":" + nestedObjects(2000) + "}]", kTooDeep + std::string(" (in the value at byte 1)")},
+        {"far-over.json", "[{\"a\":" + nestedArrays(100000) + "}]",
+         kTooDeep + std::string(" (in the value at byte 1)")},
+        {"element.json", "[{\"a\":1}," + nestedArrays(5000) + "]", kTooDeep + std::string(" (in the value at byte 9)")},
         // A JSON Lines row is parsed alone: too deep, it is an invalid row like any other.
         {"only.jsonl", "{\"a\":" + nestedArrays(100000) + "}\n",
          "Unable to parse file: No valid JSON objects found in JSONL file."},

@@ -92,6 +92,24 @@ TEST(JsonLinesLoading, InvalidUtf8IsRepaired) {
     EXPECT_EQ(dataset->cell(0, 0), "v\xEF\xBF\xBD");
 }
 
+TEST(JsonLoading, LoneSurrogateEscapesBecomeTheReplacementCharacter) {
+    // Half a surrogate pair names no character; the row keeps its other cells and shows U+FFFD.
+    TempDir dir;
+    const std::string lines =
+        "{\"a\":\"x\\ud800y\",\"b\":\"q\"}\n"
+        "{\"a\":\"\\udc00\\ud83d\\ude00\\\\ud800\",\"b\":{\"n\":\"\\uDBFF\"}}\n";
+    const Texts expected[] = {{"x\xEF\xBF\xBDy", "q"},
+                              {"\xEF\xBF\xBD\xF0\x9F\x98\x80\\ud800", "{\"n\":\"\xEF\xBF\xBD\"}"}};
+    for (const auto& [name, bytes] :
+         {std::pair{"s.jsonl", lines}, std::pair{"s.json", "[" + lines.substr(0, lines.find('\n')) + "," +
+                                                               lines.substr(lines.find('\n') + 1) + "]"}}) {
+        DatasetPtr dataset = TabularEngine::loadFile(dir.write(name, bytes));
+        ASSERT_EQ(dataset->rowCount(), 2) << name;
+        EXPECT_EQ(*dataset->row(0), expected[0]) << name;
+        EXPECT_EQ(*dataset->row(1), expected[1]) << name;
+    }
+}
+
 TEST(JsonArrayLoading, RewritesObjectsAsCompactSortedLines) {
     TempDir dir;
     const std::string text =
@@ -161,7 +179,8 @@ TEST(JsonArrayLoading, LargeArraysAreRewrittenInOrder) {
     std::string faulty = input;
     faulty.replace(faulty.find("{\"s\":\"v50000\""), 1, "{\"s\":tru,");
     EXPECT_EQ(loadError(TempDir().write("f.json", faulty + "]")),
-              std::string("Unable to parse file: Invalid JSON: ") + simdjson::error_message(simdjson::T_ATOM_ERROR));
+              std::string("Unable to parse file: Invalid JSON: ") + simdjson::error_message(simdjson::T_ATOM_ERROR) +
+                  " (in the value at byte " + std::to_string(faulty.find("{\"s\":tru,")) + ")");
     MaximumRowLength limit(30);
     EXPECT_EQ(loadError(TempDir().write("l.json", input + "]")),
               "Unable to parse file: Object 45001 of the JSON array is longer than 30 bytes, the longest row that "
@@ -241,6 +260,8 @@ TEST(JsonLoading, FailuresCarryTheirUserFacingText) {
         {"number.json", "42", "Unable to parse file: Expected a JSON array of objects."},
         {"string.json", " \"x\" ", "Unable to parse file: Expected a JSON array of objects."},
         {"null.json", "null", "Unable to parse file: Expected a JSON array of objects."},
+        // An object spread over lines starts like JSON Lines, but a .json file was to be an array.
+        {"object.json", "{\n  \"a\": 1\n}\n", "Unable to parse file: Expected a JSON array of objects."},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(dir.write(c.name, c.bytes)), c.error) << c.name;
 
@@ -255,8 +276,9 @@ TEST(JsonLoading, FailuresCarryTheirUserFacingText) {
         EXPECT_EQ(error.rfind("Unable to parse file: Invalid JSON: ", 0), 0u) << bytes << " → " << error;
         EXPECT_GT(error.size(), 40u) << bytes;
     }
-    EXPECT_EQ(loadError(dir.write("x.json", "[{\"a\":1}, tru]")),
-              std::string("Unable to parse file: Invalid JSON: ") + simdjson::error_message(simdjson::T_ATOM_ERROR));
+    EXPECT_EQ(loadError(dir.write("x.json", "[{\"a\":1}, tru]")), std::string("Unable to parse file: Invalid JSON: ") +
+                                                                      simdjson::error_message(simdjson::T_ATOM_ERROR) +
+                                                                      " (in the value at byte 10)");
 }
 
 TEST(JsonLoading, RowsLongerThanTheIndexCanHoldFailTheLoad) {

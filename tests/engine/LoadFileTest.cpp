@@ -99,12 +99,19 @@ TEST(LoadFile, ErrorsCarryTheirUserFacingText) {
     EXPECT_EQ(loadError(dir.write("empty.json", "")), "The selected file is empty.");
     EXPECT_EQ(loadError(dir.write("bom.csv", "\xEF\xBB\xBF")), "The selected file is empty.");
     EXPECT_EQ(loadError(dir.write("blank.csv", "\nx\n")), "The selected file is empty.");
-    EXPECT_EQ(loadError((dir.path() / "missing.csv").string()), "No such file or directory");
+    EXPECT_EQ(loadError((dir.path() / "missing.csv").string()),
+              (dir.path() / "missing.csv").string() + ": No such file or directory");
     EXPECT_EQ(loadError(dir.path().string()), "Is a directory");
+    // A line of a million fields and one: refused before a list of names is built.
+    std::string wide(1'000'002, ',');
+    wide[0] = 'a';
+    wide.back() = '\n';
+    EXPECT_EQ(loadError(dir.write("wide.csv", wide + "1\n")),
+              "This file has 1000001 columns; at most 1000000 can be loaded.");
     if (geteuid() != 0) {  // root reads files whatever their mode says
         const std::string locked = dir.write("locked.csv", "a\n1\n");
         chmod(locked.c_str(), 0);
-        EXPECT_EQ(loadError(locked), "Permission denied");
+        EXPECT_EQ(loadError(locked), locked + ": Permission denied");
     }
 }
 
@@ -112,6 +119,14 @@ TEST(LoadFile, ReadsFilesWhoseSizeIsUnknownInAdvance) {
     DatasetPtr dataset = TabularEngine::loadFile("/proc/self/status");
     EXPECT_GT(dataset->rowCount(), 3);
     EXPECT_EQ(dataset->fileName, "status");
+    // sysfs gives every attribute a size of 4096, whatever it holds.
+    const char* attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (access(attribute, R_OK) == 0) {
+        DatasetPtr sysfs = TabularEngine::loadFile(attribute);
+        EXPECT_EQ(sysfs->rowCount(), 0);
+        EXPECT_EQ(sysfs->headers.size(), 1u);
+        EXPECT_LT(sysfs->fileSizeBytes, 4096);
+    }
 }
 
 TEST(LoadFile, LargeFilesAreIndexedWhileTheyAreRead) {

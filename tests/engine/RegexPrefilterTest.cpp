@@ -5,7 +5,7 @@
 
 #include "OperationsFixtures.h"
 #include "engine/operations/CellRegexMatcher.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RegexRequiredLiteral.h"
 #include "engine/operations/RowFiltering.h"
 #include "support/TestRandom.h"
@@ -141,6 +141,27 @@ TEST(RegexRequiredLiteral, PrefilteredSearchNeverDropsARowTheCellMatcherAccepts)
                 << pattern;
         }
     }
+}
+
+TEST(RegexRequiredLiteral, PatternsWithoutLettersStillMatchCaselessWhereEscapesDependOnCase) {
+    // A back reference compares what its group matched, and an octal escape names a letter, so
+    // neither may be matched case-sensitively just because the pattern spells no letter.
+    DatasetPtr csv = loadCsv("h\naA\naa\nAb\nxy\n");
+    for (const char* pattern : {"(.)\\1", "\\0101", "\\\\1", "(.)\\1|\\d"}) {
+        EXPECT_EQ(filterRowIndices(*csv, pattern, true, false), matchCellByCell(*csv, pattern, false)) << pattern;
+    }
+    EXPECT_EQ(filterRowIndices(*csv, "(.)\\1", true, false), (RowIndices{0, 1}));
+    EXPECT_EQ(filterRowIndices(*csv, "\\0101", true, false), (RowIndices{0, 1, 2}));
+}
+
+TEST(RegexRequiredLiteral, NestedJsonValuesAreFoundAsTheirCellsSpellThem) {
+    // The nested object's cell escapes its '/', though the stored line holds no backslash.
+    DatasetPtr json =
+        TabularEngine::loadData(ByteBuffer::copyOf("{\"a\":{\"u\":\"x/y\"},\"b\":\"q\"}\n{\"a\":1,\"b\":\"z\"}\n"),
+                                std::nullopt, "n.jsonl", TabularFormat::jsonl);
+    ASSERT_EQ(json->cell(0, 0), "{\"u\":\"x\\/y\"}");
+    EXPECT_EQ(filterRowIndices(*json, "x\\/y", false, false), (RowIndices{0}));
+    EXPECT_EQ(filterRowIndices(*json, "x\\\\/y", true, false), (RowIndices{0}));
 }
 
 TEST(CellRegexMatcher, MatchesInPlaceThroughAWindowThatMovesAlongTheBytes) {

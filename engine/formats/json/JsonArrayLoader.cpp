@@ -9,7 +9,7 @@
 #include "engine/formats/json/JsonArrayOutline.h"
 #include "engine/formats/json/JsonArrayRewriter.h"
 #include "engine/formats/TabularEngine.h"
-#include "engine/formats/ColumnTypeInference.h"
+#include "engine/formats/ColumnTypeConfirmation.h"
 #include "engine/formats/json/JsonLoading.h"
 #include "engine/core/Utf8.h"
 
@@ -35,8 +35,8 @@ DatasetPtr buildJSONArrayDataset(ByteBuffer data, std::optional<std::string> fil
     }
 
     constexpr std::uint8_t kDelimiter = ',';
-    std::vector<ColumnType> types = inferColumnTypes(array.data.view(), TabularFormat::json, kDelimiter, array.headers,
-                                                     array.rowOffsets, array.rowLengths);
+    std::vector<ColumnType> types = confirmedColumnTypes(array.data.view(), TabularFormat::json, kDelimiter,
+                                                         array.headers, array.rowOffsets, array.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(
         std::move(array.data), std::move(fileURL), std::move(fileName), TabularFormat::json, kDelimiter,

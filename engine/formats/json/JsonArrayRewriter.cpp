@@ -51,6 +51,7 @@ public:
 
     // Returns false when the part has to stop at this element (part_.failure is set).
     bool write(std::string_view element, std::size_t index) {
+        element = JsonRowReader::withoutLoneSurrogates(element);
         JsonRowReader::ParserLease lease(element.size());
         ondemand::document document;
         error_code error = lease.reserve(element.size());
@@ -182,7 +183,9 @@ std::optional<RewrittenJsonArray> rewriteJsonArray(ByteBuffer& input, const Json
         if (part.exception) std::rethrow_exception(part.exception);
         if (part.failure) {
             if (part.failure->error == simdjson::UTF8_ERROR) return std::nullopt;
-            if (part.failure->error != simdjson::SUCCESS) throw JsonArrayErrors::invalidJson(part.failure->error);
+            if (part.failure->error != simdjson::SUCCESS) {
+                throw JsonArrayErrors::invalidJson(part.failure->error, outline.elements[part.failure->element].start);
+            }
             throw TabularEngineError::invalidFormat(
                 "Object " + std::to_string(objectsBefore + part.failure->objectOrdinal) +
                 " of the JSON array is longer than " + std::to_string(maxRowLength) +

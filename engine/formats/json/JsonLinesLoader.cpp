@@ -10,7 +10,7 @@
 #include "engine/formats/json/JsonRowReader.h"
 #include "engine/formats/json/JsonValueText.h"
 #include "engine/formats/TabularEngine.h"
-#include "engine/formats/ColumnTypeInference.h"
+#include "engine/formats/ColumnTypeConfirmation.h"
 #include "engine/formats/json/JsonLoading.h"
 #include "engine/core/TabularEngineError.h"
 
@@ -59,6 +59,14 @@ std::vector<std::string> discoverHeaders(std::string_view data, const RowIndex& 
     return std::move(collector).headers();
 }
 
+bool hasJsonExtension(std::string_view fileName) {
+    constexpr std::string_view kExtension = ".json";
+    if (fileName.size() < kExtension.size()) return false;
+    const std::string_view tail = fileName.substr(fileName.size() - kExtension.size());
+    return std::equal(tail.begin(), tail.end(), kExtension.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 0x20 : a) == b; });
+}
+
 }  // namespace
 
 namespace TabularEngine {
@@ -78,11 +86,16 @@ DatasetPtr datasetFromJsonLineIndex(ByteBuffer data, RowIndex index, std::option
     if (index.rowOffsets.empty()) throw TabularEngineError::emptyFile();
 
     std::vector<std::string> headers = discoverHeaders(data.view(), index);
-    if (headers.empty()) throw TabularEngineError::invalidFormat("No valid JSON objects found in JSONL file.");
+    if (headers.empty()) {
+        // A .json file reaches this loader when it starts with '{': one object spread over lines,
+        // most likely, where a JSON file was to hold an array of objects.
+        if (hasJsonExtension(fileName)) throw TabularEngineError::invalidFormat("Expected a JSON array of objects.");
+        throw TabularEngineError::invalidFormat("No valid JSON objects found in JSONL file.");
+    }
 
     constexpr std::uint8_t kDelimiter = ',';
-    std::vector<ColumnType> types =
-        inferColumnTypes(data.view(), TabularFormat::jsonl, kDelimiter, headers, index.rowOffsets, index.rowLengths);
+    std::vector<ColumnType> types = confirmedColumnTypes(data.view(), TabularFormat::jsonl, kDelimiter, headers,
+                                                         index.rowOffsets, index.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(
         std::move(data), std::move(fileURL), std::move(fileName), TabularFormat::jsonl, kDelimiter, std::move(headers),

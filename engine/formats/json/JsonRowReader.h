@@ -45,6 +45,12 @@ private:
 // SIMDJSON_PADDING zero bytes. Owned by this thread; valid until the next call on it.
 std::string_view repairedCopy(std::string_view bytes);
 
+// `bytes` itself, or, when a string in it escapes half of a surrogate pair on its own ("\ud800",
+// which stands for no character and which the parser refuses), a copy in which each such escape
+// reads "\ufffd", followed by SIMDJSON_PADDING zero bytes. The copy is owned by this thread and
+// valid until the next call on it.
+std::string_view withoutLoneSurrogates(std::string_view bytes);
+
 // True when nothing follows the value the document has been read up to.
 bool atDocumentEnd(simdjson::ondemand::document& document);
 
@@ -54,6 +60,7 @@ bool atDocumentEnd(simdjson::ondemand::document& document);
 template <class OnMember>
 simdjson::error_code forEachMember(std::string_view bytes, OnMember&& onMember) {
     namespace ondemand = simdjson::ondemand;
+    bytes = withoutLoneSurrogates(bytes);
     ParserLease lease(bytes.size());
     simdjson::error_code error = lease.reserve(bytes.size());
     if (error) return error;
