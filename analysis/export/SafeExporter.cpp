@@ -153,7 +153,7 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
     const auto serialize = [&](Block& block) {
         RowSerializer rows(serializer.headers(), serializer.format(), serializer.formulaProtection());
         RowFieldReader reader(prototype);
-        block.text.clear();  // a reused block keeps its buffer: no fresh pages to zero
+        block.text.clear();                    // a reused block keeps its buffer: no fresh pages to zero
         std::vector<std::string_view> chosen;  // the chosen columns' cells of one row
         block.text.reserve(kBlockReserve);
         for (std::size_t position = block.begin; position < block.end; ++position) {
