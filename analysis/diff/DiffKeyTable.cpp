@@ -20,7 +20,7 @@
 
 #include "analysis/RowFieldReader.h"
 #include "engine/core/TextOrder.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/TextIndexTable.h"
 
 namespace {

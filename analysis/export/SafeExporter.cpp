@@ -14,7 +14,6 @@
 #include <system_error>
 
 #include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
 
 #include "analysis/AtomicFileWriter.h"
 #include "analysis/export/CsvPassThrough.h"
@@ -22,7 +21,7 @@
 #include "engine/formats/json/JsonWriter.h"
 #include "engine/core/NumberRule.h"
 #include "engine/core/TabularEngineError.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFormatting.h"
 
 namespace {
@@ -173,7 +172,8 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
     std::size_t next = first;
     bool cancelled = false;
     const std::size_t blockRows = std::min(kRowsPerProgressBlock, ParallelRanges::grainSetting().load());
-    const auto tokens = static_cast<std::size_t>(2 * std::max(1, tbb::this_task_arena::max_concurrency()));
+    // EngineThreads::count() also starts the engine's threads before the pipeline asks for them.
+    const auto tokens = static_cast<std::size_t>(2 * EngineThreads::count());
     tbb::parallel_pipeline(
         tokens, tbb::make_filter<void, Block>(tbb::filter_mode::serial_in_order,
                                               [&](tbb::flow_control& control) {

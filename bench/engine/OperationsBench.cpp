@@ -15,7 +15,7 @@
 #include "engine/core/TextOrder.h"
 #include "engine/operations/ColumnExtraction.h"
 #include "engine/operations/ColumnStatistics.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
 

@@ -20,7 +20,7 @@
 
 #include "engine/operations/ColumnTally.h"
 #include "engine/operations/ColumnTallyMerge.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/ColumnTextScanner.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/core/NumberRule.h"
 
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/TextIndexTable.h"
 
 namespace {

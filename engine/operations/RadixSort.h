@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/HugePageAllocator.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 
 template <typename Record>
 void radixSortByKey(HugeVector<Record>& records) {

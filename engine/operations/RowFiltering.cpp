@@ -26,7 +26,7 @@
 
 #include "engine/operations/AsciiNeedleMatcher.h"
 #include "engine/operations/CellRegexMatcher.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/PlainSearchPrefilter.h"
 #include "engine/operations/RegexRequiredLiteral.h"
 #include "engine/operations/RowCellScanner.h"

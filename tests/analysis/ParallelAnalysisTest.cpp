@@ -8,7 +8,7 @@
 #include "analysis/diff/CSVDiffEngine.h"
 #include "analysis/export/SafeExporter.h"
 #include "engine/formats/TabularEngine.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "support/TempDir.h"
 
 namespace {

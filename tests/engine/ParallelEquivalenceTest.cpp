@@ -8,7 +8,7 @@
 
 #include "OperationsFixtures.h"
 #include "engine/operations/ColumnStatistics.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
 #include "support/TestRandom.h"

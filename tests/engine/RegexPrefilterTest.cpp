@@ -5,7 +5,7 @@
 
 #include "OperationsFixtures.h"
 #include "engine/operations/CellRegexMatcher.h"
-#include "engine/operations/ParallelRanges.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RegexRequiredLiteral.h"
 #include "engine/operations/RowFiltering.h"
 #include "support/TestRandom.h"
