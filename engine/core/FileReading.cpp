@@ -169,7 +169,10 @@ ByteBuffer appendRemainder(int file, ByteBuffer buffer, std::size_t filled) {
 // to the whole size, at 12 bytes a row.
 std::uint64_t estimatedIndexBytes(std::string_view sample, std::uint64_t size) {
     std::uint64_t lines = 1;
-    for (const char byte : sample) lines += byte == '\n';
+    for (const char *at = sample.data(), *end = at + sample.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+        ++lines;
+    }
     return static_cast<std::uint64_t>(static_cast<double>(size) / static_cast<double>(sample.size()) *
                                       static_cast<double>(lines)) *
            kIndexBytesPerRow;

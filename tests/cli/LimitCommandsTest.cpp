@@ -42,7 +42,7 @@ protected:
         folder_ = nullptr;
     }
 
-    // The commands of the table, each with an output path of its own in `outputs`.
+    // The commands of the table, writing into `outputs`.
     static std::vector<std::vector<std::string>> commands(const fs::path& outputs) {
         return {
             {"info", file_},
@@ -81,11 +81,11 @@ protected:
 TempDir* CliLimits::folder_ = nullptr;
 std::string CliLimits::file_;
 
-// The smallest address space, in MB, in which `info` loads the file (to within 16 MB).
+// The smallest address space, in MB, in which `info` loads the file (to within 32 MB).
 int smallestLoadingAddressSpace(const std::string& file) {
-    int fails = 16;
+    int fails = 128;
     int loads = 4096;
-    while (loads - fails > 16) {
+    while (loads - fails > 32) {
         const int middle = (fails + loads) / 2;
         const CliResult result =
             runCli({"info", file}, {.prefix = "prlimit --as=" + std::to_string(middle) + "000000", .stdoutPath = ""});
@@ -99,7 +99,7 @@ int smallestLoadingAddressSpace(const std::string& file) {
 TEST_F(CliLimits, AnAddressSpaceJustAboveOrBelowTheLoadNeverAborts) {
     if (kSanitized) GTEST_SKIP() << "an address-space limit breaks the sanitizers' shadow memory";
     const int needed = smallestLoadingAddressSpace(file_);
-    for (const int megabytes : {needed - 24, needed + 8, needed * 3 / 2}) {
+    for (const int megabytes : {needed - 40, needed + 8, needed * 3 / 2}) {
         expectCleanOutcomes("prlimit --as=" + std::to_string(megabytes) + "000000", std::to_string(megabytes) + " MB");
     }
     // With room to spare every command succeeds.

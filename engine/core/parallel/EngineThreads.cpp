@@ -98,13 +98,15 @@ unsigned startableThreads(unsigned wanted) {
 }
 
 // Has oneTBB start its workers now, while threads are known to start: a worker it cannot start
-// later ends the process. Each task waits briefly for the others, so that every worker joins.
+// later ends the process. Each task waits for the others, so that every worker has joined
+// before the memory the work needs is taken (they come within a millisecond; the deadline only
+// keeps a worker that never comes from holding up the engine).
 void startWorkers(unsigned threads) {
     if (threads < 2) return;
     std::mutex mutex;
     std::condition_variable arrivedAll;
     unsigned arrived = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     tbb::parallel_for(
         0u, threads,
         [&](unsigned) {
