@@ -1,5 +1,5 @@
 // Shared checks of the fuzz targets: everything a viewer reads from a loaded dataset, with the
-// readers that cut cells straight from the bytes compared against row(at:), which they must match.
+// readers that cut cells straight from the bytes compared against TabularDataset::row, which they must match.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 
 namespace fuzzing {
 
-// Stops the run with a report when a reader disagrees with row(at:).
+// Stops the run with a report when a reader disagrees with TabularDataset::row.
 inline void expect(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "mismatch: %s\n", what);
@@ -43,9 +43,9 @@ inline void exerciseDataset(const TabularDataset& dataset) {
     for (std::int64_t index = 0; index < checked; ++index) {
         const RowCellsPtr& cells = decoded[static_cast<std::size_t>(index)];
         const auto fields = fieldReader.read(index);
-        expect(fields.size() <= cells->size(), "RowFieldReader returned more fields than row(at:)");
+        expect(fields.size() <= cells->size(), "RowFieldReader returned more fields than TabularDataset::row");
         for (std::size_t k = 0; k < fields.size(); ++k) {
-            expect(fields[k] == (*cells)[k], "RowFieldReader field differs from row(at:)");
+            expect(fields[k] == (*cells)[k], "RowFieldReader field differs from TabularDataset::row");
         }
     }
     const std::int64_t columns = std::min<std::int64_t>(dataset.columnCount(), 4);
@@ -53,12 +53,13 @@ inline void exerciseDataset(const TabularDataset& dataset) {
         const std::vector<std::string> values = extractColumnValues(dataset, column, all);
         const bool inHeaders = column >= 0 && column < dataset.columnCount();
         for (std::int64_t index = 0; index < checked; ++index) {
-            // Fields past the headers are kept by row(at:) but belong to no column.
+            // Fields past the headers are kept by TabularDataset::row but belong to no column.
             const RowCellsPtr& cells = decoded[static_cast<std::size_t>(index)];
             const std::string_view expected = inHeaders && static_cast<std::size_t>(column) < cells->size()
                                                   ? std::string_view((*cells)[static_cast<std::size_t>(column)])
                                                   : std::string_view();
-            expect(values[static_cast<std::size_t>(index)] == expected, "column value differs from row(at:)");
+            expect(values[static_cast<std::size_t>(index)] == expected,
+                   "column value differs from TabularDataset::row");
         }
         computeColumnStats(dataset, column);
         const RowIndices sorted = sortedRowIndices(dataset, all, column, column % 2 == 0);

@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libicu-dev libsqlite3-dev sqlite3 libsimdjson-dev libfast-float-dev libtbb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth time python3 bc locales
+  xvfb xauth time python3 bc locales clang-format
   breeze-icon-theme libqt6svg6
 )
 if [[ "${1:-}" == "--fuzz" ]]; then

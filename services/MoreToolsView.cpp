@@ -1,7 +1,6 @@
 // The more-tools sheet: header with "Done", a divider, and one row per tool.
 #include "services/MoreToolsView.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +9,9 @@
 #include "services/ServiceSettings.h"
 #include "services/SheetWidgets.h"
 #include "services/TintedPanel.h"
+#include "ui/LinkOpener.h"
 #include "ui/Palette.h"
+#include "ui/PlatformTexts.h"
 
 namespace {
 constexpr int kSheetWidth = 500;
@@ -21,7 +22,7 @@ constexpr int kTileSize = 42;
 MoreToolsView::MoreToolsView(QWidget* parent) : MoreToolsView(MoreToolsCatalog::configuredTools(), parent) {}
 
 MoreToolsView::MoreToolsView(const QList<ToolItem>& tools, QWidget* parent) : SheetDialog(parent), tools_(tools) {
-    setWindowTitle(QStringLiteral("More Free Mac Tools by Halvane"));
+    setWindowTitle(PlatformTexts::moreToolsTitle());
     setFixedWidth(kSheetWidth);
     QVBoxLayout* column = contentLayout();
     column->setSpacing(0);
@@ -30,11 +31,10 @@ MoreToolsView::MoreToolsView(const QList<ToolItem>& tools, QWidget* parent) : Sh
     header->setContentsMargins(20, 18, 20, 14);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(3);
-    titles->addWidget(SheetWidgets::label(QStringLiteral("More Free Mac Tools by Halvane"),
-                                          Palette::title3Font(QFont::Bold), Palette::primaryText(), this));
-    titles->addWidget(SheetWidgets::label(
-        QStringLiteral("Fast, native, privacy-first macOS utilities built with the same craft as Gridwren."),
-        Palette::captionFont(), Palette::secondaryText(), this));
+    titles->addWidget(SheetWidgets::label(PlatformTexts::moreToolsTitle(), Palette::title3Font(QFont::Bold),
+                                          Palette::primaryText(), this));
+    titles->addWidget(
+        SheetWidgets::label(PlatformTexts::moreToolsTagline(), Palette::captionFont(), Palette::secondaryText(), this));
     header->addLayout(titles, 1);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
     done->setObjectName(QStringLiteral("doneButton"));
@@ -91,6 +91,6 @@ QWidget* MoreToolsView::toolRow(const ToolItem& tool) {
 }
 
 void MoreToolsView::visit(const ToolItem& tool) {
-    // The sheet stays open; a link the browser cannot open is not reported.
-    if (ServiceSettings::isTrustedWebAddress(tool.url)) QDesktopServices::openUrl(tool.url);
+    // The sheet stays open; without a browser the address is shown to copy.
+    if (ServiceSettings::isTrustedWebAddress(tool.url)) LinkOpener::open(tool.url, this);
 }

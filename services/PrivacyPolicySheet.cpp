@@ -38,7 +38,7 @@ PrivacyPolicySheet::PrivacyPolicySheet(QWidget* parent) : SheetDialog(parent) {
     auto* text = new QVBoxLayout(paragraphs);
     text->setContentsMargins(0, 0, 4, 0);
     text->setSpacing(12);
-    for (const char* key : {"privacy.body_local", "privacy.body_zero_data"}) {
+    for (const char* key : {"privacy.body_local", "privacy.body_zero_data", "privacy.body_network"}) {
         QLabel* paragraph =
             SheetWidgets::label(Localization::text(key), Palette::systemFont(), Palette::secondaryText(), paragraphs);
         paragraph->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -15,6 +14,7 @@
 
 #include "services/ServiceNetwork.h"
 #include "services/SystemFacts.h"
+#include "ui/LinkOpener.h"
 
 UpdateChecker::Environment UpdateChecker::Environment::standard() {
     Environment environment;
@@ -117,7 +117,7 @@ void UpdateChecker::presentUpdateAvailableAlert(const AppcastRelease& release) {
                  QStringLiteral("Download Update"), QStringLiteral("Later"), [link] {
                      // The feed is remote input: open only a web address, never a file or a custom handler.
                      const QUrl url(link, QUrl::StrictMode);
-                     if (ServiceSettings::isTrustedWebAddress(url)) QDesktopServices::openUrl(url);
+                     if (ServiceSettings::isTrustedWebAddress(url)) LinkOpener::open(url, nullptr);
                  });
 }
 

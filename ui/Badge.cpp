@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "ui/SymbolIcon.h"
+
 Badge::Badge(const QString& text, const QIcon& icon, const Style& style, QWidget* parent)
     : QWidget(parent), style_(style) {
     auto* layout = new QHBoxLayout(this);
@@ -13,7 +15,7 @@ Badge::Badge(const QString& text, const QIcon& icon, const Style& style, QWidget
     layout->setSpacing(5);
     if (!icon.isNull()) {
         auto* image = new QLabel(this);
-        const int side = QFontMetrics(style.font).height() - 2;
+        const int side = style.iconSize > 0 ? style.iconSize : QFontMetrics(style.font).height() - 2;
         image->setPixmap(icon.pixmap(side, side));
         layout->addWidget(image);
     }
@@ -25,6 +27,10 @@ Badge::Badge(const QString& text, const QIcon& icon, const Style& style, QWidget
     layout->addWidget(text_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
+
+Badge::Badge(const QString& text, const char* symbolName, const Style& style, QWidget* parent)
+    : Badge(text, QIcon(SymbolIcon::tinted(symbolName, style.tint, style.iconSize > 0 ? style.iconSize : 16)), style,
+            parent) {}
 
 void Badge::setText(const QString& text) { text_->setText(text); }
 

@@ -18,9 +18,12 @@ public:
         int horizontalPadding = 12;
         int verticalPadding = 6;
         QFont font;
+        int iconSize = 0;  // pixels; 0: a little under the font's line height
     };
 
     Badge(const QString& text, const QIcon& icon, const Style& style, QWidget* parent = nullptr);
+    // A badge whose symbol is drawn in the tint colour at the style's icon size.
+    Badge(const QString& text, const char* symbolName, const Style& style, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     QString text() const;

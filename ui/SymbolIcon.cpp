@@ -25,12 +25,12 @@ const QHash<QString, IconChoice>& table() {
         {"bolt.fill", {"quickopen", QStyle::SP_MediaPlay}},
         {"magnifyingglass", {"edit-find", QStyle::SP_FileDialogContentsView}},
         {"xmark.circle.fill", {"edit-clear", QStyle::SP_LineEditClearButton}},
-        {"terminal", {"utilities-terminal", QStyle::SP_ComputerIcon}},
+        {"terminal", {"dialog-scripts", QStyle::SP_ComputerIcon}},  // an outline: legible when greyed out
         {"terminal.fill", {"utilities-terminal", QStyle::SP_ComputerIcon}},
         {"arrow.left.arrow.right", {"vcs-diff", QStyle::SP_ArrowRight}},
         {"arrow.right", {"go-next", QStyle::SP_ArrowRight}},
         {"square.and.arrow.up", {"document-export", QStyle::SP_ArrowUp}},
-        {"sidebar.right", {"sidebar-expand-right", QStyle::SP_FileDialogDetailedView}},
+        {"sidebar.right", {"view-split-left-right", QStyle::SP_FileDialogDetailedView}},  // light at toolbar size
         {"bubble.left.and.exclamationmark.bubble.right", {"dialog-messages", QStyle::SP_MessageBoxQuestion}},
         {"tablecells.badge.ellipsis", {"table", QStyle::SP_FileDialogListView}},
         {"checkmark.shield.fill", {"security-high", QStyle::SP_DialogApplyButton}},

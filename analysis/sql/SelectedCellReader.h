@@ -1,6 +1,6 @@
 // SelectedCellReader: the texts of a chosen set of columns, one row at a time, read straight from
 // the dataset's bytes without decoding whole rows into owned strings. The SQL table reads the
-// columns a query uses through it. The texts are exactly the cells row(at:) holds.
+// columns a query uses through it. The texts are exactly the cells TabularDataset::row holds.
 //
 // Delimited rows: one used column is read with the field reader's fast skip; several are read in
 // one walk along the row up to the last of them. JSON rows are decoded into cells the reader

@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/inspector/ComboBoxElision.h"
 #include "app/inspector/CompletenessBar.h"
 #include "app/inspector/HistogramChart.h"
 #include "app/inspector/InspectorHeaderBadge.h"
@@ -177,6 +178,7 @@ ColumnInspectorView::ColumnInspectorView(QWidget* parent) : QWidget(parent), d(s
     auto* pickerLayout = new QHBoxLayout(d->pickerRow);
     pickerLayout->setContentsMargins(14, 0, 14, 10);
     d->picker = new QComboBox(d->pickerRow);
+    ComboBoxElision::install(d->picker);  // a long header ends in an ellipsis
     d->picker->setAccessibleName(QStringLiteral("Column"));
     d->picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     d->picker->setMinimumContentsLength(8);

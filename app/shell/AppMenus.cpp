@@ -9,13 +9,14 @@
 
 namespace AppMenus {
 
-void install(QMenuBar* menuBar, const AppActions& actions) {
+void install(QMenuBar* menuBar, const AppActions& actions, QMenu* openRecent) {
     std::map<AppActions::Menu, QMenu*> menus;
     for (const AppActions::MenuItem& item : actions.menuItems()) {
         QMenu*& menu = menus[item.menu];
         if (!menu) menu = menuBar->addMenu(AppActions::menuTitle(item.menu));
         if (item.command) {
             menu->addAction(actions.action(*item.command));
+            if (*item.command == AppActions::Command::openFile && openRecent) menu->addMenu(openRecent);
         } else {
             menu->addSeparator();
         }

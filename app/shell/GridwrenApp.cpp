@@ -9,6 +9,7 @@
 
 #include "ui/AppMark.h"
 #include "app/shell/AppMenus.h"
+#include "app/shell/RecentFilesMenu.h"
 #include "app/shell/SingleInstance.h"
 #include "app/window/ContentView.h"
 #include "ui/NotificationCenter.h"
@@ -20,7 +21,8 @@ GridwrenApp::GridwrenApp(QObject* parent)
     startupSteps_ = {[] { AnonymousTelemetry::shared().track(AnonymousTelemetry::Event::launch()); },
                      [] { UpdateChecker::shared().checkSilentlyIfNeeded(); }};
     QApplication::setWindowIcon(AppMark::applicationIcon());
-    AppMenus::install(window_->menuBar(), window_->actions());
+    AppMenus::install(window_->menuBar(), window_->actions(),
+                      new RecentFilesMenu(window_->recentFiles(), window_->menuBar()));
     connect(window_.get(), &ContentView::contentFirstShown, this, &GridwrenApp::runStartupTask);
     qApp->installEventFilter(this);
 }
@@ -34,11 +36,23 @@ void GridwrenApp::openURLs(const QList<QUrl>& urls) {
 }
 
 void GridwrenApp::receiveFilesFrom(SingleInstance& instance) {
-    connect(&instance, &SingleInstance::urlsReceived, this, [this](const QList<QUrl>& forwarded) {
-        openURLs(forwarded);
-        window_->raise();
-        window_->activateWindow();
-    });
+    connect(&instance, &SingleInstance::urlsReceived, this,
+            [this](const QList<QUrl>& forwarded, const QString& activationToken) {
+                // Qt's Wayland activation request presents the token it finds here, which lets the
+                // compositor focus this window on behalf of the launch.
+                if (!activationToken.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+                openURLs(forwarded);
+                bringWindowForward();
+            });
+}
+
+void GridwrenApp::bringWindowForward() {
+    // A minimized window is restored first; the activation request then goes to the window
+    // manager (_NET_ACTIVE_WINDOW on X11, xdg-activation on Wayland), which raises and focuses it.
+    if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
 QList<QUrl> GridwrenApp::urlsFromArguments(const QStringList& arguments, const QString& workingDirectory) {

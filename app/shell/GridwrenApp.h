@@ -41,6 +41,8 @@ public:
     void openURLs(const QList<QUrl>& urls);
     // Opens the files that later launches hand to `instance`, and brings the window forward.
     void receiveFilesFrom(SingleInstance& instance);
+    // Restores the window when minimized, raises it and asks for it to be activated.
+    void bringWindowForward();
     // File URLs for command-line arguments (paths or file: URLs), relative to `workingDirectory`.
     static QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDirectory);
 

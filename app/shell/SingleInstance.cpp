@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -19,7 +23,8 @@
 #endif
 
 namespace {
-constexpr qint64 kMaxMessageBytes = 1 << 20;  // a list of file URLs never comes near this
+constexpr qint64 kMaxMessageBytes = 1 << 20;                             // a list of file URLs never comes near this
+const QByteArray kTokenPrefix = QByteArrayLiteral("activation-token:");  // the line that carries the launch's token
 
 // The display part of the name: the characters that are safe in a file name, the rest as '_'.
 QString safeName(const QString& text) {
@@ -118,37 +123,95 @@ QString SingleInstance::defaultServerName() {
 #endif
 }
 
-bool SingleInstance::forwardToRunningInstance(const QList<QUrl>& urls, int timeoutMs) {
-    if (serverName_.isEmpty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(serverName_);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    // Our file names go only to a process of our own.
-    if (!peerIsThisUser(socket)) {
-        socket.abort();
-        return false;
-    }
-    QByteArray message;
-    for (const QUrl& url : urls) message += url.toEncoded() + '\n';
-    message += '\n';
+namespace {
+// One attempt at the hand-over, on a connection that is open. Returns the answer, or nothing
+// when the server dropped the connection or `deadline` passed first.
+std::optional<bool> sendList(QLocalSocket& socket, const QByteArray& message, const QDeadlineTimer& deadline) {
     socket.write(message);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return std::nullopt;
+    }
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) return std::nullopt;
     }
     return socket.readLine().trimmed() == "ok";
+}
+
+// Connection errors that mean nobody listens at the endpoint.
+bool meansNobodyListens(QLocalSocket::LocalSocketError error) {
+    return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
+}
+}  // namespace
+
+SingleInstance::Forward SingleInstance::forwardToRunningInstance(const QList<QUrl>& urls, int patienceMs) {
+    if (serverName_.isEmpty()) return Forward::noInstance;
+    QByteArray message;
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (!token.isEmpty()) message += kTokenPrefix + token.toPercentEncoding() + '\n';
+    for (const QUrl& url : urls) message += url.toEncoded() + '\n';
+    message += '\n';
+
+    const QDeadlineTimer deadline(patienceMs);
+    int pauseMs = 50;  // doubles after each dropped attempt, up to a second
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(serverName_);
+        if (socket.waitForConnected(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
+            // Our file names go only to a process of our own.
+            if (!peerIsThisUser(socket)) {
+                socket.abort();
+                return Forward::noAnswer;
+            }
+            if (const std::optional<bool> answer = sendList(socket, message, deadline)) {
+                return *answer ? Forward::handedOver : Forward::noAnswer;
+            }
+        } else if (meansNobodyListens(socket.error())) {
+            return Forward::noInstance;
+        }
+        // Connected but dropped (every slot taken), or the connection is still queued: the
+        // instance is alive and busy, so wait a little and try again.
+        socket.abort();
+        if (deadline.hasExpired()) return Forward::noAnswer;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(pauseMs, deadline.remainingTime())));
+        pauseMs = std::min(pauseMs * 2, 1000);
+        if (deadline.hasExpired()) return Forward::noAnswer;
+    }
+}
+
+bool SingleInstance::isStale(const QString& serverName) {
+    QLocalSocket probe;
+    probe.connectToServer(serverName);
+    if (probe.waitForConnected(1000)) {
+        probe.abort();
+        return false;
+    }
+    return meansNobodyListens(probe.error());
 }
 
 bool SingleInstance::listen() {
     if (serverName_.isEmpty()) return false;
     server_ = new QLocalServer(this);
+#ifndef Q_OS_UNIX
     server_->setSocketOptions(QLocalServer::UserAccessOption);
+#endif
+    // On Unix the endpoint lies in a folder only this user can enter and both ends check the
+    // peer, so no access option is needed; and with one, Qt binds a temporary name and renames it
+    // over the path, which would silently take the endpoint of an instance that is running. A
+    // plain bind fails on an existing endpoint instead, and only a stale one is replaced below.
     server_->setMaxPendingConnections(maxOpenConnections);
     if (!server_->listen(serverName_)) {
-        // Nobody answered forwardToRunningInstance, so an endpoint still there is stale; it lies
-        // in our private folder, so it is ours to remove.
+        // An endpoint left by a crashed instance refuses connections; it lies in our private
+        // folder, so it is ours to remove. One whose server accepts connections belongs to a
+        // running instance, however busy, and stays.
+        if (!isStale(serverName_)) {
+            delete std::exchange(server_, nullptr);
+            return false;
+        }
         QLocalServer::removeServer(serverName_);
-        if (!server_->listen(serverName_)) return false;
+        if (!server_->listen(serverName_)) {
+            delete std::exchange(server_, nullptr);
+            return false;
+        }
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) accept(socket);
@@ -191,13 +254,20 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
     if (!pending.startsWith('\n') && !pending.contains("\n\n")) return;
     const QList<QByteArray> lines = socket->readAll().split('\n');
     QList<QUrl> urls;
+    QString token;
     for (const QByteArray& line : lines) {
         if (line.isEmpty()) break;
+        if (line.startsWith(kTokenPrefix)) {
+            token = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(kTokenPrefix.size())));
+            continue;
+        }
         const QUrl url = QUrl::fromEncoded(line);
         if (url.isValid() && url.isLocalFile()) urls.append(url);
     }
+    // A launch that gave up waiting has closed its end and opened the files itself: its list,
+    // still queued here, is not opened a second time. The answer cannot be sent to it.
     socket->write("ok\n");
-    socket->flush();
+    const bool launchWaits = socket->flush() && socket->state() == QLocalSocket::ConnectedState;
     socket->disconnectFromServer();
-    emit urlsReceived(urls);
+    if (launchWaits) emit urlsReceived(urls, token);
 }

@@ -7,8 +7,14 @@
 // 0700 and check. Both ends check that the peer runs as the same user, a connection that stays
 // silent is dropped after a short time, and only a few may be open at once.
 //
+// A running instance that is busy (its event loop held up by long work, or every connection slot
+// taken by silent peers) is still alive: a second launch keeps trying, with growing pauses, for
+// several seconds, and only an endpoint that refuses connections counts as stale and is replaced.
+//
 // Wire format: one percent-encoded file URL per line, an empty line to finish; the running
-// instance answers "ok\n" once it has taken the list.
+// instance answers "ok\n" once it has taken the list. A launch started with an activation token
+// (XDG_ACTIVATION_TOKEN, which Wayland compositors require before they focus another window)
+// sends it first as "activation-token:TOKEN", percent-encoded; older receivers skip that line.
 #pragma once
 
 #include <QList>
@@ -24,6 +30,14 @@ class SingleInstance : public QObject {
 public:
     static constexpr int maxOpenConnections = 8;       // more at once are refused
     static constexpr int defaultIdleTimeoutMs = 3000;  // a connection silent this long is dropped
+    static constexpr int defaultPatienceMs = 10000;    // how long a second launch waits for a busy instance
+
+    // What became of a hand-over.
+    enum class Forward {
+        handedOver,  // a running instance of this user took the files
+        noInstance,  // nothing listens: the endpoint is missing or refuses connections (stale)
+        noAnswer,    // something listens but did not take the files in time, or is not this user's
+    };
 
     // `serverName` is the socket path; empty turns the hand-over off (every launch stands alone).
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
@@ -39,18 +53,23 @@ public:
     // anyone else. Returns false otherwise.
     static bool ensurePrivateFolder(const QString& path);
 
-    // Hands `urls` to a running instance. Returns true when one of this user answered, false
-    // when none runs (or it did not answer within `timeoutMs`).
-    bool forwardToRunningInstance(const QList<QUrl>& urls, int timeoutMs = 2000);
-    // Starts accepting forwarded files; replaces a stale endpoint left by a crashed instance.
+    // Hands `urls` to a running instance. An instance that accepts the connection but does not
+    // answer yet, or drops it because it is crowded, is tried again with growing pauses until
+    // `patienceMs` have passed in all.
+    Forward forwardToRunningInstance(const QList<QUrl>& urls, int patienceMs = defaultPatienceMs);
+    // Starts accepting forwarded files; replaces a stale endpoint left by a crashed instance, but
+    // never one whose server accepts connections. Returns whether this instance now listens.
     bool listen();
+    // Whether `serverName` is stale: nothing answers a connection there (missing or refused).
+    static bool isStale(const QString& serverName);
     // Connections open right now (for tests).
     int openConnections() const { return static_cast<int>(open_.size()); }
     // How long an accepted connection may stay silent before it is dropped.
     void setIdleTimeout(int milliseconds) { idleTimeoutMs_ = milliseconds; }
 
 signals:
-    void urlsReceived(const QList<QUrl>& urls);  // files a later launch was asked to open
+    // Files a later launch was asked to open, and the activation token it was started with (or empty).
+    void urlsReceived(const QList<QUrl>& urls, const QString& activationToken);
 
 private:
     void accept(QLocalSocket* socket);

@@ -1,6 +1,7 @@
 // The Gridwren desktop application: one main window over the loaded file. Files named on the
 // command line are opened; when Gridwren already runs for this user on this display, they are
-// handed to it.
+// handed to it; if it stays too busy to take them, this launch opens them in a window of its own
+// and leaves that instance's endpoint alone.
 #include <QApplication>
 #include <QDir>
 
@@ -24,8 +25,11 @@ int main(int argc, char** argv) {
     // A screenshot run is a one-off of its own and neither forwards nor receives files.
     SingleInstance instance;
     if (!ScreenshotMode::isRequested()) {
-        if (instance.forwardToRunningInstance(urls)) return 0;
-        instance.listen();
+        switch (instance.forwardToRunningInstance(urls)) {
+            case SingleInstance::Forward::handedOver: return 0;
+            case SingleInstance::Forward::noInstance: instance.listen(); break;
+            case SingleInstance::Forward::noAnswer: break;  // a window of its own; the endpoint stays theirs
+        }
     }
 
     GridwrenApp app;

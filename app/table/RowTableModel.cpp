@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <cassert>
 
 #include "ui/Palette.h"
 
@@ -27,7 +28,9 @@ int windowCount(const RowSelection& rows, int limit) {
 // A window start within the rows, and even, so that the alternating row colours stay with their
 // rows when the window moves; windowCount() makes the last start even too.
 std::int64_t validWindowStart(std::int64_t start, const RowSelection& rows, int count) {
-    return std::clamp<std::int64_t>(start, 0, rows.size() - count) & ~std::int64_t{1};
+    const std::int64_t valid = std::clamp<std::int64_t>(start, 0, rows.size() - count) & ~std::int64_t{1};
+    assert(valid >= 0 && valid + count <= rows.size());
+    return valid;
 }
 
 const RowCells& emptyCells() {
@@ -135,6 +138,7 @@ void RowTableModel::updateHeaderTitles(std::optional<int> selectedColumn, std::o
 
 std::optional<std::int64_t> RowTableModel::datasetRow(int row) const {
     if (row < 0 || row >= rowCount()) return std::nullopt;
+    assert(windowStart_ + row < rows_.size());  // the window lies inside the list
     return rows_[windowStart_ + row];
 }
 

@@ -2,16 +2,17 @@
 #include "app/window/AppActions.h"
 
 #include <QAction>
-#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
-#include "Version.h"
+#include "app/shell/AboutWindow.h"
+#include "app/shell/HelpWindow.h"
 #include "services/AnonymousTelemetry.h"
 #include "services/PrivacyPolicySheet.h"
 #include "services/UpdateChecker.h"
 #include "ui/Localization.h"
 #include "ui/NotificationCenter.h"
+#include "ui/PlatformTexts.h"
 #include "ui/SymbolIcon.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::vector<CommandRow> commandTable() {
          false, Menu::application, false, QAction::AboutRole},
         {Command::checkForUpdates, "checkForUpdatesAction", QStringLiteral("Check for Updates…"), {}, {}, QIcon(),
          none, nullptr, false, Menu::application, false, QAction::ApplicationSpecificRole},
-        {Command::moreTools, "moreToolsAction", QStringLiteral("More Free Mac Tools…"), {}, {}, QIcon(), none,
+        {Command::moreTools, "moreToolsAction", PlatformTexts::moreToolsMenuTitle(), {}, {}, QIcon(), none,
          NotificationCenter::openMoreTools, false, Menu::application, false, QAction::ApplicationSpecificRole},
         {Command::usageStats, "usageStatsToggle", QStringLiteral("Share Anonymous Usage Stats"), {}, {}, QIcon(),
          none, nullptr, false, Menu::application, true, QAction::ApplicationSpecificRole},
@@ -117,14 +118,10 @@ AppActions::AppActions(QWidget* window) : QObject(window) {
 }
 
 void AppActions::bindCommand(Command command, QAction* action, QWidget* window) {
-    const QString appName = Localization::text("app.name");
     switch (command) {
         case Command::about:
-            connect(action, &QAction::triggered, window, [window, appName] {
-                QMessageBox::about(
-                    window, QStringLiteral("About %1").arg(appName),
-                    QStringLiteral("<b>%1</b><br>Version %2 (%3)")
-                        .arg(appName, QStringLiteral(GRIDWREN_VERSION), QStringLiteral(GRIDWREN_BUILD_NUMBER)));
+            connect(action, &QAction::triggered, window, [this, window] {
+                AboutWindow::present(window, [this] { this->action(Command::privacy)->trigger(); });
             });
             break;
         case Command::checkForUpdates:
@@ -153,10 +150,7 @@ void AppActions::bindCommand(Command command, QAction* action, QWidget* window) 
             break;
         case Command::quit: connect(action, &QAction::triggered, window, &QWidget::close); break;
         case Command::help:
-            connect(action, &QAction::triggered, window, [window, appName] {
-                QMessageBox::information(window, QStringLiteral("%1 Help").arg(appName),
-                                         QStringLiteral("Help isn’t available for %1.").arg(appName));
-            });
+            connect(action, &QAction::triggered, window, [window] { HelpWindow::present(window); });
             break;
         default: Q_ASSERT_X(false, "AppActions", "a command without a notification needs a binding"); break;
     }

@@ -5,6 +5,10 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTableView>
+#include <QScreen>
+#include <QTreeView>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -25,6 +29,7 @@
 #include "ui/Localization.h"
 #include "app/window/MainToolbar.h"
 #include "ui/NotificationCenter.h"
+#include "app/window/RecentFiles.h"
 #include "app/window/RegexProblem.h"
 #include "app/window/SearchGroup.h"
 #include "app/window/StatusBarView.h"
@@ -65,6 +70,22 @@ QUrl firstFileURL(const QMimeData* mimeData) {
         if (url.isLocalFile()) return url;
     }
     return {};
+}
+
+// Opens Qt's file dialog in its detail view at a size where the name, size, type and date
+// columns all show whole, within the screen it opens on.
+void showColumnsWhole(QFileDialog* panel) {
+    panel->setViewMode(QFileDialog::Detail);
+    QSize size(980, 600);
+    if (const QScreen* screen = panel->screen()) size = size.boundedTo(screen->availableSize() * 0.9);
+    panel->resize(size);
+    if (auto* details = panel->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 // The pool lane of each kind of run: a load never waits behind a slow search.
@@ -131,6 +152,7 @@ void ContentView::buildBaseContent() {
     setUnifiedTitleAndToolBarOnMac(true);
 
     actions_ = new AppActions(this);
+    recentFiles_ = new RecentFiles(this);
     // The window holds every action, so each shortcut works whether or not a menu shows it.
     for (QAction* action : actions_->all()) addAction(action);
     toolbar_ = new MainToolbar(*actions_, this);
@@ -173,6 +195,7 @@ void ContentView::buildBaseContent() {
 
     loadingOverlay_ = new LoadingOverlay(content_);
     dropOutline_ = new DropOutline(content_);
+    dropOutline_->setFrameTarget(table_->tableView()->viewport());  // the rows, below the headers
     setCentralWidget(content_);
     chainTabOrder();
 }
@@ -234,6 +257,8 @@ void ContentView::openFilePanel() {
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setDirectory(recentFiles_->startFolder());
+    showColumnsWhole(panel);
     panel->setNameFilters({QStringLiteral("Tabular files (*.csv *.tsv *.tab *.json *.txt *.text *.jsonl *.ndjson)"),
                            QStringLiteral("Comma-separated text (*.csv)"),
                            QStringLiteral("Tab-separated text (*.tsv *.tab)"), QStringLiteral("JSON (*.json)"),
@@ -250,7 +275,7 @@ void ContentView::openFilePanel() {
 
 void ContentView::loadFile(const QUrl& url) {
     const std::string path = loaderPath(url);
-    startLoad([path] { return TabularEngine::loadFile(path); });
+    startLoad([path] { return TabularEngine::loadFile(path); }, url.isLocalFile() ? url.toLocalFile() : QString());
 }
 
 void ContentView::loadSample50K() {
@@ -282,7 +307,7 @@ void ContentView::runInBackground(BackgroundRun kind, std::uint64_t generation, 
         });
 }
 
-void ContentView::startLoad(std::function<DatasetPtr()> produce) {
+void ContentView::startLoad(std::function<DatasetPtr()> produce, const QString& sourcePath) {
     state_.isLoading = true;
     updateOverlays();
     emit stateChanged();
@@ -305,9 +330,11 @@ void ContentView::startLoad(std::function<DatasetPtr()> produce) {
             }
             return result;
         },
-        [this, generation](LoadResult result) {
+        [this, generation, sourcePath](LoadResult result) {
             if (!RunGenerations::isCurrent(generations_->load, generation)) return;  // a newer load owns isLoading
+            const bool loaded = result.dataset != nullptr;
             finishLoad(std::move(result));
+            if (loaded && !sourcePath.isEmpty()) recentFiles_->add(sourcePath);
         });
 }
 

@@ -30,6 +30,7 @@ class DropOutline;
 class LoadingOverlay;
 class MainToolbar;
 class QMimeData;
+class RecentFiles;
 class SearchGroup;
 class StatusBarView;
 class TableWorkspaceView;
@@ -53,6 +54,8 @@ public:
     const ContentViewState& state() const { return state_; }
     // The commands of the menus and the toolbar.
     const AppActions& actions() const { return *actions_; }
+    // The files this window opened last; the open panel starts in the newest one's folder.
+    RecentFiles& recentFiles() const { return *recentFiles_; }
     // Whether no background run is in flight.
     bool isIdle() const { return runs_->isIdle(); }
 
@@ -116,8 +119,9 @@ private:
     void chainTabOrder();
     void applyNotifications();
 
-    // Starts a load whose dataset comes from `produce` (called on the worker thread).
-    void startLoad(std::function<DatasetPtr()> produce);
+    // Starts a load whose dataset comes from `produce` (called on the worker thread); a loaded
+    // `sourcePath` goes to the recent files.
+    void startLoad(std::function<DatasetPtr()> produce, const QString& sourcePath = {});
     void finishLoad(LoadResult result);
     void finishFilter(FilterResult result, std::uint64_t statsGeneration);
     // Drops the window's hold on replaced rows on a pool thread, so a long list is freed there.
@@ -160,7 +164,8 @@ private:
     StatusBarView* statusBar_ = nullptr;
     LoadingOverlay* loadingOverlay_ = nullptr;
     DropOutline* dropOutline_ = nullptr;
-    AppActions* actions_ = nullptr;  // one action per command, shared by menus and toolbar
+    AppActions* actions_ = nullptr;       // one action per command, shared by menus and toolbar
+    RecentFiles* recentFiles_ = nullptr;  // the files opened last, in the settings
     MainToolbar* toolbar_ = nullptr;
     SearchGroup* searchGroup_ = nullptr;       // the toolbar's search group
     std::array<QPointer<QDialog>, 5> sheets_;  // open sheet per Sheet value

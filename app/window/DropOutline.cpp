@@ -10,6 +10,13 @@ DropOutline::DropOutline(QWidget* parent) : CoveringOverlay(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QRectF DropOutline::frameRect() const {
+    QRectF area = rect();
+    if (target_ && target_->isVisible())
+        area = QRectF(QRect(target_->mapTo(parentWidget(), QPoint(0, 0)), target_->size()));
+    return area.adjusted(8, 8, -8, -8);
+}
+
 void DropOutline::paintEvent(QPaintEvent*) {
     constexpr qreal kLineWidth = 3;
     QPainter painter(this);
@@ -19,5 +26,5 @@ void DropOutline::paintEvent(QPaintEvent*) {
     pen.setDashPattern({8 / kLineWidth, 8 / kLineWidth});
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(8, 8, -8, -8), 12, 12);
+    painter.drawRoundedRect(frameRect(), 12, 12);
 }

@@ -1,6 +1,9 @@
 // Toolbar layout: the shared actions in their groups, around the search group.
 #include "app/window/MainToolbar.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QHoverEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -43,6 +46,25 @@ MainToolbar::MainToolbar(const AppActions& actions, QWidget* parent) : QToolBar(
     // Toolbar buttons take no focus by default; keyboard users reach them with Tab.
     for (QWidget* button : buttons()) button->setFocusPolicy(Qt::TabFocus);
     setHasDataset(false);
+    if (parent) parent->installEventFilter(this);
+}
+
+bool MainToolbar::eventFilter(QObject* watched, QEvent* event) {
+    // A blocked window gets no leave events, so a button the pointer was over when an alert
+    // opened would keep its hover frame after the alert closes.
+    if (watched == parent() && event->type() == QEvent::WindowUnblocked) {
+        const QPoint pointer = QCursor::pos();
+        for (QWidget* button : buttons()) {
+            if (!button->underMouse() || button->rect().contains(button->mapFromGlobal(pointer))) continue;
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(pointer), QPointF(-1, -1));
+            QCoreApplication::sendEvent(button, &hoverLeave);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+            button->update();
+        }
+    }
+    return QToolBar::eventFilter(watched, event);
 }
 
 void MainToolbar::setHasDataset(bool hasDataset) { searchSlot_->setVisible(hasDataset); }

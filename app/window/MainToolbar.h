@@ -20,6 +20,10 @@ public:
     // The toolbar's buttons in their order, for the window's tab order.
     QList<QWidget*> buttons() const;
 
+protected:
+    // Clears the hover look of buttons the pointer left while a modal dialog blocked the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     SearchGroup* searchGroup_ = nullptr;
     QAction* searchSlot_ = nullptr;  // the toolbar item holding searchGroup_

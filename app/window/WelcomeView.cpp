@@ -10,6 +10,7 @@
 #include "ui/Badge.h"
 #include "ui/Localization.h"
 #include "ui/Palette.h"
+#include "ui/PlatformTexts.h"
 #include "ui/SymbolIcon.h"
 
 namespace {
@@ -61,12 +62,13 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
     column->addLayout(titles);
 
     auto* badges = centredRow(14);
-    const Badge::Style badgeStyle{Palette::teal(), 0.12, -1, 12, 6, Palette::captionFont(QFont::Medium)};
+    // Icons at 16 pixels in the badge's own colour: the theme's small sizes are too faint to read.
+    const Badge::Style badgeStyle{Palette::teal(), 0.12, -1, 12, 6, Palette::captionFont(QFont::Medium), 16};
     const std::pair<const char*, const char*> badgeItems[] = {{"welcome.badge.zeros", "checkmark.shield.fill"},
                                                               {"welcome.badge.speed", "gauge.with.needle.fill"},
                                                               {"welcome.badge.offline", "lock.fill"}};
     for (const auto& [key, symbol] : badgeItems) {
-        badges->addWidget(new Badge(Localization::text(key), SymbolIcon::icon(symbol), badgeStyle, this));
+        badges->addWidget(new Badge(Localization::text(key), symbol, badgeStyle, this));
     }
     badges->addStretch(1);
     column->addLayout(badges);
@@ -92,8 +94,7 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
         centredLabel(Localization::text("welcome.drop_hint"), Palette::captionFont(), Palette::tertiaryText(), this));
     column->addStretch(1);
 
-    auto* moreTools =
-        new QPushButton(SymbolIcon::icon("square.grid.2x2"), QStringLiteral("More Free Mac Tools by Halvane"), this);
+    auto* moreTools = new QPushButton(SymbolIcon::icon("square.grid.2x2"), PlatformTexts::moreToolsTitle(), this);
     moreTools->setObjectName(QStringLiteral("moreToolsLink"));
     moreTools->setFlat(true);
     moreTools->setCursor(Qt::PointingHandCursor);

@@ -8,6 +8,7 @@
 //     for (std::int64_t position = 0; position < hits.size(); ++position) use(hits[position]);
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -41,6 +42,7 @@ public:
 
     // The dataset row at display position `position`; the caller keeps 0 <= position < size().
     std::int64_t operator[](std::int64_t position) const {
+        assert(position >= 0 && position < count_);
         return isAll_ ? position : (*rows_)[static_cast<std::size_t>(position)];
     }
 

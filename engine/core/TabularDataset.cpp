@@ -16,6 +16,11 @@ TabularDataset::TabularDataset(ByteBuffer data, std::optional<std::string> fileU
       rowOffsets(std::move(rowOffsets)), rowLengths(std::move(rowLengths)), decodeRow_(decodeRow) {
     assert(this->rowOffsets.size() == this->rowLengths.size());
     assert(decodeRow_ != nullptr);
+#ifndef NDEBUG
+    // The row index lists rows in file order: every reader that walks ranges of rows relies on it.
+    for (std::size_t row = 1; row < this->rowOffsets.size(); ++row)
+        assert(this->rowOffsets[row - 1] <= this->rowOffsets[row]);
+#endif
 }
 
 namespace {

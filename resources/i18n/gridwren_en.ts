@@ -25,7 +25,7 @@
     </message>
     <message id="welcome.badge.offline">
         <source>welcome.badge.offline</source>
-        <translation>100% offline</translation>
+        <translation>Your files never leave this computer</translation>
     </message>
     <message id="welcome.open_file">
         <source>welcome.open_file</source>
@@ -279,6 +279,78 @@
     <message id="privacy.close">
         <source>privacy.close</source>
         <translation>Close</translation>
+    </message>
+    <message id="export.split_cancelled">
+        <source>export.split_cancelled</source>
+        <translation>Cancelled: %1 chunk file(s) written to %2.</translation>
+    </message>
+    <message id="export.file_cancelled">
+        <source>export.file_cancelled</source>
+        <translation>Cancelled: nothing was written to %1.</translation>
+    </message>
+    <message id="sql.stopped">
+        <source>sql.stopped</source>
+        <translation>Query stopped.</translation>
+    </message>
+    <message id="more_tools.menu">
+        <source>more_tools.menu</source>
+        <translation>More Free Tools…</translation>
+    </message>
+    <message id="more_tools.title">
+        <source>more_tools.title</source>
+        <translation>More Free Tools by Halvane</translation>
+    </message>
+    <message id="more_tools.tagline">
+        <source>more_tools.tagline</source>
+        <translation>Fast, native, privacy-first desktop utilities built with the same craft as Gridwren.</translation>
+    </message>
+    <message id="help.title">
+        <source>help.title</source>
+        <translation>%1 Help</translation>
+    </message>
+    <message id="about.title">
+        <source>about.title</source>
+        <translation>About %1</translation>
+    </message>
+    <message id="about.version">
+        <source>about.version</source>
+        <translation>Version %1 (build %2)</translation>
+    </message>
+    <message id="about.maker">
+        <source>about.maker</source>
+        <translation>Made by Halvane</translation>
+    </message>
+    <message id="about.licence">
+        <source>about.licence</source>
+        <translation>Free to use. Provided as is, without warranty of any kind.</translation>
+    </message>
+    <message id="about.privacy_link">
+        <source>about.privacy_link</source>
+        <translation>Privacy: what Gridwren sends and what it never does</translation>
+    </message>
+    <message id="menu.open_recent">
+        <source>menu.open_recent</source>
+        <translation>Open Recent</translation>
+    </message>
+    <message id="menu.recent_item">
+        <source>menu.recent_item</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message id="menu.clear_recent">
+        <source>menu.clear_recent</source>
+        <translation>Clear Menu</translation>
+    </message>
+    <message id="link.no_browser_title">
+        <source>link.no_browser_title</source>
+        <translation>No Web Browser</translation>
+    </message>
+    <message id="link.no_browser">
+        <source>link.no_browser</source>
+        <translation>No web browser is set up to open this link. Its address is below; copy it into a browser.</translation>
+    </message>
+    <message id="privacy.body_network">
+        <source>privacy.body_network</source>
+        <translation>Gridwren goes online only to check for updates (at most once a day, and when you choose Check for Updates…), to send the anonymous usage events while they are switched on, and to send feedback when you submit it.</translation>
     </message>
 </context>
 </TS>

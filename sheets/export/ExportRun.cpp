@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/TabularEngineError.h"
+#include "ui/Localization.h"
 #include "ui/NumberFormatting.h"
 
 namespace {
@@ -39,12 +40,16 @@ ExportOutcome runExport(const ExportRequest& request, ExportProgress& progress) 
 
 std::optional<QString> successMessage(const ExportRequest& request, const ExportOutcome& outcome) {
     if (outcome.error) return std::nullopt;
+    const QString destination = lastPathComponent(request.destination);
     if (request.split) {
-        // A cancelled split reports the chunk files it completed, in the same words.
+        if (!outcome.completed) {
+            // A cancelled split keeps the chunk files it completed; say so, and how many.
+            return Localization::format("export.split_cancelled", {QString::number(outcome.chunkFiles), destination});
+        }
         return QStringLiteral("Exported ") + QString::number(outcome.chunkFiles) +
-               QStringLiteral(" chunk file(s) to ") + lastPathComponent(request.destination) + QStringLiteral(".");
+               QStringLiteral(" chunk file(s) to ") + destination + QStringLiteral(".");
     }
-    if (!outcome.completed) return std::nullopt;
+    if (!outcome.completed) return Localization::format("export.file_cancelled", {destination});
     return QStringLiteral("Saved ") + NumberFormatting::formatCount(static_cast<std::int64_t>(request.rows.size())) +
            QStringLiteral(" rows to ") + lastPathComponent(request.destination) + QStringLiteral(".");
 }

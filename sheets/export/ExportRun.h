@@ -39,8 +39,9 @@ struct ExportOutcome {
 // was; chunk files already complete stay). Never throws: failures come back as `error`.
 ExportOutcome runExport(const ExportRequest& request, ExportProgress& progress);
 
-// "Saved 1,234 rows to orders_safe.csv." or "Exported 3 chunk file(s) to exports."; none for a
-// failure and for a single file that was cancelled before it was written.
+// "Saved 1,234 rows to orders_safe.csv." or "Exported 3 chunk file(s) to exports."; for a
+// cancelled run, that it was cancelled ("Cancelled: 1 chunk file(s) written to exports."); none
+// for a failure.
 std::optional<QString> successMessage(const ExportRequest& request, const ExportOutcome& outcome);
 
 // The data file's name without its extension: "report.final.tsv" gives "report.final".

@@ -103,6 +103,11 @@ SQLQuerySheetView::SQLQuerySheetView(const SheetContext& context, QWidget* paren
         setRunning(false);
         showError(message);
     });
+    connect(&runner_, &SqlQueryRunner::stopped, this, [this] {
+        setRunning(false);
+        status_->setText(Localization::text("sql.stopped"));
+        status_->show();
+    });
     setRunning(false);
     editor_->setFocus();
 }

@@ -32,9 +32,9 @@ void SqlQueryRunner::start(std::string sql, DatasetPtr dataset) {
 }
 
 void SqlQueryRunner::stop() {
-    // The engine's own text for an interrupted query, without waiting for the run to wind down.
-    if (interruptRun())
-        emit failed(QString::fromUtf8(SQLiteQueryError::executionFailed(sqlite3_errstr(SQLITE_INTERRUPT)).what()));
+    // Reported at once, without waiting for the run to wind down: a stop is the user's request,
+    // not a failure of the query.
+    if (interruptRun()) emit stopped();
 }
 
 bool SqlQueryRunner::interruptRun() {

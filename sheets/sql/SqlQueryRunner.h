@@ -1,11 +1,11 @@
 // SqlQueryRunner: runs the SQL sheet's queries on a thread of its own, one at a time, and hands
 // each outcome back on the GUI thread. A query can be stopped while it runs: it reports
-// "SQL Error: interrupted" at once, and the interrupted run itself never reports, nor does a
-// run superseded by a newer one. The runner interrupts its query and waits for it when it is
+// stopped() at once, and the interrupted run itself never reports, nor does a run superseded by
+// a newer one. The runner interrupts its query and waits for it when it is
 // destroyed, so no run outlives the sheet or reads a dataset nobody holds.
 //
 //     runner.start("SELECT COUNT(*) FROM data", dataset);   // later: succeeded(result) or failed(text)
-//     runner.stop();                                         // failed("SQL Error: interrupted") now
+//     runner.stop();                                         // stopped() now
 #pragma once
 
 #include <QObject>
@@ -30,13 +30,14 @@ public:
 
     // Runs `sql` over `dataset`; a run still going is interrupted first, without a report.
     void start(std::string sql, DatasetPtr dataset);
-    // Interrupts the running query, if any, and reports failed() with the engine's text for it.
+    // Interrupts the running query, if any, and reports stopped().
     void stop();
     bool isRunning() const { return static_cast<bool>(interrupt_); }
 
 signals:
     void succeeded(std::shared_ptr<const SQLQueryResult> result);
     void failed(const QString& message);  // the engine's text, e.g. "SQL Error: no such table: x"
+    void stopped();                       // the running query was stopped on request
 
 private:
     // Interrupts the running query, if any, and makes sure it never reports. Whether one ran.

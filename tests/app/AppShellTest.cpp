@@ -16,6 +16,7 @@
 #include "app/shell/GridwrenApp.h"
 #include "ui/Localization.h"
 #include "ui/NotificationCenter.h"
+#include "ui/PlatformTexts.h"
 #include "app/shell/SingleInstance.h"
 #include "services/AnonymousTelemetry.h"
 #include "support/TempDir.h"
@@ -72,10 +73,10 @@ TEST(AppShell, MenusHaveTheirTitlesOrderSeparatorsAndShortcuts) {
     EXPECT_EQ(titles, (QStringList{appName, "File", "Data", "Help"}));
 
     EXPECT_EQ(describe(menuTitled(bar, appName)),
-              (QStringList{"About " + appName + "|", "Check for Updates…|", "More Free Mac Tools…|", "-",
-                           "Share Anonymous Usage Stats|", "Privacy…|", "-", "Quit " + appName + "|Ctrl+Q"}));
+              (QStringList{"About " + appName + "|", "Check for Updates…|", PlatformTexts::moreToolsMenuTitle() + "|",
+                           "-", "Share Anonymous Usage Stats|", "Privacy…|", "-", "Quit " + appName + "|Ctrl+Q"}));
     EXPECT_EQ(describe(menuTitled(bar, "File")),
-              (QStringList{Localization::text("welcome.open_file") + "|Ctrl+O",
+              (QStringList{Localization::text("welcome.open_file") + "|Ctrl+O", "Open Recent|",
                            Localization::text("welcome.load_sample") + "|Ctrl+Shift+L"}));
     EXPECT_EQ(describe(menuTitled(bar, "Data")),
               (QStringList{Localization::text("toolbar.search_placeholder") + "|Ctrl+F",
@@ -106,7 +107,7 @@ TEST(AppShell, MenuCommandsPostTheirNotificationsWithoutAnObject) {
         {"Data", Localization::text("toolbar.diff"), NotificationCenter::openDiff},
         {"Data", Localization::text("toolbar.export"), NotificationCenter::openExport},
         {"Help", "Send Feedback / Report Bug…", NotificationCenter::openFeedback},
-        {Localization::text("app.name"), "More Free Mac Tools…", NotificationCenter::openMoreTools},
+        {Localization::text("app.name"), PlatformTexts::moreToolsMenuTitle(), NotificationCenter::openMoreTools},
     };
     for (const auto& [menu, item, name] : commands) {
         NotificationRecorder recorder({name});
@@ -195,16 +196,18 @@ TEST(AppShell, SecondLaunchForwardsItsFilesToTheRunningInstance) {
     const QString name = QString::fromStdString((dir.path() / "instance").string());
     const QList<QUrl> urls = {QUrl::fromLocalFile("/data/one.csv"), QUrl::fromLocalFile("/data/two words\n.csv")};
 
-    bool forwardedWithoutServer = true;
-    std::thread([&] { forwardedWithoutServer = SingleInstance(name).forwardToRunningInstance(urls, 300); }).join();
-    EXPECT_FALSE(forwardedWithoutServer);
+    SingleInstance::Forward withoutServer = SingleInstance::Forward::handedOver;
+    std::thread([&] { withoutServer = SingleInstance(name).forwardToRunningInstance(urls, 300); }).join();
+    EXPECT_EQ(withoutServer, SingleInstance::Forward::noInstance);
 
     SingleInstance running(name);
     ASSERT_TRUE(running.listen());
     QList<QUrl> received;
     QObject::connect(&running, &SingleInstance::urlsReceived, [&](const QList<QUrl>& got) { received = got; });
     std::atomic<int> forwarded = -1;
-    std::thread second([&] { forwarded = SingleInstance(name).forwardToRunningInstance(urls) ? 1 : 0; });
+    std::thread second([&] {
+        forwarded = SingleInstance(name).forwardToRunningInstance(urls) == SingleInstance::Forward::handedOver ? 1 : 0;
+    });
     const bool done = QTest::qWaitFor([&] { return forwarded != -1; }, 5000);
     second.join();
     ASSERT_TRUE(done);

@@ -47,13 +47,6 @@ constexpr const char* kReport =
     "Bo\t-12.5\n"
     "Cy\tplain\n";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::vector<std::string> folderEntries(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -436,6 +429,8 @@ TEST_F(ExportSplitSheetViewTest, CancelDuringASingleFileLeavesTheDestinationAsIt
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"large.csv", "out.jsonl", "report.final.tsv"}))
         << "no temporary file remains";
     EXPECT_FALSE(visibleTexts(sheet).join(" ").contains("Saved"));
+    EXPECT_TRUE(visibleLabel(sheet, "Cancelled: nothing was written to out.jsonl."))
+        << visibleTexts(sheet).join(" | ").toStdString();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(runButton()->isEnabled());
 }
@@ -463,7 +458,7 @@ TEST_F(ExportSplitSheetViewTest, CancelDuringASplitKeepsAndReportsTheCompleteChu
         const std::string content = readFile(folder / files[i]);
         EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1001) << files[i] << " is complete";
     }
-    EXPECT_TRUE(visibleLabel(sheet, QStringLiteral("Exported %1 chunk file(s) to parts.").arg(files.size())))
+    EXPECT_TRUE(visibleLabel(sheet, QStringLiteral("Cancelled: %1 chunk file(s) written to parts.").arg(files.size())))
         << visibleTexts(sheet).join(" | ").toStdString();
 }
 

@@ -1,5 +1,5 @@
 // The more-tools and privacy sheets as a user works them: Escape closes both, "Visit" opens only
-// web pages and keeps the sheet open, the list comes from the deployment setting, the privacy
+// web pages and keeps the sheet open (and shows the address when no browser can take it), the list comes from the deployment setting, the privacy
 // text scrolls inside its fixed size, and the window and menus open them.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 #include "services/MoreToolsView.h"
 #include "services/PrivacyPolicySheet.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
 #include "support/UrlOpenRecorder.h"
 #include "ui/Localization.h"
 
@@ -52,8 +54,8 @@ TEST(MoreToolsView, ShowsEachToolAndVisitKeepsTheSheetOpen) {
     ASSERT_EQ(visits.size(), 4);
     QStringList texts;
     for (QLabel* label : sheet->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_TRUE(texts.contains("More Free Mac Tools by Halvane"));
-    EXPECT_TRUE(texts.contains("Fast, native, privacy-first macOS utilities built with the same craft as Gridwren."));
+    EXPECT_TRUE(texts.contains("More Free Tools by Halvane"));
+    EXPECT_TRUE(texts.contains("Fast, native, privacy-first desktop utilities built with the same craft as Gridwren."));
     EXPECT_TRUE(texts.contains("one App"));
     EXPECT_TRUE(texts.contains("Does one thing well."));
 
@@ -67,6 +69,33 @@ TEST(MoreToolsView, ShowsEachToolAndVisitKeepsTheSheetOpen) {
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }));
+}
+
+TEST(MoreToolsView, VisitWithoutABrowserShowsTheAddressToCopy) {
+    // A desktop with no browser at all: nothing on the search path, no browser variable.
+    const QByteArray path = qgetenv("PATH");
+    const bool hadBrowser = qEnvironmentVariableIsSet("BROWSER");
+    const QByteArray browser = qgetenv("BROWSER");
+    TempDir empty;
+    qputenv("PATH", QByteArray::fromStdString(empty.path().string()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    {
+        QWidget window;
+        window.show();
+        QPointer<MoreToolsView> sheet = shown(new MoreToolsView({tool("one", "https://halvane.example/one")}, &window));
+        QTest::mouseClick(visitButtons(sheet).front(), Qt::LeftButton);
+        QMessageBox* message = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (message = sheet->findChild<QMessageBox*>(QStringLiteral("noBrowserMessage"))) != nullptr; }));
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->informativeText(), "https://halvane.example/one");
+        EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByMouse);
+        message->accept();
+        EXPECT_TRUE(sheet->isVisible());
+    }
+    qputenv("PATH", path);
+    if (hadBrowser) qputenv("BROWSER", browser);
 }
 
 TEST(MoreToolsView, ListComesFromTheDeploymentSetting) {
@@ -102,7 +131,7 @@ TEST(PrivacyPolicySheet, FixedSizeScrollingTextAndEscapeCloses) {
     EXPECT_EQ(sheet->size(), QSize(440, 320));
     QStringList texts;
     for (QLabel* label : sheet->findChildren<QLabel*>()) texts << label->text();
-    for (const char* key : {"privacy.title", "privacy.body_local", "privacy.body_zero_data"}) {
+    for (const char* key : {"privacy.title", "privacy.body_local", "privacy.body_zero_data", "privacy.body_network"}) {
         EXPECT_TRUE(texts.contains(Localization::text(key))) << key;
     }
 
@@ -139,7 +168,7 @@ TEST(InfoSheets, MenusAndWelcomeScreenOpenThem) {
     QAction* moreTools = nullptr;
     for (QAction* action : appMenu->actions()) {
         if (action->text() == "Privacy…") privacy = action;
-        if (action->text() == "More Free Mac Tools…") moreTools = action;
+        if (action->text() == "More Free Tools…") moreTools = action;
     }
     ASSERT_TRUE(privacy && moreTools);
 

@@ -8,6 +8,7 @@
 
 #include "app/inspector/ColumnInspectorView.h"
 #include "app/inspector/CompletenessBar.h"
+#include "app/inspector/ComboBoxElision.h"
 #include "app/inspector/HistogramChart.h"
 #include "app/inspector/InspectorHeaderBadge.h"
 #include "app/inspector/InspectorMetricTile.h"
@@ -135,6 +136,20 @@ TEST(ColumnInspector, WithoutStatisticsShowsThePromptAndPickerOnlyWithHeaders) {
     EXPECT_GE(view.minimumWidth(), 260);
     EXPECT_LE(view.maximumWidth(), 350);
     EXPECT_EQ(view.sizeHint().width(), 295);
+}
+
+TEST(ColumnInspector, PickerEndsALongColumnNameInAnEllipsis) {
+    ColumnInspectorView view;
+    const std::string longName = "shipment_destination_warehouse_identifier_and_dock_number";
+    view.setState(std::nullopt, {"id", longName}, 0);
+    view.resize(view.sizeHint().width(), 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(ComboBoxElision::displayedText(view.picker()), "id");
+    view.setState(std::nullopt, {"id", longName}, 1);
+    const QString shown = ComboBoxElision::displayedText(view.picker());
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(QString::fromStdString(longName).startsWith(shown.chopped(1)));
 }
 
 TEST(ColumnInspector, MixedIntegerColumnShowsItsFiguresAndSingleBin) {

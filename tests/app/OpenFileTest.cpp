@@ -1,26 +1,30 @@
 // Every way a file reaches the window, driven as a user drives it: the open panel reached by the
 // menu shortcut, the toolbar button and the welcome button, and worked by typing a path, by the
-// Open button or by a double click; a drop; and a second launch handing its file over.
+// Open button or by a double click; a drop; and a second launch handing its file over to a
+// minimized window, which comes back.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <thread>
 
 #include "ContentViewTestSupport.h"
 #include "app/shell/GridwrenApp.h"
 #include "app/shell/SingleInstance.h"
 #include "app/window/AppActions.h"
 #include "app/window/ContentView.h"
+#include "app/window/DropOutline.h"
+#include "support/AppLaunch.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -147,19 +151,41 @@ TEST_F(OpenFileTest, ADropLoadsTheDroppedFile) {
     EXPECT_EQ(loadedFileName(view()), "cities.csv");
 }
 
-TEST_F(OpenFileTest, ASecondLaunchHandsItsFileToTheRunningWindow) {
-    const QString endpoint = QString::fromStdString((dir.path() / "instance").string());
-    SingleInstance running(endpoint);
+TEST_F(OpenFileTest, TheDropOutlineFramesTheRowsAndLeavesTheHeadersClear) {
+    view().loadFile(QUrl::fromLocalFile(citiesPath));
+    ASSERT_EQ(loadedFileName(view()), "cities.csv");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(citiesPath)});
+    QWidget* target = view().centralWidget();
+    QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &enter);
+    auto* outline = view().findChild<DropOutline*>(QStringLiteral("dropOutline"));
+    ASSERT_TRUE(outline && outline->isVisible());
+    auto* table = view().findChild<QTableView*>();
+    ASSERT_TRUE(table);
+    const QRect header(table->horizontalHeader()->mapTo(outline->parentWidget(), QPoint(0, 0)),
+                       table->horizontalHeader()->size());
+    EXPECT_GT(outline->frameRect().top(), header.bottom());
+    EXPECT_TRUE(QRectF(outline->rect()).contains(outline->frameRect()));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&view(), &leave);
+    EXPECT_FALSE(outline->isVisible());
+}
+
+TEST_F(OpenFileTest, ASecondLaunchHandsItsFileToTheMinimizedWindowAndBringsItBack) {
+    const std::filesystem::path runtime = dir.path() / "runtime";
+    ASSERT_TRUE(SingleInstance::ensurePrivateFolder(QString::fromStdString(runtime.string())));
+    SingleInstance running(AppLaunch::endpointIn(runtime));
     ASSERT_TRUE(running.listen());
     app.receiveFilesFrom(running);
+    view().showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().isMinimized(); }));
 
-    std::atomic<int> forwarded = -1;
-    const QList<QUrl> urls = {QUrl::fromLocalFile(citiesPath)};
-    std::thread second([&] { forwarded = SingleInstance(endpoint).forwardToRunningInstance(urls) ? 1 : 0; });
-    const bool answered = QTest::qWaitFor([&] { return forwarded != -1; }, 5000);
-    second.join();
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(forwarded, 1);
+    AppLaunch second(runtime, {citiesPath});
+    EXPECT_EQ(second.waitForExit(15000), 0);
     EXPECT_EQ(loadedFileName(view()), "cities.csv");
+    EXPECT_FALSE(view().isMinimized());
+    EXPECT_TRUE(view().isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&view()));
 }
 }  // namespace

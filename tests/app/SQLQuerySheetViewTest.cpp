@@ -40,13 +40,6 @@ DatasetPtr headerless() {
                                                   RowLengths{}, 0.0, TabularEngine::rowDecoderFor(TabularFormat::csv));
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // One open sheet over a dataset, and what the user sees and touches on it.
 class OpenSheet {
 public:
@@ -278,8 +271,11 @@ TEST(SQLQuerySheet, StopInterruptsANeverEndingQueryAndTheSheetStaysUsable) {
     QTest::mouseClick(open.stopButton(), Qt::LeftButton);
     EXPECT_TRUE(open.runButton()->isEnabled()) << "usable again at once";
     EXPECT_FALSE(open.stopButton()->isVisible());
-    EXPECT_EQ(open.error()->text(), "SQL Error: interrupted");
-    EXPECT_TRUE(open.error()->isVisible());
+    EXPECT_FALSE(open.error()->isVisible()) << "a stop is no error";
+    auto* status = open.sheet()->findChild<QLabel*>(QStringLiteral("sqlStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), "Query stopped.");
 
     open.run("SELECT COUNT(*) AS total FROM data");
     EXPECT_FALSE(open.error()->isVisible());

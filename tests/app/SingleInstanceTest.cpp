@@ -1,5 +1,6 @@
 // The single-instance endpoint: one per user and display, in a folder only the user can enter,
 // talking only to processes of the same user, and never held open by a silent or crowding peer.
+// A later launch (the real program) waits for a busy instance and never takes its endpoint.
 #include <gtest/gtest.h>
 
 #include <QLocalServer>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <csignal>
 #include <thread>
 
 #include <sys/socket.h>
@@ -17,6 +19,7 @@
 
 #include "QtPrinters.h"
 #include "app/shell/SingleInstance.h"
+#include "support/AppLaunch.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -170,8 +173,9 @@ TEST(SingleInstance, FilesAreNeverHandedToAnotherUsersEndpoint) {
         close(received[1]);
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path); }));
-    EXPECT_FALSE(SingleInstance(QString::fromStdString(path))
-                     .forwardToRunningInstance({QUrl::fromLocalFile(QStringLiteral("/home/me/secret.csv"))}, 1000));
+    EXPECT_EQ(SingleInstance(QString::fromStdString(path))
+                  .forwardToRunningInstance({QUrl::fromLocalFile(QStringLiteral("/home/me/secret.csv"))}, 1000),
+              SingleInstance::Forward::noAnswer);
     listener.join();
     char bytes[256];
     EXPECT_EQ(read(received[0], bytes, sizeof bytes), 0);  // nothing reached the other user
@@ -231,11 +235,117 @@ TEST(SingleInstance, SilentConnectionsTimeOutAndOnlyAFewMayBeOpen) {
     QObject::connect(&running, &SingleInstance::urlsReceived, [&](const QList<QUrl>& urls) { got = urls; });
     std::atomic<int> forwarded = -1;
     std::thread second([&] {
-        forwarded = SingleInstance(name).forwardToRunningInstance({QUrl::fromLocalFile("/data/a.csv")}) ? 1 : 0;
+        forwarded = SingleInstance(name).forwardToRunningInstance({QUrl::fromLocalFile("/data/a.csv")}) ==
+                            SingleInstance::Forward::handedOver
+                        ? 1
+                        : 0;
     });
     const bool answered = QTest::qWaitFor([&] { return forwarded != -1; }, 5000);
     second.join();
     ASSERT_TRUE(answered);
     EXPECT_EQ(forwarded, 1);
     EXPECT_EQ(got, QList<QUrl>{QUrl::fromLocalFile("/data/a.csv")});
+}
+
+namespace {
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
+}
+}  // namespace
+
+TEST(SingleInstance, OnlyAnEndpointThatRefusesConnectionsIsReplaced) {
+    TempDir dir;
+    const QString name = QString::fromStdString((dir.path() / "instance").string());
+    // A crashed instance leaves its socket file behind: bound, nobody listening.
+    const int left = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(name.toStdString());
+    ASSERT_EQ(bind(left, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(left);
+    EXPECT_TRUE(SingleInstance::isStale(name));
+    SingleInstance first(name);
+    ASSERT_TRUE(first.listen());
+
+    // A live endpoint stays, and keeps answering.
+    const ino_t before = inodeOf(name);
+    EXPECT_FALSE(SingleInstance::isStale(name));
+    SingleInstance second(name);
+    EXPECT_FALSE(second.listen());
+    EXPECT_EQ(inodeOf(name), before);
+    QSignalSpy received(&first, &SingleInstance::urlsReceived);
+    EnvironmentScope environment({"XDG_ACTIVATION_TOKEN"});
+    qputenv("XDG_ACTIVATION_TOKEN", "kwin-42 a/b");  // the launch's token travels with its files
+    std::atomic<int> forwarded = -1;
+    std::thread third([&] {
+        forwarded = static_cast<int>(SingleInstance(name).forwardToRunningInstance({QUrl::fromLocalFile("/a.csv")}));
+    });
+    const bool answered = QTest::qWaitFor([&] { return forwarded != -1; }, 5000);
+    third.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(forwarded, static_cast<int>(SingleInstance::Forward::handedOver));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).value<QList<QUrl>>(), QList<QUrl>{QUrl::fromLocalFile("/a.csv")});
+    EXPECT_EQ(received.at(0).at(1).toString(), "kwin-42 a/b");
+}
+
+TEST(SingleInstance, AListWhoseLaunchGaveUpIsNotOpenedAgain) {
+    TempDir dir;
+    const QString name = QString::fromStdString((dir.path() / "instance").string());
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::urlsReceived);
+    // The instance's event loop is held up longer than the launch waits; the launch then opens
+    // the file in a window of its own.
+    SingleInstance::Forward outcome = SingleInstance::Forward::handedOver;
+    std::thread([&] {
+        outcome = SingleInstance(name).forwardToRunningInstance({QUrl::fromLocalFile("/a.csv")}, 300);
+    }).join();
+    EXPECT_EQ(outcome, SingleInstance::Forward::noAnswer);
+    QTest::qWait(300);  // the queued connection and its list reach the instance now
+    EXPECT_EQ(received.size(), 0);
+}
+
+TEST(SingleInstance, AStoppedInstanceKeepsItsEndpointAndTakesTheFilesWhenItGoesOn) {
+    TempDir dir;
+    const std::filesystem::path runtime = dir.path() / "runtime";
+    const QString endpoint = AppLaunch::endpointIn(runtime);
+    AppLaunch first(runtime, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SingleInstance::isStale(endpoint) == false; }, 15000));
+    const ino_t before = inodeOf(endpoint);
+
+    // The running window is stopped for 3 s, longer than any single wait of the hand-over.
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+    AppLaunch second(runtime, {QString::fromStdString(dir.write("b.csv", "a\n1\n"))});
+    EXPECT_FALSE(second.waitForExit(3000).has_value());
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    EXPECT_EQ(second.waitForExit(10000), 0);  // handed over, no window of its own
+    EXPECT_TRUE(first.isRunning());
+    EXPECT_EQ(inodeOf(endpoint), before);
+
+    // The first window still receives later launches.
+    AppLaunch third(runtime, {QString::fromStdString(dir.write("c.csv", "a\n2\n"))});
+    EXPECT_EQ(third.waitForExit(10000), 0);
+}
+
+TEST(SingleInstance, AnInstanceCrowdedBySilentConnectionsStillTakesTheFiles) {
+    TempDir dir;
+    const std::filesystem::path runtime = dir.path() / "runtime";
+    ASSERT_TRUE(SingleInstance::ensurePrivateFolder(QString::fromStdString(runtime.string())));
+    const QString endpoint = AppLaunch::endpointIn(runtime);
+    SingleInstance running(endpoint);
+    ASSERT_TRUE(running.listen());
+    QList<QUrl> received;
+    QObject::connect(&running, &SingleInstance::urlsReceived, [&](const QList<QUrl>& urls) { received = urls; });
+
+    // Ten peers connect and say nothing: every slot is taken until they time out (3 s).
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 10; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(endpoint);
+        ASSERT_TRUE(silent.back()->waitForConnected(1000));
+    }
+    const QString file = QString::fromStdString(dir.write("b.csv", "a\n1\n"));
+    AppLaunch second(runtime, {file});
+    EXPECT_EQ(second.waitForExit(15000), 0);
+    EXPECT_EQ(received, QList<QUrl>{QUrl::fromLocalFile(file)});
 }

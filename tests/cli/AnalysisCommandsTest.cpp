@@ -8,13 +8,6 @@
 #include "support/TempDir.h"
 
 namespace {
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // A path as the CLI prints it inside a JSON string.
 std::string jsonPath(const std::filesystem::path& path) {
     std::string quoted = "\"";

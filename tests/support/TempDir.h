@@ -19,3 +19,6 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole content of the file at `path`; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
