@@ -123,7 +123,9 @@ unsigned decideThreads() {
     const unsigned threads = startableThreads(cores);
     // Kept for the life of the process and never destroyed: lifting the limit at exit would have
     // oneTBB start the workers it was denied, which ends the process where threads are scarce.
-    new tbb::global_control(tbb::global_control::max_allowed_parallelism, threads);
+    static tbb::global_control* const limit =
+        new tbb::global_control(tbb::global_control::max_allowed_parallelism, threads);
+    (void)limit;
     try {
         startWorkers(threads);
     } catch (...) {
