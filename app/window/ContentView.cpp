@@ -24,6 +24,7 @@
 #include "app/inspector/ColumnInspectorView.h"
 #include "app/window/AppActions.h"
 #include "app/window/DropOutline.h"
+#include "app/window/FileChangeOffer.h"
 #include "app/window/LoadingOverlay.h"
 #include "ui/Divider.h"
 #include "ui/Localization.h"
@@ -129,6 +130,9 @@ ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
     // create them when their flag is set, and their dismissal clears the flag.
     buildBaseContent();
     applyNotifications();
+    changeOffer_ = new FileChangeOffer(this);
+    connect(changeOffer_, &FileChangeOffer::reloadRequested, this,
+            [this](const QString& path) { loadFile(QUrl::fromLocalFile(path)); });
     updateChrome();
     updatePanes();
     updateOverlays();
@@ -359,6 +363,7 @@ void ContentView::finishLoad(LoadResult result) {
     // Runs started for the previous dataset must not land on this one.
     ++generations_->filter;
     ++generations_->stats;
+    changeOffer_->watch(state_.dataset->fileURL ? QFile::decodeName(state_.dataset->fileURL->c_str()) : QString());
     AnonymousTelemetry::shared().track(
         AnonymousTelemetry::Event::fileOpened(QString::fromUtf8(textValue(state_.dataset->format))));
     updateChrome();

@@ -27,6 +27,7 @@
 class AppActions;
 class ColumnInspectorView;
 class DropOutline;
+class FileChangeOffer;
 class LoadingOverlay;
 class MainToolbar;
 class QMimeData;
@@ -171,4 +172,5 @@ private:
     std::array<QPointer<QDialog>, 5> sheets_;  // open sheet per Sheet value
     QPointer<QMessageBox> alert_;              // the open error alert
     QPointer<QFileDialog> openPanel_;          // the open panel while it shows
+    FileChangeOffer* changeOffer_ = nullptr;   // watches the shown file, offers a reload
 };
