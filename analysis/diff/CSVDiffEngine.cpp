@@ -11,11 +11,13 @@
 
 #include <chrono>
 #include <cstddef>
-#include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <tbb/task_group.h>
 
 #include "analysis/diff/DiffKeyTable.h"
 #include "analysis/RowFieldReader.h"
@@ -80,11 +82,23 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
     }
 
     // The two sides are independent until they meet: build the right table alongside.
-    auto rightTask = std::async(std::launch::async, [&] {
-        return std::make_unique<const DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
+    std::unique_ptr<const DiffKeyTable> rightKeysOwner;
+    std::optional<const DiffKeyTable> leftKeysOwner;
+    EngineThreads::run([&] {
+        tbb::task_group sides;
+        sides.run([&] {
+            rightKeysOwner =
+                std::make_unique<const DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
+        });
+        try {
+            leftKeysOwner.emplace(left, positionOf(leftPositions, result.keyColumnName));
+        } catch (...) {
+            sides.wait();  // the right side refers to this frame: let it end first
+            throw;
+        }
+        sides.wait();
     });
-    const DiffKeyTable leftKeys(left, positionOf(leftPositions, result.keyColumnName));
-    const std::unique_ptr<const DiffKeyTable> rightKeysOwner = rightTask.get();
+    const DiffKeyTable& leftKeys = *leftKeysOwner;
     const DiffKeyTable& rightKeys = *rightKeysOwner;
 
     // Removed and modified rows, by ranges of left keys.

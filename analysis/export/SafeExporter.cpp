@@ -14,15 +14,15 @@
 #include <map>
 #include <system_error>
 
-#include <tbb/task_arena.h>
 
 #include "analysis/AtomicFileWriter.h"
 #include "analysis/export/CsvPassThrough.h"
-#include "analysis/export/OrderedBlockPipeline.h"
+#include "engine/core/parallel/OrderedBlockPipeline.h"
 #include "analysis/RowFieldReader.h"
 #include "engine/formats/json/JsonWriter.h"
 #include "engine/core/NumberRule.h"
 #include "engine/core/TabularEngineError.h"
+#include "engine/core/parallel/EngineThreads.h"
 #include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFormatting.h"
 
@@ -184,7 +184,7 @@ bool writeDatasetRows(const TabularDataset& dataset, std::size_t first, std::siz
     std::size_t next = first;
     bool cancelled = false;
     const std::size_t blockRows = std::min(kRowsPerProgressBlock, ParallelRanges::grainSetting().load());
-    const auto threads = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    const auto threads = static_cast<std::size_t>(EngineThreads::count());
     OrderedBlockPipeline::run<Block>(
         threads,
         [&](Block& block) {

@@ -26,6 +26,7 @@
 #include "app/table/FilterPopover.h"
 #include "app/window/AppActions.h"
 #include "app/window/DropOutline.h"
+#include "app/window/FileChangeOffer.h"
 #include "app/window/LoadingOverlay.h"
 #include "ui/Divider.h"
 #include "ui/Localization.h"
@@ -83,6 +84,9 @@ ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
     buildBaseContent();
     connectSession();
     applyNotifications();
+    changeOffer_ = new FileChangeOffer(this);
+    connect(changeOffer_, &FileChangeOffer::reloadRequested, this,
+            [this](const QString& path) { loadFile(QUrl::fromLocalFile(path)); });
     updateChrome();
     updatePanes();
     updateOverlays();
@@ -266,6 +270,7 @@ void ContentView::connectSession() {
     connect(session_, &WindowSession::datasetChanged, this, [this] {
         const DatasetPtr& dataset = state().dataset;
         if (dataset && dataset->fileURL) recentFiles_->add(QString::fromStdString(*dataset->fileURL));
+        changeOffer_->watch(dataset && dataset->fileURL ? QFile::decodeName(dataset->fileURL->c_str()) : QString());
         searchGroup_->showQuery(state().query.search);
         updatePatternProblem();
         updateChrome();

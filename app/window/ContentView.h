@@ -23,6 +23,7 @@
 class AppActions;
 class ColumnInspectorView;
 class DropOutline;
+class FileChangeOffer;
 class FilterBar;
 class LoadingOverlay;
 class MainToolbar;
@@ -147,4 +148,5 @@ private:
     std::array<QPointer<QDialog>, 5> sheets_;  // open sheet per Sheet value
     QPointer<QMessageBox> alert_;              // the open error alert
     QPointer<QFileDialog> openPanel_;          // the open panel while it shows
+    FileChangeOffer* changeOffer_ = nullptr;   // watches the shown file, offers a reload
 };

@@ -1,5 +1,5 @@
 // ByteBuffer: huge-page-advised anonymous memory for big buffers, the heap for small ones, and
-// read-only file mappings for files larger than memory.
+// read-only file mappings.
 #include "engine/core/ByteBuffer.h"
 
 #include <cerrno>
@@ -15,19 +15,28 @@
 #if defined(__unix__) || defined(__APPLE__)
 #define GRIDWREN_HAVE_MMAP 1
 #include <sys/mman.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 constexpr std::size_t kMapThreshold = 1 << 20;  // below this the heap is cheaper than a mapping
+
+#ifdef GRIDWREN_HAVE_MMAP
+std::int64_t modificationTime(const struct stat& status) {
+    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
+#endif
+}  // namespace
 
 ByteBuffer::~ByteBuffer() { release(); }
 
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)), storage_(std::exchange(other.storage_, Storage::heap)),
-      guardSlot_(std::exchange(other.guardSlot_, -1)) {}
+      guardSlot_(std::exchange(other.guardSlot_, -1)), fileDescriptor_(std::exchange(other.fileDescriptor_, -1)),
+      fileSize_(other.fileSize_), fileModified_(other.fileModified_) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
@@ -37,6 +46,9 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
         capacity_ = std::exchange(other.capacity_, 0);
         storage_ = std::exchange(other.storage_, Storage::heap);
         guardSlot_ = std::exchange(other.guardSlot_, -1);
+        fileDescriptor_ = std::exchange(other.fileDescriptor_, -1);
+        fileSize_ = other.fileSize_;
+        fileModified_ = other.fileModified_;
     }
     return *this;
 }
@@ -81,11 +93,23 @@ ByteBuffer ByteBuffer::mapFile(int descriptor, std::size_t size) {
         munmap(area, capacity);
         throw SystemError(error);
     }
+    struct stat identity {};
+    const int kept = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0 || ::fstat(kept, &identity) != 0) {
+        const int error = errno;
+        if (kept >= 0) ::close(kept);
+        munmap(area, capacity);
+        throw SystemError(error);
+    }
     const int slot = MappingFaultGuard::watch(area, capacity);
     if (slot < 0) {
+        ::close(kept);
         munmap(area, capacity);
         throw SystemError(ENOMEM);
     }
+    buffer.fileDescriptor_ = kept;
+    buffer.fileSize_ = identity.st_size;
+    buffer.fileModified_ = modificationTime(identity);
     buffer.data_ = static_cast<char*>(area);
     buffer.size_ = size;
     buffer.capacity_ = capacity;
@@ -108,6 +132,18 @@ bool ByteBuffer::lostFileBytes() const {
     return storage_ == Storage::fileMapping && MappingFaultGuard::lostFile(guardSlot_);
 }
 
+bool ByteBuffer::fileChanged() const {
+    if (storage_ != Storage::fileMapping) return false;
+    if (lostFileBytes()) return true;
+#ifdef GRIDWREN_HAVE_MMAP
+    struct stat now {};
+    if (::fstat(fileDescriptor_, &now) != 0) return true;
+    return now.st_size != fileSize_ || modificationTime(now) != fileModified_;
+#else
+    return false;
+#endif
+}
+
 void ByteBuffer::adviseSequential(bool sequential) const {
 #ifdef GRIDWREN_HAVE_MMAP
     if (storage_ == Storage::fileMapping) madvise(data_, capacity_, sequential ? MADV_SEQUENTIAL : MADV_NORMAL);
@@ -125,6 +161,9 @@ void ByteBuffer::release() {
     if (!data_) return;
 #ifdef GRIDWREN_HAVE_MMAP
     if (storage_ == Storage::fileMapping) {
+        // A one-shot program asks MappingFaultGuard after its datasets are gone.
+        if (fileChanged()) MappingFaultGuard::noteFileChanged();
+        ::close(fileDescriptor_);
         MappingFaultGuard::unwatch(guardSlot_);
         munmap(data_, capacity_);
     } else if (storage_ == Storage::anonymous) {
@@ -138,4 +177,5 @@ void ByteBuffer::release() {
     size_ = capacity_ = 0;
     storage_ = Storage::heap;
     guardSlot_ = -1;
+    fileDescriptor_ = -1;
 }

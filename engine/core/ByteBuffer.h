@@ -1,9 +1,9 @@
 // ByteBuffer: an owned, immutable-after-fill block of bytes that a dataset keeps for its lifetime.
 //
-// Large buffers live in anonymous memory advised for transparent huge pages: with 4 KiB pages,
-// faulting in a file-sized buffer costs far more than reading the file. A file larger than the
-// memory there is can instead be mapped read-only: the page cache then holds what is used and
-// drops the rest. Every buffer keeps at least `kReadablePadding` zeroed bytes readable past its
+// A file read as it stands is mapped read-only: its pages stay in the page cache, which keeps
+// what is used and drops the rest. Other large buffers live in anonymous memory advised for
+// transparent huge pages: with 4 KiB pages, faulting in a file-sized buffer costs far more than
+// reading the file. Every buffer keeps at least `kReadablePadding` zeroed bytes readable past its
 // end, so vectorised scanners and the JSON parser may read a little beyond the last byte without
 // copying.
 //
@@ -33,7 +33,9 @@ public:
     // A buffer holding a copy of `bytes`.
     static ByteBuffer copyOf(std::string_view bytes);
     // The first `size` bytes of the open file `descriptor`, mapped read-only and guarded by
-    // MappingFaultGuard. Throws SystemError when the kernel refuses the mapping.
+    // MappingFaultGuard. The buffer keeps a descriptor of the file, to tell later whether it was
+    // written to. Throws SystemError when the kernel refuses the mapping (ENOMEM when no address
+    // space or guard slot is left).
     static ByteBuffer mapFile(int descriptor, std::size_t size);
 
     const char* data() const { return data_ ? data_ : emptyBytes(); }
@@ -51,6 +53,10 @@ public:
     bool isFileMapping() const { return storage_ == Storage::fileMapping; }
     // True when the mapped file became shorter and some of its bytes read as zeros since.
     bool lostFileBytes() const;
+    // True when the mapped file lost bytes, or its size or modification time is no longer what it
+    // was when mapped: what was read through the mapping may mix old and new bytes. An operation
+    // asks when it ends. False for other buffers.
+    bool fileChanged() const;
     // Tells the kernel whether the mapping is about to be read front to back (read ahead far,
     // drop behind) or at random. Does nothing for other buffers.
     void adviseSequential(bool sequential) const;
@@ -70,4 +76,7 @@ private:
     std::size_t capacity_ = 0;         // bytes owned, padding included
     Storage storage_ = Storage::heap;  // where the bytes live and how they go back
     int guardSlot_ = -1;               // the MappingFaultGuard slot of a file mapping
+    int fileDescriptor_ = -1;          // the mapped file, kept open to check it for writes
+    std::int64_t fileSize_ = 0;        // its size and modification time when mapped
+    std::int64_t fileModified_ = 0;    // (nanoseconds since the epoch)
 };

@@ -1,12 +1,17 @@
-// File reading into one anonymous, huge-page-advised buffer. On the machines we measure, that
-// costs about as much as counting the file's lines, while touching a file mapping page by page
-// costs twice as much; so a file that fits is read, not mapped.
+// File reading. A regular file that is read as it stands (CSV, TSV, JSON Lines) is mapped
+// read-only and its rows are indexed through the mapping on every engine thread, each thread
+// fetching the pages of its piece a few MiB at a time (MADV_POPULATE_READ) while the kernel
+// reads ahead of it (MADV_SEQUENTIAL, MADV_WILLNEED). The file's pages stay the page cache's:
+// the process owns only the row index, and no fresh memory has to be zeroed for a copy (the
+// zeroing used to cost more than the scan, and more still after the machine had been idle).
 //
-// A line-based file larger than half of the memory this process can still get is mapped
-// read-only instead: a copy would crowd out the row index, the operations' own memory and every
-// other program, while the page cache keeps what is used of a mapping and drops the rest. Only
-// the row index (12 bytes per row) then has to fit. JSON arrays are always read, because the
-// loader rewrites them into rows in memory of their own anyway.
+// A mapping sees later writes to the file, so its size and modification time are compared when
+// the load ends (and the dataset compares them again after each operation); MappingFaultGuard
+// turns a read past a cut end into zeros and an error instead of a crash.
+//
+// A copy into one anonymous buffer remains for what cannot or should not be mapped: JSON arrays
+// (the loader rewrites them in place), files that report no size (/proc), files on network file
+// systems, and files the kernel will not map.
 //
 // Only regular files are read: a FIFO could block forever and a device never end. A file that
 // cannot fit in the memory left is refused before its first byte is read, and one that shrinks
@@ -17,9 +22,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <exception>
 #include <functional>
-#include <thread>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -29,15 +33,14 @@
 
 #include "engine/core/MemoryBudget.h"
 #include "engine/core/TabularEngineError.h"
+#include "engine/core/parallel/EngineThreads.h"
 
 namespace {
-constexpr std::size_t kReadChunk = 2u << 20;           // one huge page per read call
-constexpr std::size_t kDetectionWindow = 64u << 10;    // more than format detection looks at
-constexpr std::uint64_t kOverlapThreshold = 8u << 20;  // smaller files are read, then indexed
-constexpr std::uint64_t kReadFinished = 1ull << 63;    // flag bit in the shared progress word
+constexpr std::size_t kDetectionWindow = 64u << 10;  // more than format detection looks at
 constexpr std::uint64_t kIndexBytesPerRow = sizeof(RowOffsets::value_type) + sizeof(RowLengths::value_type);
 
-std::atomic<std::uint64_t> mappingThresholdOverride{0};  // 0: half of the memory available
+// Files of at most this many bytes are copied instead of mapped; tests raise it to reach the copy.
+std::atomic<std::uint64_t> mappingThreshold{0};
 
 std::function<void()>& afterFirstReadHook() {
     static std::function<void()> hook;
@@ -83,6 +86,22 @@ public:
     void requireRoomForCopy() const {
         if (size() > MemoryBudget::allocatableBytes()) throw ResourceError::fileTooLarge(size());
     }
+    // True for a file on a network file system: there every fault of a mapping is a round trip,
+    // and another machine's writes can pull pages out from under it, so a copy wins.
+    bool onNetworkFileSystem() const {
+        struct statfs system {};
+        if (::fstatfs(descriptor_, &system) != 0) return false;
+        switch (static_cast<unsigned long>(system.f_type)) {
+            case 0x6969:      // NFS
+            case 0x517B:      // SMB
+            case 0xFF534D42:  // CIFS
+            case 0xFE534D42:  // SMB2
+            case 0x01021997:  // 9P
+            case 0x00C36400:  // Ceph
+                return true;
+            default: return false;
+        }
+    }
     // The size the file had when opened; 0 for files such as those in /proc that report none,
     // and for the kernel's files whose reported size is not their content's (see below).
     std::uint64_t size() const {
@@ -100,6 +119,12 @@ public:
             size() > 0 && after.st_size == before_.st_size &&
             (after.st_mtim.tv_sec != before_.st_mtim.tv_sec || after.st_mtim.tv_nsec != before_.st_mtim.tv_nsec);
         if (shrank || rewritten) throw ResourceError::changedWhileReading();
+    }
+
+    // True when the file is longer now than when it was opened.
+    bool grew() const {
+        struct stat now {};
+        return ::fstat(descriptor_, &now) == 0 && now.st_size > before_.st_size;
     }
 
 private:
@@ -165,184 +190,69 @@ ByteBuffer appendRemainder(int file, ByteBuffer buffer, std::size_t filled) {
     return larger;
 }
 
-// Faults in the pages of `buffer` from `from` on, ahead of the reader, on a thread of its own:
-// the kernel zeroes every fresh page before use, and doing that beside the copy instead of inside
-// it takes it off the read's critical path. Populating never changes bytes already written, so
-// the reader may overtake it safely; where the kernel lacks the advice this does nothing.
-class PageFaultAhead {
-public:
-    PageFaultAhead(ByteBuffer& buffer, std::size_t from) {
-#ifdef MADV_POPULATE_WRITE
-        static constexpr std::size_t kStep = 8u << 20;
-        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto base = reinterpret_cast<std::uintptr_t>(buffer.mutableData());
-        const std::uintptr_t first = (base + from + pageSize - 1) / pageSize * pageSize;
-        const std::uintptr_t last = (base + buffer.size()) / pageSize * pageSize;
-        if (first >= last) return;
-        thread_ = std::thread([first, last] {
-            for (std::uintptr_t at = first; at < last; at += kStep) {
-                const std::size_t length = std::min<std::uintptr_t>(kStep, last - at);
-                if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) return;
-            }
-        });
-#else
-        (void)buffer;
-        (void)from;
-#endif
-    }
-    ~PageFaultAhead() {
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    std::thread thread_;
-};
-
-// Reads the rest of the file while another thread indexes what has arrived. Returns the bytes
-// read so far in total; the index is complete up to the last whole 64-byte block.
-std::size_t readWhileIndexing(int file, ByteBuffer& buffer, std::size_t filled, RowIndexer& indexer,
-                              double& indexingSeconds) {
-    PageFaultAhead faultAhead(buffer, filled);
-    std::atomic<std::uint64_t> progress{filled};  // bytes available, plus kReadFinished at the end
-    std::exception_ptr indexError;
-    std::thread indexingThread([&] {
-        try {
-            while (true) {
-                const std::uint64_t state = progress.load(std::memory_order_acquire);
-                const auto start = std::chrono::steady_clock::now();
-                // A backlog of whole pieces is scanned on the cores the reader and the page fetcher
-                // leave free, and once every byte has arrived, what is left on every core.
-                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-                const unsigned threads = (state & kReadFinished) ? cores : std::max(1u, cores > 2 ? cores - 2 : 1);
-                indexer.scanAvailable(std::string_view(buffer.data(), state & ~kReadFinished), threads);
-                indexingSeconds += secondsSince(start);
-                if (state & kReadFinished) break;
-                progress.wait(state, std::memory_order_acquire);
-            }
-        } catch (...) {
-            indexError = std::current_exception();
-        }
-    });
-
-    std::exception_ptr readError;
-    try {
-        while (filled < buffer.size()) {
-            const std::size_t got =
-                readFully(file, buffer.mutableData() + filled, std::min(kReadChunk, buffer.size() - filled));
-            filled += got;
-            if (got == 0) break;
-            progress.store(filled, std::memory_order_release);
-            progress.notify_one();
-        }
-    } catch (...) {
-        readError = std::current_exception();
-    }
-    progress.store(filled | kReadFinished, std::memory_order_release);
-    progress.notify_one();
-    indexingThread.join();
-    if (readError) std::rethrow_exception(readError);
-    if (indexError) std::rethrow_exception(indexError);
-    return filled;
-}
-// Brings the pages of a file mapping into memory ahead of the index scan, on a thread of its own,
-// so that the disk reads and the page-table work overlap the scan instead of stopping it at every
-// fault. It stays at most kLead bytes ahead: pages fetched further ahead of a file larger than
-// memory could be dropped again before the scan gets to them. Where the kernel lacks the advice,
-// or the file was cut short, it stops and the scan faults the pages in itself.
-class MappedReadAhead {
-public:
-    static constexpr std::uint64_t kStep = 8u << 20;
-    static constexpr std::uint64_t kLead = 256u << 20;
-
-    explicit MappedReadAhead(const ByteBuffer& bytes) {
-#ifdef MADV_POPULATE_READ
-        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto base = reinterpret_cast<std::uintptr_t>(bytes.data());
-        const std::uint64_t size = (bytes.size() + pageSize - 1) / pageSize * pageSize;
-        thread_ = std::thread([this, base, size] {
-            for (std::uint64_t at = 0; at < size; at += kStep) {
-                std::uint64_t done = scanned_.load(std::memory_order_acquire);
-                while (at >= done + kLead && done != kStopped) {
-                    scanned_.wait(done, std::memory_order_acquire);
-                    done = scanned_.load(std::memory_order_acquire);
-                }
-                if (done == kStopped) return;
-                const std::uint64_t length = std::min(kStep, size - at);
-                if (madvise(reinterpret_cast<void*>(base + at), length, MADV_POPULATE_READ) != 0) return;
-            }
-        });
-#else
-        (void)bytes;
-#endif
-    }
-    ~MappedReadAhead() {
-        scanned_.store(kStopped, std::memory_order_release);
-        scanned_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
-    MappedReadAhead(const MappedReadAhead&) = delete;
-    MappedReadAhead& operator=(const MappedReadAhead&) = delete;
-
-    // The scan has reached byte `position`.
-    void scannedTo(std::uint64_t position) {
-        scanned_.store(position, std::memory_order_release);
-        scanned_.notify_one();
-    }
-
-private:
-    static constexpr std::uint64_t kStopped = ~std::uint64_t{0};
-    std::atomic<std::uint64_t> scanned_{0};
-    std::thread thread_;
-};
-
-// Indexes the rows of a mapping front to back, with the pages fetched ahead of the scan.
-RowIndex indexMappedRows(RowSyntax syntax, std::uint8_t delimiter, const ByteBuffer& bytes,
-                         std::uint64_t maxRowLength) {
-    RowIndexer indexer(syntax, delimiter, bytes.size(), maxRowLength);
-    MappedReadAhead readAhead(bytes);
-    const std::string_view all = bytes.view();
-    for (std::uint64_t end = MappedReadAhead::kStep; end < all.size(); end += MappedReadAhead::kStep) {
-        indexer.scanAvailable(all.substr(0, end));
-        readAhead.scannedTo(end);
-    }
-    return indexer.finish(all);
-}
-
-// Files larger than this are mapped instead of read.
-std::uint64_t mappingThreshold() {
-    const std::uint64_t forced = mappingThresholdOverride.load(std::memory_order_relaxed);
-    return forced > 0 ? forced : MemoryBudget::allocatableBytes() / 2;
-}
-
 // The row index of `bytes` as sampled from its first `sample` bytes: lines in the sample, scaled
 // to the whole size, at 12 bytes a row.
 std::uint64_t estimatedIndexBytes(std::string_view sample, std::uint64_t size) {
     std::uint64_t lines = 1;
-    for (const char byte : sample) lines += byte == '\n';
+    for (const char *at = sample.data(), *end = at + sample.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+        ++lines;
+    }
     return static_cast<std::uint64_t>(static_cast<double>(size) / static_cast<double>(sample.size()) *
                                       static_cast<double>(lines)) *
            kIndexBytesPerRow;
 }
 
-// Maps a line-based file and indexes its rows through the mapping. Returns nothing for a format
-// that is not line-based, which the caller then reads whole.
+std::optional<RowSyntax> rowSyntaxOf(TabularFormat format) {
+    if (format == TabularFormat::csv || format == TabularFormat::tsv) return RowSyntax::delimited;
+    if (format == TabularFormat::jsonl) return RowSyntax::jsonLines;
+    return std::nullopt;
+}
+
+// Indexes the rows of a mapping on every engine thread. Before each thread scans a step of its
+// piece, it has the step's pages mapped in one call and asks the kernel to start reading the
+// step after it. Where the kernel lacks the advice, or the file was cut short, the scan faults
+// the pages in itself (and MappingFaultGuard answers a cut with zeros).
+RowIndex indexMappedRows(RowSyntax syntax, std::uint8_t delimiter, const ByteBuffer& bytes,
+                         std::uint64_t maxRowLength) {
+    RowIndexer indexer(syntax, delimiter, bytes.size(), maxRowLength);
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uint64_t size = bytes.size();
+    indexer.setBeforeScan([pageSize, base, size](std::uint64_t begin, std::uint64_t end) {
+        const std::uintptr_t first = (base + begin) & ~(pageSize - 1);
+        const std::uint64_t aheadEnd = std::min<std::uint64_t>(size, end + RowIndexer::kBeforeScanStep);
+        if (end < aheadEnd) {
+            const std::uintptr_t ahead = (base + end) & ~(pageSize - 1);
+            madvise(reinterpret_cast<void*>(ahead), base + aheadEnd - ahead, MADV_WILLNEED);
+        }
+#ifdef MADV_POPULATE_READ
+        madvise(reinterpret_cast<void*>(first), base + end - first, MADV_POPULATE_READ);
+#else
+        (void)first;
+#endif
+    });
+    return indexer.finish(bytes.view());
+}
+
+// Maps a line-based file and indexes its rows through the mapping. Returns nothing when the
+// file is better copied: a format that is not line-based, a file system that cannot map it, or
+// no MappingFaultGuard slot left.
 std::optional<IndexedFileRead> mapIndexingRows(const InputFile& file, const std::string& path,
-                                               std::uint64_t maxRowLength, FormatDetector detect) {
+                                               std::uint64_t maxRowLength, FormatDetector detect, bool firstTry) {
     ByteBuffer bytes;
     try {
         bytes = ByteBuffer::mapFile(file.descriptor(), file.size());
     } catch (const SystemError& error) {
-        // No address space left for the mapping (a limit on it, or every guard slot taken).
+        // No address space left for the mapping (a limit on it).
         if (error.errorNumber() == ENOMEM) throw ResourceError::fileTooLarge(file.size());
-        throw;
+        return std::nullopt;
     }
     const std::string_view firstBytes = bytes.view().substr(0, kDetectionWindow);
     const DetectedFormat detected = detect(path, firstBytes);
-    std::optional<RowSyntax> syntax;
-    if (detected.format == TabularFormat::csv || detected.format == TabularFormat::tsv) syntax = RowSyntax::delimited;
-    if (detected.format == TabularFormat::jsonl) syntax = RowSyntax::jsonLines;
+    const std::optional<RowSyntax> syntax = rowSyntaxOf(detected.format);
     if (!syntax) return std::nullopt;
-    if (afterFirstReadHook()) afterFirstReadHook()();
+    if (firstTry && afterFirstReadHook()) afterFirstReadHook()();
     if (estimatedIndexBytes(firstBytes, bytes.size()) > MemoryBudget::allocatableBytes()) {
         throw ResourceError::fileTooLarge(bytes.size());
     }
@@ -364,82 +274,55 @@ std::optional<IndexedFileRead> mapIndexingRows(const InputFile& file, const std:
     result.bytes = std::move(bytes);
     return result;
 }
-}  // namespace
 
-ByteBuffer readWholeFile(const std::string& path) {
-    InputFile file(path);
+// Reads the whole file into one anonymous buffer; the hook runs after the first block.
+ByteBuffer copyWholeFile(const InputFile& file, bool runHook) {
     file.requireRoomForCopy();
     ByteBuffer buffer = ByteBuffer::allocate(file.size());
-    const std::size_t filled = readFully(file.descriptor(), buffer.mutableData(), buffer.size());
+    std::size_t filled = readFully(file.descriptor(), buffer.mutableData(), std::min(buffer.size(), kDetectionWindow));
+    if (runHook && afterFirstReadHook()) afterFirstReadHook()();
+    filled += readFully(file.descriptor(), buffer.mutableData() + filled, buffer.size() - filled);
     buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
     file.checkUnchanged(buffer.size());
     return buffer;
 }
 
-void setAfterFirstReadForTesting(std::function<void()> hook) { afterFirstReadHook() = std::move(hook); }
-
-void setMappingThresholdForTesting(std::uint64_t bytes) {
-    mappingThresholdOverride.store(bytes, std::memory_order_relaxed);
-}
-
-IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect) {
+IndexedFileRead readIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect,
+                                 bool firstTry) {
+    // The engine's threads start before the file takes its share of the address space: once
+    // started they stay, and none has to start when memory is short.
+    EngineThreads::count();
     InputFile file(path);
-    const std::uint64_t expectedSize = file.size();
-    if (expectedSize > mappingThreshold()) {
-        if (std::optional<IndexedFileRead> mapped = mapIndexingRows(file, path, maxRowLength, detect)) {
+    if (file.size() > mappingThreshold.load(std::memory_order_relaxed) && !file.onNetworkFileSystem()) {
+        if (std::optional<IndexedFileRead> mapped = mapIndexingRows(file, path, maxRowLength, detect, firstTry)) {
+            // A file that grew while it was indexed is mapped again at its new size, once: its
+            // rows are taken as they stand when that second scan ends.
+            if (firstTry && file.grew()) return readIndexingRows(path, maxRowLength, detect, false);
             return std::move(*mapped);
         }
     }
-    file.requireRoomForCopy();
-    ByteBuffer buffer = ByteBuffer::allocate(expectedSize);
-    std::size_t filled =
-        readFully(file.descriptor(), buffer.mutableData(), std::min<std::size_t>(expectedSize, kDetectionWindow));
-    if (afterFirstReadHook()) afterFirstReadHook()();
-    const bool complete = filled < kDetectionWindow;  // the file ended inside the detection window
-    if (complete) {
-        buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
-        file.checkUnchanged(buffer.size());
-    }
-
-    const DetectedFormat detected = detect(path, std::string_view(buffer.data(), complete ? buffer.size() : filled));
-    IndexedFileRead result{ByteBuffer(), detected.format, detected.delimiter, std::nullopt, 0};
-    std::optional<RowSyntax> syntax;  // how the rows are found, for the line-based formats
-    if (result.format == TabularFormat::csv || result.format == TabularFormat::tsv) syntax = RowSyntax::delimited;
-    if (result.format == TabularFormat::jsonl) syntax = RowSyntax::jsonLines;
-    if (!syntax || complete || expectedSize < kOverlapThreshold) {
-        if (!complete) {
-            {
-                std::optional<PageFaultAhead> faultAhead;
-                if (expectedSize >= kOverlapThreshold) faultAhead.emplace(buffer, filled);
-                filled += readFully(file.descriptor(), buffer.mutableData() + filled, buffer.size() - filled);
-            }
-            buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
-            file.checkUnchanged(buffer.size());
-        }
-        result.bytes = std::move(buffer);
-        if (syntax) {
-            const auto start = std::chrono::steady_clock::now();
-            result.index = indexRows(*syntax, result.delimiter, result.bytes.view(), maxRowLength);
-            result.indexingSeconds = secondsSince(start);
-        }
-        return result;
-    }
-
-    RowIndexer indexer(*syntax, result.delimiter, expectedSize, maxRowLength);
-    filled = readWhileIndexing(file.descriptor(), buffer, filled, indexer, result.indexingSeconds);
-    const std::size_t scannedSize = buffer.size();
-    buffer = appendRemainder(file.descriptor(), std::move(buffer), filled);
-    file.checkUnchanged(buffer.size());
-    result.bytes = std::move(buffer);
-    if (result.bytes.size() > scannedSize) {
-        // The file grew while it was read: index the complete buffer from the start.
+    ByteBuffer bytes = copyWholeFile(file, firstTry);
+    const DetectedFormat detected = detect(path, bytes.view().substr(0, kDetectionWindow));
+    IndexedFileRead result{std::move(bytes), detected.format, detected.delimiter, std::nullopt, 0};
+    if (const std::optional<RowSyntax> syntax = rowSyntaxOf(result.format)) {
         const auto start = std::chrono::steady_clock::now();
         result.index = indexRows(*syntax, result.delimiter, result.bytes.view(), maxRowLength);
         result.indexingSeconds = secondsSince(start);
-        return result;
     }
-    const auto start = std::chrono::steady_clock::now();
-    result.index = indexer.finish(result.bytes.view());
-    result.indexingSeconds += secondsSince(start);
     return result;
+}
+}  // namespace
+
+ByteBuffer readWholeFile(const std::string& path) {
+    EngineThreads::count();
+    InputFile file(path);
+    return copyWholeFile(file, false);
+}
+
+void setAfterFirstReadForTesting(std::function<void()> hook) { afterFirstReadHook() = std::move(hook); }
+
+void setMappingThresholdForTesting(std::uint64_t bytes) { mappingThreshold.store(bytes, std::memory_order_relaxed); }
+
+IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect) {
+    return readIndexingRows(path, maxRowLength, detect, true);
 }

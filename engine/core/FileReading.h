@@ -1,6 +1,6 @@
 // Reading a file into the buffer a dataset keeps. Line-based files (CSV, TSV, JSON Lines) are
-// indexed while they are read: a second thread follows the reader through the buffer, so a load
-// costs about one read.
+// mapped read-only and indexed through the mapping on every engine thread, so a load costs about
+// one pass over the page cache; other files are copied into one anonymous buffer.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +25,18 @@ struct IndexedFileRead {
 // whole file). The row index of CSV and TSV is built with that delimiter.
 using FormatDetector = DetectedFormat (*)(std::string_view path, std::optional<std::string_view> firstBytes);
 
-// Reads the regular file at `path`; indexes its rows on the way when `detect` says the format is
-// line-based. A line-based file larger than half of the memory available is mapped read-only
-// instead of read (ByteBuffer::isFileMapping). Throws SystemError with the system's error, TabularEngineError for a row the index
-// cannot hold, or ResourceError for a file that is not regular, does not fit in memory or changed
-// while it was read.
+// Reads the regular file at `path`; indexes its rows when `detect` says the format is
+// line-based. A line-based file is mapped read-only (ByteBuffer::isFileMapping) unless it reports
+// no size or lies on a network file system; everything else is copied. Throws SystemError with
+// the system's error, TabularEngineError for a row the index cannot hold, or ResourceError for a
+// file that is not regular, does not fit in memory or changed while it was read.
 IndexedFileRead readFileIndexingRows(const std::string& path, std::uint64_t maxRowLength, FormatDetector detect);
 // Reads a whole regular file into a padded buffer; throws like readFileIndexingRows.
 ByteBuffer readWholeFile(const std::string& path);
 
-// Maps line-based files larger than `bytes` (0 restores the automatic threshold). Tests use it to
-// reach the mapped path with small files; production code never sets it.
+// Copies line-based files of at most `bytes` bytes instead of mapping them (0 restores the
+// default: every file with a size is mapped). Tests use it to compare the copy with the mapping;
+// production code never sets it.
 void setMappingThresholdForTesting(std::uint64_t bytes);
 
 // Runs `hook` after the first block of every later read (an empty hook removes it). Tests use it

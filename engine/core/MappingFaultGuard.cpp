@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kSlotCount = 64;  // mapped datasets at once; each is a file larger than memory
+constexpr int kSlotCount = 1024;  // mapped datasets at once; more are copied instead
 
 struct WatchedRange {
     std::atomic<bool> inUse{false};        // claimed by watch(), released by unwatch()
@@ -106,5 +106,7 @@ void unwatch(int slot) {
 }
 
 bool anyFileLost() { return anyRangeLostFile.load(std::memory_order_acquire); }
+
+void noteFileChanged() { anyRangeLostFile.store(true, std::memory_order_release); }
 
 }  // namespace MappingFaultGuard

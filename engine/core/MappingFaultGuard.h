@@ -25,8 +25,11 @@ int watch(void* begin, std::size_t length);
 bool lostFile(int slot);
 // Forgets the range; call it before the range is unmapped.
 void unwatch(int slot);
-// True once any watched range of this process lost its file, even one unwatched since: a
-// one-shot program checks it before it reports success.
+// True once any watched range of this process lost its file, or a mapped file was found written
+// to (noteFileChanged), even one unwatched since: a one-shot program checks it before it reports
+// success.
 bool anyFileLost();
+// Records that a mapped file was written to while mapped (ByteBuffer::fileChanged).
+void noteFileChanged();
 
 }  // namespace MappingFaultGuard

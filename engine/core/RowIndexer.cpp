@@ -23,12 +23,13 @@
 #include <bit>
 #include <cstring>
 #include <string>
-#include <thread>
+#include <exception>
 #include <vector>
 
 #include "engine/core/BitMasks.h"
 #include "engine/core/DelimitedDialect.h"
 #include "engine/core/TabularEngineError.h"
+#include "engine/core/parallel/ParallelRanges.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -215,7 +216,15 @@ void RowIndexer::scanAvailable(std::string_view available, unsigned threads, std
 }
 
 void RowIndexer::scanBlocks(std::uint64_t end) {
-    for (; position_ < end; position_ += 64) scanBlock(data_ + position_, position_, kAllBits);
+    if (!beforeScan_) {
+        for (; position_ < end; position_ += 64) scanBlock(data_ + position_, position_, kAllBits);
+        return;
+    }
+    while (position_ < end) {
+        const std::uint64_t stepEnd = std::min(end, position_ + kBeforeScanStep);
+        beforeScan_(position_, stepEnd);
+        for (; position_ < stepEnd; position_ += 64) scanBlock(data_ + position_, position_, kAllBits);
+    }
 }
 
 void RowIndexer::scanInPieces(std::uint64_t end, unsigned pieces) {
@@ -223,9 +232,8 @@ void RowIndexer::scanInPieces(std::uint64_t end, unsigned pieces) {
     std::vector<std::uint64_t> starts(pieces + 1);
     for (unsigned piece = 0; piece <= pieces; ++piece) starts[piece] = position_ + blocks * piece / pieces * 64;
 
-    // Pieces after the first, each on a thread of its own, supposing they start outside quotes.
+    // Pieces after the first scanned at once with it, supposing they start outside quotes.
     std::vector<std::optional<RowIndexer>> ahead(pieces);
-    std::vector<std::thread> threads;
     for (unsigned piece = 1; piece < pieces; ++piece) {
         RowIndexer& scanner = ahead[piece].emplace(syntax_, static_cast<std::uint8_t>(delimiter_),
                                                    starts[piece + 1] - starts[piece], maxRowLength_);
@@ -234,17 +242,23 @@ void RowIndexer::scanInPieces(std::uint64_t end, unsigned pieces) {
         scanner.scanStart_ = scanStart_;
         scanner.position_ = scanner.lineStart_ = starts[piece];
         scanner.firstLinePending_ = true;
+        scanner.beforeScan_ = beforeScan_;
         if (syntax_ == RowSyntax::delimited) scanner.index_.header = std::make_pair(0, 0);  // lines are rows
-        threads.emplace_back([&scanner, &ahead, piece, pieceEnd = starts[piece + 1]] {
-            try {
-                scanner.scanBlocks(pieceEnd);
-            } catch (...) {
-                ahead[piece].reset();  // an over-long row: the ordered scan reports it with its number
-            }
-        });
     }
-    scanBlocks(starts[1]);
-    for (std::thread& thread : threads) thread.join();
+    std::exception_ptr firstPieceError;
+    ParallelRanges::forEachIndex(pieces, [&](std::size_t piece) {
+        try {
+            if (piece == 0) {
+                scanBlocks(starts[1]);
+            } else {
+                ahead[piece]->scanBlocks(starts[piece + 1]);
+            }
+        } catch (...) {
+            if (piece == 0) firstPieceError = std::current_exception();
+            ahead[piece].reset();  // an over-long row: the ordered scan reports it with its number
+        }
+    });
+    if (firstPieceError) std::rethrow_exception(firstPieceError);
 
     for (unsigned piece = 1; piece < pieces; ++piece) {
         std::optional<RowIndexer>& scanner = ahead[piece];
@@ -270,7 +284,7 @@ RowIndex RowIndexer::finish(std::string_view data) {
     if (!started_) begin(data);
     data_ = data.data();
     if (position_ >= size && lineStart_ >= size) return std::move(index_);
-    scanAvailable(data, std::max(1u, std::thread::hardware_concurrency()));
+    scanAvailable(data, EngineThreads::count());
     if (position_ < size) {
         char tail[64] = {};
         const std::uint64_t remaining = size - position_;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,12 @@ public:
     void scanAvailable(std::string_view available, unsigned threads = 1,
                        std::uint64_t minPieceBytes = kMinParallelPieceBytes);
     static constexpr std::uint64_t kMinParallelPieceBytes = std::uint64_t{8} << 20;
+    // Calls `prepare(begin, end)` before each step of kBeforeScanStep bytes is scanned, on the
+    // thread that scans it (a file mapping fetches its pages there). Empty: nothing is called.
+    void setBeforeScan(std::function<void(std::uint64_t begin, std::uint64_t end)> prepare) {
+        beforeScan_ = std::move(prepare);
+    }
+    static constexpr std::uint64_t kBeforeScanStep = std::uint64_t{4} << 20;
     // Scans the rest of the complete buffer `data` and returns the index.
     RowIndex finish(std::string_view data);
 
@@ -77,6 +84,7 @@ private:
     // the first line end is only noted (firstLineEnd_) for the predecessor to finish that row.
     bool firstLinePending_ = false;
     std::optional<std::uint64_t> firstLineEnd_;
+    std::function<void(std::uint64_t, std::uint64_t)> beforeScan_;
 };
 
 // Indexes the complete buffer `data` in one call.

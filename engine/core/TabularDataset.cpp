@@ -71,5 +71,5 @@ std::int64_t TabularDataset::cachedRowCount() const {
 }
 
 void TabularDataset::checkFileUnchanged() const {
-    if (data.lostFileBytes()) throw ResourceError::changedWhileReading();
+    if (data.fileChanged()) throw ResourceError::changedWhileReading();
 }

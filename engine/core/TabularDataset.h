@@ -75,7 +75,8 @@ public:
     std::string_view rawRowView(std::int64_t index) const;
 
     // Throws ResourceError::changedWhileReading when the bytes are a file mapping and the file
-    // became shorter under it, so that some reads saw zeros. Work over the bytes calls it when done.
+    // was written to since it was loaded (ByteBuffer::fileChanged), so that some reads may have
+    // seen other bytes than the index points at. Work over the bytes calls it when done.
     void checkFileUnchanged() const;
 
     // Number of decoded rows held right now (for tests and measurements).

@@ -181,7 +181,9 @@ void rankTextsTogether(std::vector<RangeRecords>& ranges, HugeVector<SortRecord>
         }
     }
     if (all.empty()) return;
-    tbb::parallel_sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.key < y.key; });
+    EngineThreads::run([&] {
+        tbb::parallel_sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.key < y.key; });
+    });
     std::vector<std::vector<std::uint32_t>> rank(ranges.size());
     for (std::size_t r = 0; r < ranges.size(); ++r) rank[r].resize(ranges[r].ranker->keys().size());
     std::uint32_t current = 0;
@@ -205,10 +207,12 @@ void sortTogether(std::span<SortRecord> records, std::span<SortRecord> scratch, 
     if (!tieByRow || std::is_sorted(from.begin(), from.end())) {
         parallelRadixSortByKey(records, scratch);  // stable: ties stay in list order, which is row order here
     } else {
-        tbb::parallel_sort(records.begin(), records.end(), [&](const SortRecord& x, const SortRecord& y) {
-            if (x.key != y.key) return x.key < y.key;
-            if (from[x.position] != from[y.position]) return from[x.position] < from[y.position];
-            return x.position < y.position;
+        EngineThreads::run([&] {
+            tbb::parallel_sort(records.begin(), records.end(), [&](const SortRecord& x, const SortRecord& y) {
+                if (x.key != y.key) return x.key < y.key;
+                if (from[x.position] != from[y.position]) return from[x.position] < from[y.position];
+                return x.position < y.position;
+            });
         });
     }
 }
@@ -245,12 +249,14 @@ RowIndices sortInRanges(const TabularDataset& dataset, std::span<const std::int6
 
     RowIndices result(from.size());
     const bool consecutive = isConsecutiveRun(from);
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, packed.size(), ParallelRanges::kDefaultGrain),
-                      [&](const auto& block) {
-                          for (std::size_t i = block.begin(); i < block.end(); ++i) {
-                              result[i] = consecutive ? from.front() + packed[i].position : from[packed[i].position];
-                          }
-                      });
+    EngineThreads::run([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, packed.size(), ParallelRanges::kDefaultGrain), [&](const auto& block) {
+                for (std::size_t i = block.begin(); i < block.end(); ++i) {
+                    result[i] = consecutive ? from.front() + packed[i].position : from[packed[i].position];
+                }
+            });
+    });
     return result;
 }
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/export/OrderedBlockPipeline.h"
+#include "engine/core/parallel/OrderedBlockPipeline.h"
 
 namespace {
 struct Block {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/core/FileReading.h"
@@ -25,15 +27,15 @@ namespace {
 
 constexpr const char* kChanged = "The file changed while it was being read.";
 
-// Maps every line-based file while alive.
-class MappingEverything {
+// Copies every file instead of mapping it while alive.
+class CopyingEverything {
 public:
-    MappingEverything() { setMappingThresholdForTesting(1); }
-    ~MappingEverything() { setMappingThresholdForTesting(0); }
+    CopyingEverything() { setMappingThresholdForTesting(UINT64_MAX); }
+    ~CopyingEverything() { setMappingThresholdForTesting(0); }
 };
 
-DatasetPtr loadMapped(const std::string& path) {
-    MappingEverything mapping;
+DatasetPtr loadCopied(const std::string& path) {
+    CopyingEverything copying;
     return TabularEngine::loadFile(path);
 }
 
@@ -85,8 +87,8 @@ TEST(FileMapping, MappedFilesLoadLikeReadOnes) {
     };
     for (const Case& c : cases) {
         const std::string path = dir.write(c.name, c.text);
-        DatasetPtr read = TabularEngine::loadFile(path);
-        DatasetPtr mapped = loadMapped(path);
+        DatasetPtr read = loadCopied(path);
+        DatasetPtr mapped = TabularEngine::loadFile(path);
         EXPECT_TRUE(mapped->data.isFileMapping()) << c.name;
         expectSameDataset(*read, *mapped, c.name);
         EXPECT_EQ(filterRowIndices(*read, "1", false, false), filterRowIndices(*mapped, "1", false, false)) << c.name;
@@ -94,16 +96,16 @@ TEST(FileMapping, MappedFilesLoadLikeReadOnes) {
 
     // JSON arrays are rewritten into rows of their own, so they are always read.
     const std::string array = dir.write("array.json", "[{\"a\":1},{\"a\":2}]");
-    DatasetPtr arrayDataset = loadMapped(array);
+    DatasetPtr arrayDataset = TabularEngine::loadFile(array);
     EXPECT_FALSE(arrayDataset->data.isFileMapping());
     EXPECT_EQ(arrayDataset->rowCount(), 2);
     // Errors stay the same on the mapped path.
     for (const auto& [name, text] :
          {std::pair{"blank.jsonl", "\n\n"}, {"broken.jsonl", "{\"a\":1\n"}, {"blank.csv", "\n"}}) {
         const std::string path = dir.write(name, text);
-        const std::string readError = loadError(path);
-        MappingEverything mapping;
-        EXPECT_EQ(loadError(path), readError) << name;
+        const std::string mappedError = loadError(path);
+        CopyingEverything copying;
+        EXPECT_EQ(loadError(path), mappedError) << name;
     }
 }
 
@@ -113,16 +115,13 @@ TEST(FileMapping, AFileCutShortWhileMappedIsReported) {
 
     // Cut before the index scan reaches the rest of the file.
     const std::string path = dir.write("cut-during-load.csv", text);
-    {
-        MappingEverything mapping;
-        setAfterFirstReadForTesting([&] { ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size() / 2)), 0); });
-        EXPECT_EQ(loadError(path), kChanged);
-        setAfterFirstReadForTesting({});
-    }
+    setAfterFirstReadForTesting([&] { ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size() / 2)), 0); });
+    EXPECT_EQ(loadError(path), kChanged);
+    setAfterFirstReadForTesting({});
 
     // Cut after the load, before a search reads the rows again.
     const std::string later = dir.write("cut-after-load.csv", text);
-    DatasetPtr dataset = loadMapped(later);
+    DatasetPtr dataset = TabularEngine::loadFile(later);
     EXPECT_NO_THROW(dataset->checkFileUnchanged());
     ASSERT_EQ(truncate(later.c_str(), 4096), 0);
     const RowIndices found = filterRowIndices(*dataset, "customer 5", false, false);
@@ -136,7 +135,7 @@ TEST(FileMapping, AFileCutShortWhileMappedIsReported) {
 
     // Cut by another thread while scans run.
     const std::string racing = dir.write("cut-during-scan.csv", text);
-    DatasetPtr scanned = loadMapped(racing);
+    DatasetPtr scanned = TabularEngine::loadFile(racing);
     std::atomic<bool> scanning{false};
     std::thread cutter([&] {
         while (!scanning.load()) std::this_thread::yield();
@@ -157,7 +156,7 @@ TEST(FileMapping, AFileCutShortWhileMappedIsReported) {
 TEST(FileMapping, BusErrorsOutsideMappedDatasetsStillEndTheProcess) {
     TempDir dir;
     const std::string path = dir.write("plain.bin", std::string(1 << 16, 'x'));
-    DatasetPtr guarded = loadMapped(dir.write("guarded.csv", "a\n1\n"));  // installs the handler
+    DatasetPtr guarded = TabularEngine::loadFile(dir.write("guarded.csv", "a\n1\n"));  // installs the handler
     EXPECT_EXIT(
         {
             const int file = open(path.c_str(), O_RDONLY);
@@ -197,7 +196,6 @@ TEST(FileMapping, AnIndexThatCannotFitFailsWithTheClearMessage) {
         const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
         const rlimit addressSpace{limit, limit};
         if (setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(2);
-        setMappingThresholdForTesting(1);
         _exit(loadError(path) == "Not enough memory to load this file (20 MB)." ? 0 : 1);
     }
     int status = 0;
@@ -205,3 +203,50 @@ TEST(FileMapping, AnIndexThatCannotFitFailsWithTheClearMessage) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 #endif
+
+// A mapping sees what is written to the file after the load: every operation's closing check
+// reports a change in place, an append and a cut, while a file replaced by a new one under the
+// same name leaves the loaded rows intact.
+TEST(FileMapping, WritesAfterTheLoadAreReported) {
+    TempDir dir;
+    const std::string text = manyRows(1000);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> write;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"rewritten in place",
+         [&](const std::string& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(static_cast<std::streamoff>(text.size() / 2));
+             file << "X";
+         },
+         true},
+        {"appended to", [](const std::string& path) { std::ofstream(path, std::ios::app) << "1,x,2\n"; }, true},
+        {"cut short", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 100), 0); }, true},
+        {"replaced by rename",
+         [&](const std::string& path) {
+             const std::string other = path + ".new";
+             std::ofstream(other) << "other,file\n1,2\n";
+             ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write(std::string(c.name) + ".csv", text);
+        // An old modification time, so that a write within the clock's tick still changes it.
+        const timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+        DatasetPtr dataset = TabularEngine::loadFile(path);
+        ASSERT_TRUE(dataset->data.isFileMapping()) << c.name;
+        EXPECT_NO_THROW(dataset->checkFileUnchanged()) << c.name;
+        c.write(path);
+        if (c.reported) {
+            EXPECT_THROW(dataset->checkFileUnchanged(), ResourceError) << c.name;
+        } else {
+            EXPECT_NO_THROW(dataset->checkFileUnchanged()) << c.name;
+            EXPECT_EQ(dataset->cell(999, 0), "999") << c.name;
+        }
+    }
+}

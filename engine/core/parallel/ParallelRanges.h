@@ -1,6 +1,6 @@
-// ParallelRanges: the one way the operations spread a pass over the cores. [0, count) is cut into
-// consecutive ranges at fixed boundaries (they depend on the count and the grain only, never on
-// timing), oneTBB runs one task per range, and the results come back in range order, so merging
+// ParallelRanges: the one way the engine spreads a pass over the cores (EngineThreads decides how
+// many). [0, count) is cut into consecutive ranges at fixed boundaries (they depend on the count,
+// the grain and the core count only, never on timing), oneTBB runs one task per range, and the results come back in range order, so merging
 // them front to back gives what one pass from 0 to count would have given.
 //
 //     std::vector<RowIndices> parts = ParallelRanges::map<RowIndices>(rowCount, [&](std::size_t begin, std::size_t end) {
@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
 #include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
+
+#include "engine/core/parallel/EngineThreads.h"
 
 namespace ParallelRanges {
 
@@ -47,11 +49,14 @@ private:
 // kRangesPerThread per thread, sizes differing by one at most.
 inline std::vector<std::size_t> boundaries(std::size_t count) {
     const std::size_t grain = grainSetting().load();
-    const auto threads = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    const auto threads = static_cast<std::size_t>(EngineThreads::count());
     const std::size_t limit = grain == kDefaultGrain ? threads * kRangesPerThread : count;
     const std::size_t ranges = std::clamp<std::size_t>(count / grain, 1, std::max<std::size_t>(limit, 1));
     std::vector<std::size_t> starts(ranges + 1);
     for (std::size_t r = 0; r <= ranges; ++r) starts[r] = count / ranges * r + std::min(r, count % ranges);
+    // Callers merge range results front to back: the ranges must tile [0, count) in order.
+    assert(starts.front() == 0 && starts.back() == count);
+    assert(std::is_sorted(starts.begin(), starts.end()));
     return starts;
 }
 
@@ -77,6 +82,7 @@ void forEachIndex(std::size_t count, Work&& work) {
         work(std::size_t{0});
         return;
     }
+    EngineThreads::count();
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { work(i); });
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <thread>
 
 #include "engine/formats/json/JsonArrayErrors.h"
 #include "engine/formats/json/JsonHeaderCollector.h"
@@ -16,6 +15,7 @@
 #include "engine/formats/json/JsonTokenReader.h"
 #include "engine/formats/json/JsonValueWriter.h"
 #include "engine/core/TabularEngineError.h"
+#include "engine/core/parallel/ParallelRanges.h"
 
 namespace ondemand = simdjson::ondemand;
 using simdjson::error_code;
@@ -128,9 +128,9 @@ void rewritePart(std::string_view data, std::span<const JsonElementSpan> element
 }
 
 // The first element of each part: parts of about equal byte size, at least kElementsPerThread
-// elements each, one per hardware thread at most.
+// elements each, one per engine thread at most.
 std::vector<std::size_t> partStarts(const HugeVector<JsonElementSpan>& elements) {
-    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t hardware = EngineThreads::count();
     const std::size_t parts =
         std::clamp<std::size_t>(elements.size() / kElementsPerThread, 1, std::min(hardware, kMaxThreads));
     const std::uint64_t first = elements.front().start;
@@ -167,16 +167,7 @@ std::optional<RewrittenJsonArray> rewriteJsonArray(ByteBuffer& input, const Json
         rewritePart(data, std::span(elements.data() + starts[part], end - starts[part]), starts[part], maxRowLength,
                     parts[part]);
     };
-    std::vector<std::thread> workers;
-    for (std::size_t part = 1; part < parts.size(); ++part) {
-        try {
-            workers.emplace_back(runPart, part);
-        } catch (const std::system_error&) {
-            runPart(part);  // no thread to be had: do it here
-        }
-    }
-    runPart(0);
-    for (std::thread& worker : workers) worker.join();
+    ParallelRanges::forEachIndex(parts.size(), runPart);
 
     std::size_t objectsBefore = 0;
     for (const Part& part : parts) {

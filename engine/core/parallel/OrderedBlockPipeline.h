@@ -12,7 +12,9 @@
 //
 // An exception from `cut` or `make` ends the run and is thrown again on the calling thread; an
 // exception from `take` stops the workers before it leaves run(). Workers that cannot be started
-// are done without; with none, the caller cuts, makes and takes every block itself.
+// are done without; with none, the caller cuts, makes and takes every block itself. Callers pass
+// EngineThreads::count() as `threads`, so the pipeline follows the engine's one core count. It is
+// the sibling of ParallelRanges for work whose results must leave in order while the next are made.
 #pragma once
 
 #include <condition_variable>
