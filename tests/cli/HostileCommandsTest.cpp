@@ -22,11 +22,11 @@ extern char** environ;
 namespace {
 namespace fs = std::filesystem;
 
-// Address-space limits cannot be combined with AddressSanitizer's shadow memory.
-#if defined(__SANITIZE_ADDRESS__)
+// Address-space limits cannot be combined with the sanitizers' shadow memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;

@@ -154,6 +154,9 @@ TEST(FileMapping, AFileCutShortWhileMappedIsReported) {
 
 // Faults in other mappings go to the handler installed before ours.
 TEST(FileMapping, BusErrorsOutsideMappedDatasetsStillEndTheProcess) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer handles SIGBUS itself before any handler of ours";
+#endif
     TempDir dir;
     const std::string path = dir.write("plain.bin", std::string(1 << 16, 'x'));
     DatasetPtr guarded = TabularEngine::loadFile(dir.write("guarded.csv", "a\n1\n"));  // installs the handler
@@ -178,7 +181,7 @@ TEST(FileMapping, BusErrorsOutsideMappedDatasetsStillEndTheProcess) {
 #endif
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(FileMapping, AnIndexThatCannotFitFailsWithTheClearMessage) {
     // 20 MB of two-byte rows: 120 MB of row index. Run in a child with 64 MiB of address space
     // to spare, where the mapping would fit but the index cannot.

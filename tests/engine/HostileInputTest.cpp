@@ -24,8 +24,9 @@
 namespace {
 
 // AddressSanitizer's red zones around locals make every frame several times larger, and more so
-// without optimisation; its builds get a larger stack so that the test still checks the cap.
-#if defined(__SANITIZE_ADDRESS__)
+// without optimisation, and ThreadSanitizer's builds need more stack too; they get a larger stack
+// so that the test still checks the cap.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t kLoaderStackBytes = 8u << 20;
 #else
 constexpr std::size_t kLoaderStackBytes = 1u << 20;
