@@ -9,6 +9,7 @@
 
 #include "engine/core/DelimitedDialect.h"
 #include "engine/core/FileReading.h"
+#include "engine/core/MemoryBudget.h"
 #include "engine/core/TabularEngineError.h"
 #include "engine/formats/FormatDetection.h"
 #include "engine/formats/IndexedDatasetBuilders.h"
@@ -58,11 +59,14 @@ void settleEncoding(Loaded& loaded, const LoadOptions& options, LoadFacts& facts
         if (!EncodingDetection::isUtf8(*canonical)) encoding = options.encoding;
     } else if (std::optional<std::string> marked = EncodingDetection::fromByteOrderMark(firstBytes(loaded.bytes))) {
         encoding = *marked;
-    } else if (!loaded.bytes.isFileMapping() && !Utf8Validation::isValid(loaded.bytes.view())) {
+    } else if (!Utf8Validation::isValid(loaded.bytes.view())) {
         if (std::optional<std::string> detected = EncodingDetection::detect(loaded.bytes.view())) encoding = *detected;
     }
     if (encoding.empty()) return;
-    if (loaded.bytes.isFileMapping()) throw ResourceError::fileTooLarge(loaded.bytes.size());
+    // The UTF-8 copy of a mapped file is memory of the process's own: a file that could not be
+    // copied (more than half of the memory left) is refused instead of pushing everything out.
+    if (loaded.bytes.isFileMapping() && loaded.bytes.size() > MemoryBudget::allocatableBytes() / 2)
+        throw ResourceError::fileTooLarge(loaded.bytes.size());
     ByteBuffer converted = Transcoding::toUtf8(loaded.bytes.view(), encoding);
     loaded.bytes = ByteBuffer();
     loaded.bytes = std::move(converted);

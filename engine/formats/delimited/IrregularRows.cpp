@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "engine/core/DelimitedDialect.h"
+#include "engine/core/parallel/EngineThreads.h"
+#include "engine/core/parallel/ParallelRanges.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -102,18 +103,13 @@ namespace IrregularRows {
 IrregularRowScan scan(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths, char delimiter,
                       std::size_t headerFields) {
     const std::size_t rowCount = offsets.size();
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = EngineThreads::count();
     const std::size_t parts = std::clamp<std::size_t>(rowCount / kMinRowsPerThread, 1, cores);
     std::vector<PartResult> results(parts);
-    std::vector<std::thread> threads;
     const auto bounds = [&](std::size_t part) { return rowCount * part / parts; };
-    for (std::size_t part = 1; part < parts; ++part) {
-        threads.emplace_back([&, part] {
-            scanRows(data, offsets, lengths, delimiter, headerFields, bounds(part), bounds(part + 1), results[part]);
-        });
-    }
-    scanRows(data, offsets, lengths, delimiter, headerFields, 0, bounds(1), results[0]);
-    for (std::thread& thread : threads) thread.join();
+    ParallelRanges::forEachIndex(parts, [&](std::size_t part) {
+        scanRows(data, offsets, lengths, delimiter, headerFields, bounds(part), bounds(part + 1), results[part]);
+    });
 
     auto rows = std::make_shared<std::vector<std::int64_t>>();
     IrregularRowScan scan;

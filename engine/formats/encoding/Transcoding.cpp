@@ -12,10 +12,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/core/TabularEngineError.h"
+#include "engine/core/parallel/EngineThreads.h"
+#include "engine/core/parallel/ParallelRanges.h"
 
 namespace {
 constexpr std::size_t kMinPiece = std::size_t{2} << 20;
@@ -32,32 +33,14 @@ ConverterPtr openConverter(const std::string& encoding) {
 }
 
 unsigned pieceCount(std::size_t size) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = EngineThreads::count();
     return static_cast<unsigned>(std::clamp<std::size_t>(size / kMinPiece, 1, cores));
 }
 
-// Runs work(piece) for every piece, the first on this thread; rethrows the first failure.
+// Runs work(piece) for every piece on the engine's threads; rethrows a failure.
 template <class Work>
 void forEachPiece(std::size_t pieces, Work work) {
-    std::vector<std::exception_ptr> errors(pieces);
-    std::vector<std::thread> threads;
-    for (std::size_t piece = 1; piece < pieces; ++piece) {
-        threads.emplace_back([&, piece] {
-            try {
-                work(piece);
-            } catch (...) {
-                errors[piece] = std::current_exception();
-            }
-        });
-    }
-    try {
-        work(0);
-    } catch (...) {
-        errors[0] = std::current_exception();
-    }
-    for (std::thread& thread : threads) thread.join();
-    for (const std::exception_ptr& error : errors)
-        if (error) std::rethrow_exception(error);
+    ParallelRanges::forEachIndex(pieces, [&](std::size_t piece) { work(piece); });
 }
 
 // ---- single-byte encodings ----

@@ -1,4 +1,4 @@
-// Utf8Validation: pieces of at least 4 MiB, one thread each, cut before a byte that starts a
+// Utf8Validation: pieces of at least 4 MiB, one per engine thread, cut before a byte that starts a
 // character, so that each piece is valid on its own exactly when the whole is.
 #include "engine/formats/encoding/Utf8Validation.h"
 
@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
+
+#include "engine/core/parallel/EngineThreads.h"
+#include "engine/core/parallel/ParallelRanges.h"
 
 namespace {
 constexpr std::size_t kMinPiece = std::size_t{4} << 20;
@@ -18,7 +20,7 @@ bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0
 namespace Utf8Validation {
 
 bool isValid(std::string_view bytes) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = EngineThreads::count();
     const std::size_t pieces = std::min(cores, std::max<std::size_t>(1, bytes.size() / kMinPiece));
     if (pieces <= 1) return simdjson::validate_utf8(bytes.data(), bytes.size());
 
@@ -32,15 +34,10 @@ bool isValid(std::string_view bytes) {
         starts[piece] = at;
     }
     std::atomic<bool> valid{true};
-    std::vector<std::thread> threads;
-    for (std::size_t piece = 1; piece < pieces; ++piece) {
-        threads.emplace_back([&, piece] {
-            const std::string_view part = bytes.substr(starts[piece], starts[piece + 1] - starts[piece]);
-            if (!simdjson::validate_utf8(part.data(), part.size())) valid.store(false, std::memory_order_relaxed);
-        });
-    }
-    if (!simdjson::validate_utf8(bytes.data(), starts[1])) valid.store(false, std::memory_order_relaxed);
-    for (std::thread& thread : threads) thread.join();
+    ParallelRanges::forEachIndex(pieces, [&](std::size_t piece) {
+        const std::string_view part = bytes.substr(starts[piece], starts[piece + 1] - starts[piece]);
+        if (!simdjson::validate_utf8(part.data(), part.size())) valid.store(false, std::memory_order_relaxed);
+    });
     return valid.load();
 }
 
