@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
 #include <cstdlib>
@@ -17,10 +18,12 @@
 
 #include "ContentViewTestSupport.h"
 #include "app/shell/GridwrenApp.h"
+#include "app/shell/SingleInstance.h"
 #include "app/window/AppActions.h"
 #include "app/window/ContentView.h"
 #include "app/window/ReopenWithDialog.h"
 #include "app/window/SearchGroup.h"
+#include "support/AppLaunch.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -283,5 +286,18 @@ TEST(StandardInputLaunch, OnlyADashOrAPipeWithoutArgumentsReadsStandardInput) {
             << c.arguments.join(' ').toStdString() << " on " << c.descriptor;
     EXPECT_EQ(GridwrenApp::urlsFromArguments({"-", "/tmp/a.csv"}, "/tmp").size(), 1);
     for (int descriptor : {pipeEnds[0], pipeEnds[1], file, null}) close(descriptor);
+}
+
+TEST(StandardInputLaunch, ALaunchOnStandardInputKeepsItsOwnWindowBesideARunningOne) {
+    TempDir dir;
+    const std::filesystem::path runtime = dir.path() / "runtime";
+    ASSERT_TRUE(SingleInstance::ensurePrivateFolder(QString::fromStdString(runtime.string())));
+    SingleInstance running(AppLaunch::endpointIn(runtime));
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::urlsReceived);
+    AppLaunch launch(runtime, {"-", QString::fromStdString(dir.write("rows.csv", "a\n1\n"))});
+    // A launch that hands its files over exits within moments; this one keeps its window.
+    EXPECT_EQ(launch.waitForExit(3000), std::nullopt);
+    EXPECT_EQ(received.size(), 0);
 }
 }  // namespace
