@@ -20,6 +20,7 @@ public:
     // The command names; the menus post them and the window observes them by these constants.
     static constexpr const char* openFile = "com.gridwren.openFile";
     static constexpr const char* loadSample = "com.gridwren.loadSample";
+    static constexpr const char* reopenWith = "com.gridwren.reopenWith";
     static constexpr const char* focusSearch = "com.gridwren.focusSearch";
     static constexpr const char* toggleInspector = "com.gridwren.toggleInspector";
     static constexpr const char* openSQL = "com.gridwren.openSQL";

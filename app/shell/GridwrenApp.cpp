@@ -6,6 +6,7 @@
 #include <QFileOpenEvent>
 #include <QMenuBar>
 #include <QTimer>
+#include <sys/stat.h>
 
 #include "ui/AppMark.h"
 #include "app/shell/AppMenus.h"
@@ -62,10 +63,19 @@ void GridwrenApp::bringWindowForward() {
 QList<QUrl> GridwrenApp::urlsFromArguments(const QStringList& arguments, const QString& workingDirectory) {
     QList<QUrl> urls;
     for (const QString& argument : arguments) {
+        if (argument == QLatin1String("-")) continue;
         const QUrl url = QUrl::fromUserInput(argument, workingDirectory, QUrl::AssumeLocalFile);
         if (url.isValid()) urls.append(url);
     }
     return urls;
+}
+
+bool GridwrenApp::readsStandardInput(const QStringList& arguments, int inputDescriptor) {
+    if (arguments.contains(QStringLiteral("-"))) return true;
+    if (!arguments.isEmpty()) return false;
+    struct stat status {};
+    if (fstat(inputDescriptor, &status) != 0) return false;
+    return S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
 bool GridwrenApp::eventFilter(QObject* watched, QEvent* event) {

@@ -43,8 +43,13 @@ public:
     void receiveFilesFrom(SingleInstance& instance);
     // Restores the window when minimized, raises it and asks for it to be activated.
     void bringWindowForward();
-    // File URLs for command-line arguments (paths or file: URLs), relative to `workingDirectory`.
+    // File URLs for command-line arguments (paths or file: URLs), relative to `workingDirectory`;
+    // "-" (standard input) is left out.
     static QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDirectory);
+    // Whether the window opens on standard input: an argument "-", or no arguments with a pipe
+    // or a redirected file on `inputDescriptor`. A terminal, /dev/null (a launch from the desktop)
+    // or a closed descriptor is no input.
+    static bool readsStandardInput(const QStringList& arguments, int inputDescriptor);
 
 protected:
     // Receives the system's file-open events (macOS Finder and Dock).

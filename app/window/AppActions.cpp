@@ -61,6 +61,8 @@ std::vector<CommandRow> commandTable() {
          Localization::text("toolbar.sample"), Localization::text("welcome.load_sample"), SymbolIcon::icon("bolt.fill"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), NotificationCenter::loadSample, false, Menu::file, false,
          QAction::NoRole},
+        {Command::reopenWith, "reopenWithAction", Localization::text("menu.reopen_with"), {}, {}, QIcon(), none,
+         NotificationCenter::reopenWith, true, Menu::file, true, QAction::NoRole},
 
         {Command::focusSearch, "focusSearchAction", Localization::text("toolbar.search_placeholder"), {}, {},
          SymbolIcon::icon("magnifyingglass"), QKeySequence(Qt::CTRL | Qt::Key_F), NotificationCenter::focusSearch, false, Menu::data,

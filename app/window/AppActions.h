@@ -32,6 +32,7 @@ public:
         quit,
         openFile,
         loadSample,
+        reopenWith,
         focusSearch,
         toggleInspector,
         openSQL,

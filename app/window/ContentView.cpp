@@ -2,14 +2,17 @@
 // forwarded to it, drops, sheets, the error alert and the notification reactions.
 #include "app/window/ContentView.h"
 
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTableView>
 #include <QScreen>
 #include <QTreeView>
 #include <QFrame>
+#include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +37,7 @@
 #include "ui/NotificationCenter.h"
 #include "app/window/RecentFiles.h"
 #include "app/window/RegexProblem.h"
+#include "app/window/ReopenWithDialog.h"
 #include "app/window/SearchGroup.h"
 #include "app/window/StatusBarView.h"
 #include "app/table/TableWorkspaceView.h"
@@ -147,6 +151,7 @@ void ContentView::buildBaseContent() {
     workspaceColumn->addLayout(panes, 1);
     workspaceColumn->addWidget(Divider::make(Qt::Horizontal, workspace_));
     statusBar_ = new StatusBarView(workspace_);
+    connect(statusBar_, &StatusBarView::irregularRowsToggled, session_, &WindowSession::showIrregularRows);
     workspaceColumn->addWidget(statusBar_);
     stack->addWidget(workspace_);
     connect(table_, &TableWorkspaceView::selectColumnRequested, this, &ContentView::selectColumn);
@@ -197,6 +202,7 @@ void ContentView::applyNotifications() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.observe(NotificationCenter::openFile, this, [this](const QVariant&) { openFilePanel(); });
     center.observe(NotificationCenter::loadSample, this, [this](const QVariant&) { loadSample50K(); });
+    center.observe(NotificationCenter::reopenWith, this, [this](const QVariant&) { openReopenWith(); });
     center.observe(NotificationCenter::focusSearch, this, [this](const QVariant&) { focusSearch(); });
     center.observe(NotificationCenter::toggleInspector, this,
                    [this](const QVariant&) { setShowInspector(!chrome_.showInspector); });
@@ -251,6 +257,35 @@ void ContentView::loadFile(const QUrl& url) { session_->loadFile(loaderPath(url)
 
 void ContentView::loadSample50K() { session_->loadSample(50000); }
 
+void ContentView::loadStandardInput() { session_->loadFile("-"); }
+
+void ContentView::openReopenWith() {
+    const DatasetPtr& dataset = state().dataset;
+    if (!dataset || !dataset->fileURL || findChild<ReopenWithDialog*>()) return;
+    const std::string path = *dataset->fileURL;
+    auto* dialog = new ReopenWithDialog(session_->readingChoices(path), dataset->loadFacts.jsonKeys, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, path] { session_->reopen(path, dialog->options()); });
+    dialog->open();
+}
+
+void ContentView::chooseArchiveMember(const QString& path, const QStringList& members) {
+    auto* dialog = new QInputDialog(this);
+    dialog->setObjectName(QStringLiteral("archiveMemberDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(Localization::text("member.title"));
+    dialog->setLabelText(Localization::format("member.label", {QFileInfo(path).fileName()}));
+    dialog->setComboBoxItems(members);
+    dialog->setOkButtonText(Localization::text("member.open"));
+    const std::string loader = QFile::encodeName(path).toStdString();
+    connect(dialog, &QInputDialog::textValueSelected, this, [this, loader](const QString& member) {
+        LoadOptions options = session_->readingChoices(loader);
+        options.member = member.toStdString();
+        session_->reopen(loader, options);
+    });
+    dialog->open();
+}
+
 bool ContentView::handleDrop(const QMimeData* mimeData) {
     const QUrl url = firstFileURL(mimeData);
     if (url.isEmpty()) return false;
@@ -289,6 +324,7 @@ void ContentView::connectSession() {
     });
     connect(session_, &WindowSession::statsChanged, this, &ContentView::updateInspector);
     connect(session_, &WindowSession::errorOccurred, this, &ContentView::showError);
+    connect(session_, &WindowSession::memberChoiceNeeded, this, &ContentView::chooseArchiveMember);
 }
 
 // ---- Column filters ----
@@ -452,6 +488,8 @@ void ContentView::updateChrome() {
     setWindowTitle(hasDataset ? QString::fromStdString(state.dataset->fileName) : Localization::text("app.name"));
     toolbar_->setHasDataset(hasDataset);
     actions_->setHasDataset(hasDataset);
+    // Standard input and the sample cannot be read again.
+    actions_->action(AppActions::Command::reopenWith)->setEnabled(hasDataset && state.dataset->fileURL);
     welcome_->setVisible(!hasDataset);
     workspace_->setVisible(hasDataset);
 }
@@ -466,7 +504,7 @@ void ContentView::updateTable() {
     if (!state.dataset) return;
     table_->setState(state.dataset, state.displayedRows, state.displayedRowsVersion, state.selectedColumnIndex,
                      state.query.sortColumn, state.query.sortAscending);
-    statusBar_->setState(*state.dataset, state.displayedRows.size());
+    statusBar_->setState(*state.dataset, state.displayedRows.size(), state.query.rowList != nullptr);
     filterBar_->setFilters(state.dataset, state.query.columnFilters);
 }
 

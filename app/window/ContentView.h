@@ -60,6 +60,10 @@ public:
     void openFilePanel();
     // Loads the file at `url` in the background.
     void loadFile(const QUrl& url);
+    // Opens Reopen With… for the open file; its Reopen loads the file again with the choices.
+    void openReopenWith();
+    // Loads standard input ("-") in the background; the window is titled "standard input".
+    void loadStandardInput();
     // Loads the built-in sample of 50,000 rows in the background.
     void loadSample50K();
     // Takes a drop: loads the first local file among the URLs. Returns whether it was accepted.
@@ -115,6 +119,8 @@ private:
     void connectSession();
     void setSheetFlag(Sheet sheet, bool shown);
     void showError(const QString& message);
+    // Asks which of a zip archive's table files to open, then loads it.
+    void chooseArchiveMember(const QString& path, const QStringList& members);
     void setDropTargeted(bool targeted);
 
     // Bring the widgets in line with the state.

@@ -2,6 +2,9 @@
 // query has come.
 #include "app/window/RowQuery.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/operations/ColumnFiltering.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
@@ -14,8 +17,20 @@ RowSelection RowQuery::run(const TabularDataset& dataset, const RunTicket& ticke
         rows = RowSelection(filterDisplayedRows(dataset, {std::move(text), useRegex, false, columnFilters}));
     else if (!text.empty())
         rows = RowSelection(filterRowIndices(dataset, text, useRegex, false));
-    else
+    else if (!rowList)
         rows = RowSelection::allRows(dataset.rowCount());
+    if (rowList) {
+        if (rows.isAllRows() || (columnFilters.empty() && text.empty())) {
+            rows = RowSelection(rowList);
+        } else {
+            // Both lists ascend in file order, so one merge keeps the rows in both.
+            RowIndices kept;
+            const auto matched = *rows.indices();
+            std::set_intersection(matched.begin(), matched.end(), rowList->begin(), rowList->end(),
+                                  std::back_inserter(kept));
+            rows = RowSelection(std::move(kept));
+        }
+    }
     if (!ticket.isCurrent()) return {};
     if (sortColumn) rows = RowSelection(sortedRowIndices(dataset, *rows.materialized(), *sortColumn, sortAscending));
     return rows;

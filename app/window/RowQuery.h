@@ -1,6 +1,6 @@
 // RowQuery: everything that decides which rows the window shows and in which order: the search
 // (plain or regular expression), the column filters (the filter bar's chips, ANDed with the
-// search) and the sort. The session runs one RowQuery at a time over its dataset; a new query
+// search), a list of rows to stay within (the irregular rows the status bar offers) and the sort. The session runs one RowQuery at a time over its dataset; a new query
 // supersedes the one in flight.
 //
 //     RowQuery query{.search = "customs hold", .sortColumn = 7};
@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,11 @@ struct RowQuery {
     QString search;                           // the search field's text; empty shows every row
     bool useRegex = false;                    // `search` is a regular expression
     std::vector<ColumnFilter> columnFilters;  // the filter bar's chips, ANDed with the search
-    std::optional<int> sortColumn;            // the column the rows are sorted by, or file order
-    bool sortAscending = true;                // the sort direction
+    // Ascending row indices the rows are kept within; null keeps every row. Shared with the
+    // dataset's load facts, so showing a long list copies nothing.
+    std::shared_ptr<const std::vector<std::int64_t>> rowList;
+    std::optional<int> sortColumn;  // the column the rows are sorted by, or file order
+    bool sortAscending = true;      // the sort direction
 
     bool operator==(const RowQuery&) const = default;
 

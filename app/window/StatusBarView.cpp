@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QToolButton>
 
 #include "ui/Badge.h"
 #include "ui/BusyIndicator.h"
@@ -37,8 +38,17 @@ StatusBarView::StatusBarView(QWidget* parent) : QWidget(parent) {
     rows_ = captionLabel(this, "rowCountLabel");
     columns_ = captionLabel(this, "columnCountLabel");
     fileSize_ = captionLabel(this, "fileSizeLabel");
+    reading_ = captionLabel(this, "readingLabel");
     parseTime_ = captionLabel(this, "parseTimeLabel");
-    for (QLabel* label : {columns_, fileSize_, parseTime_}) setTextColor(label, Palette::secondaryText());
+    for (QLabel* label : {columns_, fileSize_, reading_, parseTime_}) setTextColor(label, Palette::secondaryText());
+    irregular_ = new QToolButton(this);
+    irregular_->setObjectName(QStringLiteral("irregularRowsButton"));
+    irregular_->setFont(Palette::captionFont());
+    irregular_->setAutoRaise(true);
+    irregular_->setCheckable(true);
+    irregular_->setCursor(Qt::PointingHandCursor);
+    irregular_->setToolTip(Localization::text("status.irregular_rows_tip"));
+    connect(irregular_, &QToolButton::clicked, this, &StatusBarView::irregularRowsToggled);
 
     busyMark_ = new BusyIndicator(12, this);
     busyMark_->setObjectName(QStringLiteral("statusBusy"));
@@ -52,12 +62,14 @@ StatusBarView::StatusBarView(QWidget* parent) : QWidget(parent) {
     row->addLayout(count);
     row->addWidget(columns_);
     row->addWidget(fileSize_);
+    row->addWidget(reading_);
+    row->addWidget(irregular_);
     row->addStretch(1);
     row->addWidget(parseTime_);
     setAutoFillBackground(false);
 }
 
-void StatusBarView::setState(const TabularDataset& dataset, std::int64_t displayedCount) {
+void StatusBarView::setState(const TabularDataset& dataset, std::int64_t displayedCount, bool irregularShown) {
     format_->setText(QString::fromUtf8(displayName(dataset.format)));
     rows_->setText(rowCountText(displayedCount, dataset.rowCount()));
     filtered_ = displayedCount != dataset.rowCount();
@@ -65,6 +77,20 @@ void StatusBarView::setState(const TabularDataset& dataset, std::int64_t display
     columns_->setText(Localization::countFormat("status.columns", dataset.columnCount()));
     fileSize_->setText(fileSizeText(dataset.fileSizeBytes));
     parseTime_->setText(parseTimeText(dataset.parseDurationMs));
+    const QString reading = readingText(dataset.loadFacts);
+    reading_->setText(reading);
+    reading_->setVisible(!reading.isEmpty());
+    const std::int64_t irregular = dataset.loadFacts.irregularRowCount();
+    irregular_->setText(Localization::countFormat("status.irregular_rows", irregular));
+    irregular_->setChecked(irregularShown);
+    irregular_->setVisible(irregular > 0);
+}
+
+QString StatusBarView::readingText(const LoadFacts& facts) {
+    QStringList parts;
+    if (facts.encoding != "UTF-8") parts << QString::fromStdString(facts.encoding);
+    if (facts.compression) parts << QString::fromStdString(*facts.compression);
+    return parts.join(QStringLiteral(" · "));
 }
 
 void StatusBarView::setBusy(bool busy) {

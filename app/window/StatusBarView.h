@@ -1,5 +1,6 @@
 // StatusBarView: the line below the table: format badge, row count (filtered or not), column
-// count, file size and, at the trailing end, the indexing time. While the rows are being
+// count, file size, the encoding and compression when the file was not plain UTF-8, the count of
+// irregular rows (a toggle that keeps the table to them) and, at the trailing end, the indexing time. While the rows are being
 // computed again, a busy mark turns before the row count and the count, now stale, is greyed.
 #pragma once
 
@@ -11,14 +12,16 @@
 class Badge;
 class BusyIndicator;
 class QLabel;
+class QToolButton;
 
 class StatusBarView : public QWidget {
     Q_OBJECT
 public:
     explicit StatusBarView(QWidget* parent = nullptr);
 
-    // Shows `dataset` (not null) with `displayedCount` rows on screen.
-    void setState(const TabularDataset& dataset, std::int64_t displayedCount);
+    // Shows `dataset` (not null) with `displayedCount` rows on screen; `irregularShown` checks
+    // the irregular-rows toggle.
+    void setState(const TabularDataset& dataset, std::int64_t displayedCount, bool irregularShown = false);
     // Marks the row count as stale while newer rows are being computed.
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
@@ -29,6 +32,13 @@ public:
     static QString fileSizeText(std::int64_t bytes);
     // The parse time with one decimal, through "status.parse_time".
     static QString parseTimeText(double milliseconds);
+    // The encoding when it is not UTF-8 and the compression, joined ("Windows-1252 · gzip"); empty
+    // for a plain UTF-8 file.
+    static QString readingText(const LoadFacts& facts);
+
+signals:
+    // The user clicked the irregular-rows count: keep the table to those rows, or show all again.
+    void irregularRowsToggled(bool show);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +51,8 @@ private:
     QLabel* rows_ = nullptr;             // row count; teal while filtered
     QLabel* columns_ = nullptr;          // number of headers
     QLabel* fileSize_ = nullptr;         // size of the bytes
+    QLabel* reading_ = nullptr;          // encoding and compression, when there is one to tell
+    QToolButton* irregular_ = nullptr;   // "N irregular rows", shown when N > 0
     QLabel* parseTime_ = nullptr;        // indexing time
     bool filtered_ = false;              // fewer rows show than the file has
     bool busy_ = false;                  // the count shown is stale

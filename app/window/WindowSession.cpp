@@ -2,11 +2,13 @@
 // newest of its kind.
 #include "app/window/WindowSession.h"
 
+#include <QFile>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/formats/SampleDatasetGenerator.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/input/Decompression.h"
 #include "engine/operations/ColumnStatistics.h"
 
 // What a load hands back: a dataset with all its rows, or an error.
@@ -15,6 +17,8 @@ struct WindowSession::LoadResult {
     RowSelection allRows;              // 0 … rowCount − 1, as a range
     std::optional<ColumnStats> stats;  // column 0 over all rows, when there is a column
     QString error;                     // the failure's text
+    QStringList members;               // a zip archive's table files, when one must be chosen
+    std::string path;                  // the file loaded; empty for the sample
 };
 
 // What a filter run hands back: the displayed rows and, when a column was selected, its statistics.
@@ -69,20 +73,32 @@ WindowSession::~WindowSession() { runs_->shutdown(); }
 // ---- Loads ----
 
 void WindowSession::loadFile(const std::string& path) {
-    startLoad([path] { return TabularEngine::loadFile(path); });
+    startLoad([path, options = readingChoices(path)] { return TabularEngine::loadFile(path, options); }, path);
+}
+
+void WindowSession::reopen(const std::string& path, const LoadOptions& options) {
+    // Standard input cannot be read twice; its choices would stand for the next pipe too.
+    if (path != "-") readingChoices_[path] = options;
+    startLoad([path, options] { return TabularEngine::loadFile(path, options); }, path);
+}
+
+LoadOptions WindowSession::readingChoices(const std::string& path) const {
+    const auto found = readingChoices_.find(path);
+    return found != readingChoices_.end() ? found->second : LoadOptions{};
 }
 
 void WindowSession::loadSample(int rows) {
     startLoad([rows] { return SampleDatasetGenerator::generateLogisticsDataset(rows); });
 }
 
-void WindowSession::startLoad(std::function<DatasetPtr()> produce) {
+void WindowSession::startLoad(std::function<DatasetPtr()> produce, const std::string& path) {
     setLoading(true);
     // Only the newest load clears isLoading: an older one is dropped by its ticket.
     runs_->start(
         runKind(Run::load), taskName(Run::load), runs_->request(runKind(Run::load)),
-        [produce = std::move(produce)] {
+        [produce = std::move(produce), path] {
             LoadResult result;
+            result.path = path;
             try {
                 DatasetPtr dataset = produce();
                 if (!dataset) throw std::runtime_error("Unable to load the file.");
@@ -92,6 +108,8 @@ void WindowSession::startLoad(std::function<DatasetPtr()> produce) {
                 dataset->checkFileUnchanged();  // a mapped file cut short under the profile
                 result.allRows = RowSelection::allRows(dataset->rowCount());
                 result.dataset = std::move(dataset);
+            } catch (const ArchiveMemberChoice& choice) {
+                for (const std::string& member : choice.members) result.members << QString::fromStdString(member);
             } catch (...) {
                 result.error = RunManager::failureText(std::current_exception(), taskName(Run::load));
             }
@@ -103,7 +121,11 @@ void WindowSession::startLoad(std::function<DatasetPtr()> produce) {
 void WindowSession::finishLoad(LoadResult result) {
     if (!result.dataset) {
         setLoading(false);
-        fail(result.error);
+        if (!result.members.isEmpty()) {
+            emit memberChoiceNeeded(QFile::decodeName(result.path.c_str()), result.members);
+        } else {
+            fail(result.error);
+        }
         return;
     }
     const bool hadSearch = !state_.query.search.isEmpty();
@@ -112,6 +134,7 @@ void WindowSession::finishLoad(LoadResult result) {
     ++state_.displayedRowsVersion;
     state_.query.search.clear();
     state_.query.columnFilters.clear();  // a new file starts without chips
+    state_.query.rowList.reset();
     state_.query.sortColumn.reset();
     state_.selectedColumnIndex = state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
     state_.columnStats = std::move(result.stats);
@@ -158,6 +181,16 @@ void WindowSession::setSearch(const QString& text, bool useRegex) {
 void WindowSession::setColumnFilters(std::vector<ColumnFilter> filters) {
     if (filters == state_.query.columnFilters) return;
     state_.query.columnFilters = std::move(filters);
+    emit queryChanged();
+    emit changed();
+    applyQuery();
+}
+
+void WindowSession::showIrregularRows(bool show) {
+    if (!state_.dataset) return;
+    auto rows = show ? state_.dataset->loadFacts.irregularRows : nullptr;
+    if (rows == state_.query.rowList) return;
+    state_.query.rowList = std::move(rows);
     emit queryChanged();
     emit changed();
     applyQuery();

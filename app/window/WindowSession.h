@@ -16,10 +16,13 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <QStringList>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "app/window/WindowState.h"
+#include "engine/formats/LoadOptions.h"
 #include "ui/runs/RunManager.h"
 
 class WindowSession : public QObject {
@@ -44,14 +47,23 @@ public:
     std::uint64_t generation(Run run) const { return runs_->generation(runKind(run)); }
 
     // ---- The user's acts ----
-    // Loads the file at `path` (in the file system's encoding) in the background.
+    // Loads the file at `path` (in the file system's encoding, "-" for standard input) in the
+    // background, with the reading choices last made for that path in this session.
     void loadFile(const std::string& path);
+    // Loads `path` again with `options` (Reopen With…, the choice of a zip member) and remembers
+    // them for that path for the rest of the session.
+    void reopen(const std::string& path, const LoadOptions& options);
+    // The reading choices remembered for `path`; the defaults (detect everything) when none are.
+    LoadOptions readingChoices(const std::string& path) const;
     // Loads the built-in sample of `rows` rows in the background.
     void loadSample(int rows);
     // Sets the search text and mode; a change runs the query.
     void setSearch(const QString& text, bool useRegex);
     // Replaces the column filters (the filter bar's chips); a change runs the query.
     void setColumnFilters(std::vector<ColumnFilter> filters);
+    // Keeps the rows to the load's irregular rows (true) or lets every row show again (false); a
+    // change runs the query. A new file starts with every row.
+    void showIrregularRows(bool show);
     // Runs the current query again (Return in the search field).
     void applyQuery();
     // Sorts by `column`, or flips the direction when it is already the sort column.
@@ -74,14 +86,18 @@ signals:
     void statsChanged();                         // the selected column's statistics were replaced
     void errorOccurred(const QString& message);  // a run failed; errorMessage holds the text
     void fileOpened(const QString& format);      // a file or the sample was opened ("csv", "tsv", …)
-    void idle();                                 // the last background run in flight has finished
+    // The zip archive at `path` holds several table files (`members`) and its reading choices
+    // name none; nothing was loaded.
+    void memberChoiceNeeded(const QString& path, const QStringList& members);
+    void idle();  // the last background run in flight has finished
 
 private:
     struct LoadResult;
     struct FilterResult;
 
-    // Starts a load whose dataset comes from `produce` (called on the worker thread).
-    void startLoad(std::function<DatasetPtr()> produce);
+    // Starts a load whose dataset comes from `produce` (called on the worker thread); `path`
+    // names the file for the member choice, empty for the sample.
+    void startLoad(std::function<DatasetPtr()> produce, const std::string& path = {});
     void finishLoad(LoadResult result);
     void finishFilter(FilterResult result, const RunTicket& statsTicket);
     // Computes the statistics of `column` over the displayed rows in the background.
@@ -92,7 +108,8 @@ private:
     void setBusy(bool querying, bool computingStats);
     void fail(const QString& message);
 
-    WindowState state_;                       // GUI thread only
-    std::uint64_t queryStatsGeneration_ = 0;  // the statistics request of the newest query run
-    RunManager* runs_ = nullptr;              // the pools, newest requests and runs in flight; a child
+    WindowState state_;                                  // GUI thread only
+    std::map<std::string, LoadOptions> readingChoices_;  // Reopen With… choices by path, for the session
+    std::uint64_t queryStatsGeneration_ = 0;             // the statistics request of the newest query run
+    RunManager* runs_ = nullptr;                         // the pools, newest requests and runs in flight; a child
 };

@@ -92,6 +92,17 @@
             <numerusform>%Ln columns</numerusform>
         </translation>
     </message>
+    <message id="status.irregular_rows" numerus="yes">
+        <source>status.irregular_rows</source>
+        <translation>
+            <numerusform>%Ln irregular row</numerusform>
+            <numerusform>%Ln irregular rows</numerusform>
+        </translation>
+    </message>
+    <message id="status.irregular_rows_tip">
+        <source>status.irregular_rows_tip</source>
+        <translation>Rows whose shape does not fit the header: click to show only them, again to show every row</translation>
+    </message>
     <message id="status.parse_time">
         <source>status.parse_time</source>
         <translation>Indexed in %1 ms</translation>
@@ -451,6 +462,98 @@
     <message id="filter.op.between">
         <source>filter.op.between</source>
         <translation>between</translation>
+    </message>
+    <message id="menu.reopen_with">
+        <source>menu.reopen_with</source>
+        <translation>Reopen With…</translation>
+    </message>
+    <message id="reopen.title">
+        <source>reopen.title</source>
+        <translation>Reopen With</translation>
+    </message>
+    <message id="reopen.auto">
+        <source>reopen.auto</source>
+        <translation>Automatic</translation>
+    </message>
+    <message id="reopen.encoding">
+        <source>reopen.encoding</source>
+        <translation>Encoding:</translation>
+    </message>
+    <message id="reopen.delimiter">
+        <source>reopen.delimiter</source>
+        <translation>Delimiter:</translation>
+    </message>
+    <message id="reopen.comma">
+        <source>reopen.comma</source>
+        <translation>Comma</translation>
+    </message>
+    <message id="reopen.semicolon">
+        <source>reopen.semicolon</source>
+        <translation>Semicolon</translation>
+    </message>
+    <message id="reopen.tab">
+        <source>reopen.tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message id="reopen.pipe">
+        <source>reopen.pipe</source>
+        <translation>Pipe</translation>
+    </message>
+    <message id="reopen.other">
+        <source>reopen.other</source>
+        <translation>Other</translation>
+    </message>
+    <message id="reopen.quotes">
+        <source>reopen.quotes</source>
+        <translation>Quotes:</translation>
+    </message>
+    <message id="reopen.quotes_standard">
+        <source>reopen.quotes_standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message id="reopen.quotes_none">
+        <source>reopen.quotes_none</source>
+        <translation>None (quotes are plain text)</translation>
+    </message>
+    <message id="reopen.header">
+        <source>reopen.header</source>
+        <translation>First row holds the column names</translation>
+    </message>
+    <message id="reopen.skip">
+        <source>reopen.skip</source>
+        <translation>Lines to skip:</translation>
+    </message>
+    <message id="reopen.comment">
+        <source>reopen.comment</source>
+        <translation>Comment prefix:</translation>
+    </message>
+    <message id="reopen.comment_placeholder">
+        <source>reopen.comment_placeholder</source>
+        <translation>Detected</translation>
+    </message>
+    <message id="reopen.json_key">
+        <source>reopen.json_key</source>
+        <translation>Array:</translation>
+    </message>
+    <message id="reopen.json_largest">
+        <source>reopen.json_largest</source>
+        <translation>The largest</translation>
+    </message>
+    <message id="reopen.reopen">
+        <source>reopen.reopen</source>
+        <translation>Reopen</translation>
+    </message>
+    <message id="member.title">
+        <source>member.title</source>
+        <translation>Open from Archive</translation>
+    </message>
+    <message id="member.label">
+        <source>member.label</source>
+        <translation>%1 holds several table files. Open:</translation>
+    </message>
+    <message id="member.open">
+        <source>member.open</source>
+        <translation>Open</translation>
     </message>
 </context>
 </TS>

@@ -77,7 +77,8 @@ TEST(AppShell, MenusHaveTheirTitlesOrderSeparatorsAndShortcuts) {
                            "-", "Share Anonymous Usage Stats|", "Privacy…|", "-", "Quit " + appName + "|Ctrl+Q"}));
     EXPECT_EQ(describe(menuTitled(bar, "File")),
               (QStringList{Localization::text("welcome.open_file") + "|Ctrl+O", "Open Recent|",
-                           Localization::text("welcome.load_sample") + "|Ctrl+Shift+L"}));
+                           Localization::text("welcome.load_sample") + "|Ctrl+Shift+L", "-",
+                           Localization::text("menu.reopen_with") + "|"}));
     EXPECT_EQ(describe(menuTitled(bar, "Data")),
               (QStringList{Localization::text("toolbar.search_placeholder") + "|Ctrl+F",
                            Localization::text("toolbar.inspector") + "|Ctrl+I", "-",

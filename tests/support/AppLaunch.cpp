@@ -22,6 +22,8 @@ AppLaunch::AppLaunch(const std::filesystem::path& runtimeFolder, const QStringLi
     environment.insert(QStringLiteral("GRIDWREN_SERVICE_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // As a desktop launcher starts it: a pipe on standard input would make the window read it.
+    process_.setStandardInputFile(QProcess::nullDevice());
     process_.start(QStringLiteral(GRIDWREN_APP_PATH), arguments);
 }
 
