@@ -23,13 +23,6 @@
 namespace {
 using Run = WindowSession::Run;
 
-constexpr const char* kCities =
-    "city,population,code\n"
-    "Berlin,3645000,001\n"
-    "Oslo,709000,002\n"
-    "Bern,134000,003\n"
-    "Lisbon,545000,004\n";
-
 class BusyStateTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -41,13 +41,6 @@ namespace {
 using Run = WindowSession::Run;
 using Sheet = ContentView::Sheet;
 
-constexpr const char* kCities =
-    "city,population,code\n"
-    "Berlin,3645000,001\n"
-    "Oslo,709000,002\n"
-    "Bern,134000,003\n"
-    "Lisbon,545000,004\n";
-
 QUrl fileURL(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
 
 RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRows.materialized(); }

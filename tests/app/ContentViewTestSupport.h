@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "CitiesFixture.h"
 #include "QtPrinters.h"
 #include "TestRunGate.h"
 #include "app/window/ContentView.h"

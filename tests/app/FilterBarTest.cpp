@@ -28,13 +28,6 @@
 #include "ui/Localization.h"
 
 namespace {
-constexpr const char* kCities =
-    "city,population,code\n"
-    "Berlin,3645000,001\n"
-    "Oslo,709000,002\n"
-    "Bern,134000,003\n"
-    "Lisbon,545000,004\n";
-
 RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRows.materialized(); }
 
 class FilterBarTest : public ::testing::Test {

@@ -19,17 +19,11 @@
 #include "engine/operations/ColumnStatistics.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
+#include "CitiesFixture.h"
 #include "support/TempDir.h"
 
 namespace {
 using Run = WindowSession::Run;
-
-constexpr const char* kCities =
-    "city,population,code\n"
-    "Berlin,3645000,001\n"
-    "Oslo,709000,002\n"
-    "Bern,134000,003\n"
-    "Lisbon,545000,004\n";
 
 RowIndices rowsOf(const WindowSession& session) { return *session.state().displayedRows.materialized(); }
 
