@@ -3,7 +3,7 @@
 // search) and the sort. The session runs one RowQuery at a time over its dataset; a new query
 // supersedes the one in flight.
 //
-//     RowQuery query{.search = "customs hold", .sortColumn = 7};
+//     RowQuery query{.search = "customs hold", .sortKeys = {{7, true}, {3, false}}};
 //     RowSelection rows = query.run(*dataset, ticket);   // on a worker thread
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 #include "engine/operations/ColumnFilter.h"
+#include "engine/operations/MultiKeySorting.h"
 
 class RunTicket;
 
@@ -21,8 +22,13 @@ struct RowQuery {
     QString search;                           // the search field's text; empty shows every row
     bool useRegex = false;                    // `search` is a regular expression
     std::vector<ColumnFilter> columnFilters;  // the filter bar's chips, ANDed with the search
-    std::optional<int> sortColumn;            // the column the rows are sorted by, or file order
-    bool sortAscending = true;                // the sort direction
+    std::vector<SortKey> sortKeys;            // the sort, first key first; none keeps file order
+
+    // The first sort key's column and direction (the header's arrow), or nothing.
+    std::optional<int> sortColumn() const {
+        return sortKeys.empty() ? std::nullopt : std::optional<int>(static_cast<int>(sortKeys.front().column));
+    }
+    bool sortAscending() const { return sortKeys.empty() || sortKeys.front().ascending; }
 
     bool operator==(const RowQuery&) const = default;
 
