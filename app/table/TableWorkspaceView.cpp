@@ -174,6 +174,8 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     columns->setMaximumSectionSize(dataMaxWidth);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setTextElideMode(Qt::ElideRight);
+    // Fitting a column measures its header and the rows in view, never the whole list.
+    columns->setResizeContentsPrecision(0);
 
     connect(columns, &QHeaderView::sectionResized, this,
             [this](int column, int, int size) { d->clampSection(column, size); });
@@ -207,6 +209,17 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
         QAction* hideEmpty =
             menu.addAction(Localization::text("header.hide_empty"), this, &TableWorkspaceView::hideEmptyColumns);
         hideEmpty->setObjectName(QStringLiteral("hideEmptyColumnsAction"));
+        menu.addSeparator();
+        QAction* fit = menu.addAction(Localization::text("header.fit_column"), this,
+                                      [this, dataColumn] { fitColumns({*dataColumn + 1}); });
+        fit->setObjectName(QStringLiteral("fitColumnAction"));
+        QAction* fitAll = menu.addAction(Localization::text("header.fit_all"), this, [this, columns] {
+            std::vector<int> sections;
+            for (int section = 1; section < columns->count(); ++section)
+                if (!columns->isSectionHidden(section)) sections.push_back(section);
+            fitColumns(sections);
+        });
+        fitAll->setObjectName(QStringLiteral("fitAllColumnsAction"));
         menu.exec(columns->mapToGlobal(position));
     });
     // From the keyboard the menu opens on the current cell: the Menu key, and Shift+F10.
@@ -229,6 +242,13 @@ void TableWorkspaceView::openRecord(int row) {
     const auto index = d->model->datasetRow(row);
     if (!index) return;
     d->record->showRecord(d->model->dataset(), d->model->rows(), d->model->windowStart() + row);
+}
+
+void TableWorkspaceView::fitColumns(const std::vector<int>& sections) {
+    for (int section : sections) {
+        d->table->resizeColumnToContents(section);
+        d->clampSection(section, d->table->horizontalHeader()->sectionSize(section));
+    }
 }
 
 ColumnChooser* TableWorkspaceView::columnChooser() const { return d->chooser; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
@@ -60,6 +61,10 @@ public:
     // Hides the columns without text in any row, found in the background; hiddenEmptyColumns
     // follows with their count.
     void hideEmptyColumns();
+
+    // Sizes header sections `sections` to their title and the cells in view, within the
+    // column limits ("Fit Column to Contents", "Fit All Columns").
+    void fitColumns(const std::vector<int>& sections);
 
     QTableView* tableView() const;  // the table, for tests and the window's focus handling
     RowTableModel* model() const;   // the model behind the table

@@ -532,5 +532,13 @@
         <source>columns.show_all</source>
         <translation>Show All</translation>
     </message>
+    <message id="header.fit_column">
+        <source>header.fit_column</source>
+        <translation>Fit Column to Contents</translation>
+    </message>
+    <message id="header.fit_all">
+        <source>header.fit_all</source>
+        <translation>Fit All Columns</translation>
+    </message>
 </context>
 </TS>

@@ -115,3 +115,15 @@ TEST(ColumnHiding, DraggingAHeaderMovesTheColumn) {
     EXPECT_EQ(shown.header()->logicalIndex(0), 0);       // the row numbers stay first
     EXPECT_EQ(shown.view.model()->cellText(0, 3), "3");  // the model is untouched
 }
+
+TEST(ColumnHiding, FitSizesToTheHeaderAndTheCellsInViewWithinTheLimits) {
+    const std::string wide(400, 'w');
+    Shown shown(load("a,b,c\nx," + wide + ",y\n"));
+    QHeaderView* header = shown.header();
+    shown.triggerHeaderAction(2, "fitColumnAction");
+    EXPECT_EQ(header->sectionSize(2), 800);  // the widest a column gets
+    EXPECT_EQ(header->sectionSize(1), 110);  // the others keep their widths
+    shown.triggerHeaderAction(1, "fitAllColumnsAction");
+    EXPECT_EQ(header->sectionSize(1), 70);  // a short column shrinks to the narrowest width
+    EXPECT_EQ(header->sectionSize(2), 800);
+}
