@@ -222,10 +222,10 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
         fitAll->setObjectName(QStringLiteral("fitAllColumnsAction"));
         menu.exec(columns->mapToGlobal(position));
     });
-    // From the keyboard the menu opens on the current cell: the Menu key, and Shift+F10.
-    auto* goToRow =
-        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    // Ctrl+G works from anywhere in the window while the table shows, the search field too.
+    auto* goToRow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WindowShortcut);
     connect(goToRow, &QShortcut::activated, this, &TableWorkspaceView::openGoToRow);
+    // From the keyboard the menu opens on the current cell: the Menu key, and Shift+F10.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] { openContextMenu(d->keyboardMenuPosition()); });
     table->installEventFilter(this);
