@@ -96,7 +96,8 @@ TEST_F(WindowSessionTest, AFailedLoadKeepsTheFileAndQueryAndReportsTheError) {
     EXPECT_EQ(state().query.sortColumn(), 1);
     EXPECT_FALSE(state().isLoading);
     ASSERT_TRUE(state().errorMessage);
-    EXPECT_EQ(*state().errorMessage, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(*state().errorMessage,
+              QString::fromStdString((dir.path() / "missing.csv").string()) + ": No such file or directory");
     EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(opened.count(), 0);  // a failed load opens nothing
     session.clearError();
