@@ -340,7 +340,8 @@ void TableWorkspaceView::goToRow(std::int64_t number, bool fileOrder) {
             return found == indices->end() ? std::int64_t{-1} : static_cast<std::int64_t>(found - indices->begin());
         },
         [this, rows, number, show](std::int64_t position) {
-            if (!rows.isSameAs(d->model->rows())) return;  // the list changed meanwhile
+            // The list changed meanwhile: look again in the new one rather than leave no answer.
+            if (!rows.isSameAs(d->model->rows())) return goToRow(number, true);
             if (position < 0)
                 emit goToRowFinished(false, Localization::format("goto.not_shown", {QString::number(number)}));
             else
