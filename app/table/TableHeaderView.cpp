@@ -2,6 +2,7 @@
 #include "app/table/TableHeaderView.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QStyleOptionHeader>
 
 #include "app/table/RowTableModel.h"
@@ -16,6 +17,12 @@ TableHeaderView::TableHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, 
     setSortIndicator(-1, Qt::AscendingOrder);
 }
 
+void TableHeaderView::setSortKeys(std::vector<std::pair<int, bool>> keys) {
+    if (keys == sortKeys_) return;
+    sortKeys_ = std::move(keys);
+    viewport()->update();
+}
+
 int TableHeaderView::textWidth(int width) const { return std::max(width - 2 * textMargin, 0); }
 
 TableHeaderView::ShownTitle TableHeaderView::shownTitle(int logicalIndex) const {
@@ -24,7 +31,12 @@ TableHeaderView::ShownTitle TableHeaderView::shownTitle(int logicalIndex) const 
     shown.mark = model()->headerData(logicalIndex, orientation(), RowTableModel::HeaderMarkRole).toString();
     const QString name = model()->headerData(logicalIndex, orientation(), RowTableModel::HeaderNameRole).toString();
     shown.tail = model()->headerData(logicalIndex, orientation(), RowTableModel::HeaderBadgeRole).toString();
-    if (sortIndicatorSection() == logicalIndex) {
+    const auto key = std::find_if(sortKeys_.begin(), sortKeys_.end(),
+                                  [logicalIndex](const auto& k) { return k.first == logicalIndex; });
+    if (sortKeys_.size() > 1 && key != sortKeys_.end()) {
+        shown.tail += (key->second ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC")) +
+                      QString::number(key - sortKeys_.begin() + 1);
+    } else if (sortIndicatorSection() == logicalIndex) {
         shown.tail +=
             sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
     }

@@ -66,6 +66,19 @@ void TableRowWindow::setScrollPosition(std::int64_t pixels) {
     }
 }
 
+void TableRowWindow::showDisplayedRow(std::int64_t position) {
+    const std::int64_t count = model_->rows().size();
+    if (position < 0 || position >= count) return;
+    const std::int64_t top = std::max<std::int64_t>(0, position - visibleRows() / 2);
+    setScrollPosition(top * rowHeight_);
+    const std::int64_t row = position - model_->windowStart();
+    if (row < 0 || row >= model_->rowCount()) return;
+    const QModelIndex current = table_->currentIndex();
+    const QModelIndex target = model_->index(static_cast<int>(row), current.isValid() ? current.column() : 1);
+    table_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->scrollTo(target, QAbstractItemView::EnsureVisible);
+}
+
 void TableRowWindow::followRowBar(int topRow) {
     if (syncing_ || !isWindowed()) return;
     const std::int64_t start = model_->windowStart();

@@ -29,6 +29,9 @@ public:
     // The scroll offset over all rows, in pixels (row granularity while windowed).
     std::int64_t scrollPosition() const;
     void setScrollPosition(std::int64_t pixels);
+    // Scrolls displayed row `position` (of all rows) into the middle of the view and makes it
+    // the current, selected row.
+    void showDisplayedRow(std::int64_t position);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

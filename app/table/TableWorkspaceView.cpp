@@ -12,13 +12,20 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include "ui/Localization.h"
+#include "app/table/ColumnChooser.h"
+#include "app/table/GoToRowDialog.h"
+#include "app/table/RecordView.h"
 #include "app/table/RowTableModel.h"
 #include "app/table/TableCellDelegate.h"
 #include "app/table/TableHeaderView.h"
 #include "app/table/TableRowWindow.h"
+#include "engine/operations/EmptyColumns.h"
 #include "engine/operations/RowFormatting.h"
+#include "ui/runs/RunManager.h"
 
 namespace {
 constexpr int rowHeight = 24;
@@ -46,6 +53,11 @@ struct TableWorkspaceView::Private {
     std::optional<std::int64_t> firstRowSample;          // first displayed row at the last reload
     std::optional<std::uint64_t> rowsVersion;            // the window's row-list counter at the last reload
     int reloads = 0;                                     // reload count, for tests
+    Qt::KeyboardModifiers headerPressModifiers;          // the keys held at the last header press
+    RecordView* record = nullptr;                        // the record panel beside the table
+    QPointer<GoToRowDialog> goToRow;                     // the Go to Row dialog while open
+    QPointer<ColumnChooser> chooser;                     // the column chooser while open
+    RunManager* runs = nullptr;                          // finds a file row among the displayed rows
 
     // The dataset column of model column `column`, or nothing for the row-number column.
     std::optional<int> dataColumnOf(int column) const {
@@ -59,6 +71,10 @@ struct TableWorkspaceView::Private {
     // Rebuilds the column widths for a newly installed dataset; widths come from headers only.
     void configureColumns() {
         QHeaderView* header = table->horizontalHeader();
+        // A new file shows all its columns, in file order.
+        for (int column = 0; column < header->count(); ++column) header->setSectionHidden(column, false);
+        for (int column = 0; column < header->count(); ++column)
+            header->moveSection(header->visualIndex(column), column);
         header->resizeSection(0, rowNumberWidth);
         for (int column = 1; column < model->columnCount(); ++column) {
             const QString name =
@@ -113,6 +129,12 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     layout->addWidget(d->table);
     layout->addWidget(rowBar);
     d->rowWindow = new TableRowWindow(d->table, d->model, rowBar, rowHeight);
+    d->record = new RecordView(this);
+    layout->addWidget(d->record);
+    d->runs = new RunManager(this, {{QStringLiteral("locate"), 1}, {QStringLiteral("empty"), 1}});
+    connect(d->record, &RecordView::positionChanged, this,
+            [this](std::int64_t position) { d->rowWindow->showDisplayedRow(position); });
+    connect(d->record, &RecordView::closed, d->table, [this] { d->table->setFocus(); });
 
     QTableView* table = d->table;
     table->setFrameShape(QFrame::NoFrame);
@@ -152,6 +174,8 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     columns->setMaximumSectionSize(dataMaxWidth);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setTextElideMode(Qt::ElideRight);
+    // Fitting a column measures its header and the rows in view, never the whole list.
+    columns->setResizeContentsPrecision(0);
 
     connect(columns, &QHeaderView::sectionResized, this,
             [this](int column, int, int size) { d->clampSection(column, size); });
@@ -159,8 +183,12 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
         const auto dataColumn = d->dataColumnOf(column);
         if (!dataColumn) return;
         emit selectColumnRequested(*dataColumn);
-        emit sortColumnRequested(*dataColumn);
+        if (d->headerPressModifiers & Qt::ShiftModifier)
+            emit sortKeyAdded(*dataColumn);
+        else
+            emit sortColumnRequested(*dataColumn);
     });
+    columns->viewport()->installEventFilter(this);
     connect(table, &QWidget::customContextMenuRequested, this, &TableWorkspaceView::openContextMenu);
     columns->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(columns, &QWidget::customContextMenuRequested, this, [this, columns](const QPoint& position) {
@@ -171,8 +199,32 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
         QAction* filter = menu.addAction(Localization::text("header.filter"), this,
                                          [this, dataColumn] { emit filterDialogRequested(*dataColumn); });
         filter->setObjectName(QStringLiteral("filterColumnAction"));
+        menu.addSeparator();
+        QAction* hide = menu.addAction(Localization::text("header.hide_column"), this,
+                                       [this, dataColumn] { hideColumn(*dataColumn); });
+        hide->setObjectName(QStringLiteral("hideColumnAction"));
+        QAction* choose =
+            menu.addAction(Localization::text("header.choose_columns"), this, &TableWorkspaceView::openColumnChooser);
+        choose->setObjectName(QStringLiteral("chooseColumnsAction"));
+        QAction* hideEmpty =
+            menu.addAction(Localization::text("header.hide_empty"), this, &TableWorkspaceView::hideEmptyColumns);
+        hideEmpty->setObjectName(QStringLiteral("hideEmptyColumnsAction"));
+        menu.addSeparator();
+        QAction* fit = menu.addAction(Localization::text("header.fit_column"), this,
+                                      [this, dataColumn] { fitColumns({*dataColumn + 1}); });
+        fit->setObjectName(QStringLiteral("fitColumnAction"));
+        QAction* fitAll = menu.addAction(Localization::text("header.fit_all"), this, [this, columns] {
+            std::vector<int> sections;
+            for (int section = 1; section < columns->count(); ++section)
+                if (!columns->isSectionHidden(section)) sections.push_back(section);
+            fitColumns(sections);
+        });
+        fitAll->setObjectName(QStringLiteral("fitAllColumnsAction"));
         menu.exec(columns->mapToGlobal(position));
     });
+    // Ctrl+G works from anywhere in the window while the table shows, the search field too.
+    auto* goToRow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(goToRow, &QShortcut::activated, this, &TableWorkspaceView::openGoToRow);
     // From the keyboard the menu opens on the current cell: the Menu key, and Shift+F10.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] { openContextMenu(d->keyboardMenuPosition()); });
@@ -183,6 +235,119 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
 TableWorkspaceView::~TableWorkspaceView() = default;
 
 QTableView* TableWorkspaceView::tableView() const { return d->table; }
+RecordView* TableWorkspaceView::recordView() const { return d->record; }
+GoToRowDialog* TableWorkspaceView::goToRowDialog() const { return d->goToRow; }
+
+void TableWorkspaceView::openRecord(int row) {
+    const auto index = d->model->datasetRow(row);
+    if (!index) return;
+    d->record->showRecord(d->model->dataset(), d->model->rows(), d->model->windowStart() + row);
+}
+
+void TableWorkspaceView::fitColumns(const std::vector<int>& sections) {
+    for (int section : sections) {
+        d->table->resizeColumnToContents(section);
+        d->clampSection(section, d->table->horizontalHeader()->sectionSize(section));
+    }
+}
+
+ColumnChooser* TableWorkspaceView::columnChooser() const { return d->chooser; }
+
+void TableWorkspaceView::hideColumn(int column) {
+    QHeaderView* header = d->table->horizontalHeader();
+    const int section = column + 1;
+    if (section < 1 || section >= header->count()) return;
+    int shown = 0;
+    for (int other = 1; other < header->count(); ++other) shown += header->isSectionHidden(other) ? 0 : 1;
+    if (shown <= 1 && !header->isSectionHidden(section)) return;  // a table keeps one data column
+    header->setSectionHidden(section, true);
+}
+
+void TableWorkspaceView::openColumnChooser() {
+    const DatasetPtr dataset = d->model->dataset();
+    if (!dataset) return;
+    if (!d->chooser) {
+        QStringList names;
+        for (const std::string& name : dataset->headers) names << QString::fromStdString(name);
+        d->chooser = new ColumnChooser(d->table->horizontalHeader(), names, this);
+        d->chooser->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    d->chooser->show();
+    d->chooser->raise();
+}
+
+void TableWorkspaceView::hideEmptyColumns() {
+    const DatasetPtr dataset = d->model->dataset();
+    if (!dataset) return;
+    d->runs->start(
+        QStringLiteral("empty"), QStringLiteral("find the empty columns"), d->runs->request(QStringLiteral("empty")),
+        [dataset] { return emptyColumns(*dataset); },
+        [this, dataset](const std::vector<bool>& empty) {
+            if (d->model->dataset() != dataset) return;  // another file came meanwhile
+            int hidden = 0;
+            QHeaderView* header = d->table->horizontalHeader();
+            for (std::size_t column = 0; column < empty.size(); ++column) {
+                const int section = static_cast<int>(column) + 1;
+                if (!empty[column] || header->isSectionHidden(section)) continue;
+                hideColumn(static_cast<int>(column));
+                if (header->isSectionHidden(section)) ++hidden;
+            }
+            emit hiddenEmptyColumns(hidden);
+        });
+}
+
+void TableWorkspaceView::openGoToRow() {
+    if (!d->model->dataset()) return;
+    // One dialog, kept hidden between uses, so a request in flight always finds it.
+    if (!d->goToRow) {
+        d->goToRow = new GoToRowDialog(this);
+        connect(d->goToRow, &GoToRowDialog::goRequested, this, &TableWorkspaceView::goToRow);
+        connect(this, &TableWorkspaceView::goToRowFinished, d->goToRow, [this](bool found, const QString& problem) {
+            if (found)
+                d->goToRow->accept();
+            else
+                d->goToRow->showProblem(problem);
+        });
+    }
+    d->goToRow->reset();
+    d->goToRow->open();
+}
+
+void TableWorkspaceView::goToRow(std::int64_t number, bool fileOrder) {
+    const RowSelection rows = d->model->rows();
+    const DatasetPtr dataset = d->model->dataset();
+    const std::int64_t limit = fileOrder && dataset ? dataset->rowCount() : rows.size();
+    if (!dataset || number < 1 || number > limit) {
+        emit goToRowFinished(false, Localization::format("goto.out_of_range", {QString::number(limit)}));
+        return;
+    }
+    const auto show = [this](std::int64_t position) {
+        d->table->setFocus();
+        d->rowWindow->showDisplayedRow(position);
+        emit goToRowFinished(true, {});
+    };
+    if (!fileOrder || rows.isAllRows()) {
+        show(number - 1);
+        return;
+    }
+    // A filtered or sorted list: the file row's place in it is looked for off the GUI thread.
+    const std::int64_t wanted = number - 1;
+    d->runs->start(
+        QStringLiteral("locate"), QStringLiteral("find the row"), d->runs->request(QStringLiteral("locate")),
+        [rows, wanted] {
+            const auto indices = rows.indices();
+            const auto found = std::find(indices->begin(), indices->end(), wanted);
+            return found == indices->end() ? std::int64_t{-1} : static_cast<std::int64_t>(found - indices->begin());
+        },
+        [this, rows, number, show](std::int64_t position) {
+            // The list changed meanwhile: look again in the new one rather than leave no answer.
+            if (!rows.isSameAs(d->model->rows())) return goToRow(number, true);
+            if (position < 0)
+                emit goToRowFinished(false, Localization::format("goto.not_shown", {QString::number(number)}));
+            else
+                show(position);
+        });
+}
 RowTableModel* TableWorkspaceView::model() const { return d->model; }
 int TableWorkspaceView::reloadCount() const { return d->reloads; }
 QScrollBar* TableWorkspaceView::rowScrollBar() const { return d->rowWindow->activeBar(); }
@@ -205,6 +370,8 @@ void TableWorkspaceView::setState(DatasetPtr dataset, RowSelection displayedRows
 
     if (!sameDataset) {
         d->currentDataset = dataset;
+        d->record->hide();
+        if (d->chooser) d->chooser->close();  // it lists the old file's columns
         d->model->resetContents(std::move(dataset), std::move(displayedRows));
         d->configureColumns();
         d->rowWindow->rowsChanged();
@@ -219,6 +386,7 @@ void TableWorkspaceView::setState(DatasetPtr dataset, RowSelection displayedRows
         d->table->selectionModel()->clear();
         d->model->setRows(std::move(displayedRows), true);
         d->rowWindow->rowsChanged();
+        d->record->hide();  // its row list is gone
         d->rowWindow->setScrollPosition(offset);
     } else {
         d->model->setRows(std::move(displayedRows), false);
@@ -235,6 +403,12 @@ void TableWorkspaceView::setState(DatasetPtr dataset, RowSelection displayedRows
         d->rowsVersion = displayedRowsVersion;
         ++d->reloads;
     }
+}
+
+void TableWorkspaceView::setSortKeys(const std::vector<SortKey>& keys) {
+    std::vector<std::pair<int, bool>> sections;
+    for (const SortKey& key : keys) sections.emplace_back(static_cast<int>(key.column) + 1, key.ascending);
+    static_cast<TableHeaderView*>(d->table->horizontalHeader())->setSortKeys(std::move(sections));
 }
 
 void TableWorkspaceView::openContextMenu(const QPoint& viewportPosition) {
@@ -264,6 +438,10 @@ void TableWorkspaceView::populateContextMenu(QMenu* menu, const QPoint& viewport
         d->copyRow(row,
                    [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsJSON(dataset, index); });
     });
+    menu->addSeparator();
+    QAction* record =
+        menu->addAction(Localization::text("context.show_record"), this, [this, row] { openRecord(row); });
+    record->setObjectName(QStringLiteral("showRecordAction"));
 
     // Sorting by the clicked column, as a header click does: the keyboard's way to sort.
     const auto dataColumn = d->dataColumnOf(column);
@@ -297,6 +475,18 @@ bool TableWorkspaceView::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         openContextMenu(d->keyboardMenuPosition());
         return true;
+    }
+    // The header's click signal carries no modifiers: note them at the press.
+    if (watched == d->table->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress)
+        d->headerPressModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+    // Space or Enter opens the record of the current row.
+    if (watched == d->table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opens = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && d->table->currentIndex().isValid()) {
+            openRecord(d->table->currentIndex().row());
+            return true;
+        }
     }
     // A left click anywhere in the body, even below the last row, selects the column under it.
     if (watched == d->table->viewport() && event->type() == QEvent::MouseButtonRelease) {

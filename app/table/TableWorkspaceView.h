@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 #include "engine/operations/ColumnFilter.h"
+#include "engine/operations/MultiKeySorting.h"
 
+class ColumnChooser;
+class GoToRowDialog;
 class QMenu;
 class QScrollBar;
+class RecordView;
 class QTableView;
 class RowTableModel;
 
@@ -27,12 +32,39 @@ public:
     void setState(DatasetPtr dataset, RowSelection displayedRows, std::uint64_t displayedRowsVersion,
                   std::optional<int> selectedColumn, std::optional<int> sortColumn, bool sortAscending);
 
+    // The sort keys, first key first; with more than one the headers number them.
+    void setSortKeys(const std::vector<SortKey>& keys);
+
     // Fills `menu` with the copy actions for a right click at `viewportPosition` of the table's
     // viewport: none below the last row. The actions copy when triggered.
     void populateContextMenu(QMenu* menu, const QPoint& viewportPosition);
     // Opens that menu at `viewportPosition` (the mouse's right click, or the current cell when
     // the keyboard asks: the Menu key or Shift+F10).
     void openContextMenu(const QPoint& viewportPosition);
+
+    // Opens the record panel on table row `row` (Space or Enter, the context menu's "Show Record").
+    void openRecord(int row);
+    RecordView* recordView() const;
+    // Opens the Go to Row dialog (Ctrl+G); it stays open while no row was found.
+    void openGoToRow();
+    GoToRowDialog* goToRowDialog() const;  // the dialog once opened, or null
+    // Scrolls to row `number` (1-based) of the displayed order, or of the file when `fileOrder`,
+    // and selects it. A file row is found among the displayed rows in the background; the
+    // answer comes as goToRowFinished.
+    void goToRow(std::int64_t number, bool fileOrder);
+
+    // Hides data column `column` (a dataset column); the last shown one stays.
+    void hideColumn(int column);
+    // Opens the searchable column chooser.
+    void openColumnChooser();
+    ColumnChooser* columnChooser() const;  // the open chooser, or null
+    // Hides the columns without text in any row, found in the background; hiddenEmptyColumns
+    // follows with their count.
+    void hideEmptyColumns();
+
+    // Sizes header sections `sections` to their title and the cells in view, within the
+    // column limits ("Fit Column to Contents", "Fit All Columns").
+    void fitColumns(const std::vector<int>& sections);
 
     QTableView* tableView() const;  // the table, for tests and the window's focus handling
     RowTableModel* model() const;   // the model behind the table
@@ -49,8 +81,12 @@ protected:
 signals:
     void selectColumnRequested(int column);            // a body click on a column, or a header click
     void sortColumnRequested(int column);              // a header click
+    void sortKeyAdded(int column);                     // a Shift-click on a header: the next sort key
     void filterRequested(const ColumnFilter& filter);  // "Filter to This Value", "Exclude This Value"
     void filterDialogRequested(int column);            // the header menu's "Filter…"
+    // A go-to-row request ended: the row is shown, or `problem` tells why not.
+    void goToRowFinished(bool found, const QString& problem);
+    void hiddenEmptyColumns(int count);  // "Hide Empty Columns" hid `count` columns
 
 private:
     struct Private;

@@ -156,6 +156,7 @@ void ContentView::buildBaseContent() {
     stack->addWidget(workspace_);
     connect(table_, &TableWorkspaceView::selectColumnRequested, this, &ContentView::selectColumn);
     connect(table_, &TableWorkspaceView::sortColumnRequested, this, &ContentView::toggleSort);
+    connect(table_, &TableWorkspaceView::sortKeyAdded, session_, &WindowSession::addSortKey);
     connect(inspector_, &ColumnInspectorView::selectColumnRequested, this, &ContentView::selectColumn);
     connect(table_, &TableWorkspaceView::filterRequested, this, &ContentView::addColumnFilter);
     connect(inspector_, &ColumnInspectorView::filterRequested, this, [this](const std::vector<ColumnFilter>& added) {
@@ -503,7 +504,8 @@ void ContentView::updateTable() {
     const WindowState& state = session_->state();
     if (!state.dataset) return;
     table_->setState(state.dataset, state.displayedRows, state.displayedRowsVersion, state.selectedColumnIndex,
-                     state.query.sortColumn, state.query.sortAscending);
+                     state.query.sortColumn(), state.query.sortAscending());
+    table_->setSortKeys(state.query.sortKeys);
     statusBar_->setState(*state.dataset, state.displayedRows.size(), state.query.rowList != nullptr);
     filterBar_->setFilters(state.dataset, state.query.columnFilters);
 }

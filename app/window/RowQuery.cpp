@@ -7,7 +7,6 @@
 
 #include "engine/operations/ColumnFiltering.h"
 #include "engine/operations/RowFiltering.h"
-#include "engine/operations/RowSorting.h"
 #include "ui/runs/RunTicket.h"
 
 RowSelection RowQuery::run(const TabularDataset& dataset, const RunTicket& ticket) const {
@@ -32,6 +31,6 @@ RowSelection RowQuery::run(const TabularDataset& dataset, const RunTicket& ticke
         }
     }
     if (!ticket.isCurrent()) return {};
-    if (sortColumn) rows = RowSelection(sortedRowIndices(dataset, *rows.materialized(), *sortColumn, sortAscending));
+    if (!sortKeys.empty()) rows = RowSelection(sortedRowIndicesByKeys(dataset, *rows.materialized(), sortKeys));
     return rows;
 }

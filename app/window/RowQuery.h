@@ -3,7 +3,7 @@
 // search), a list of rows to stay within (the irregular rows the status bar offers) and the sort. The session runs one RowQuery at a time over its dataset; a new query
 // supersedes the one in flight.
 //
-//     RowQuery query{.search = "customs hold", .sortColumn = 7};
+//     RowQuery query{.search = "customs hold", .sortKeys = {{7, true}, {3, false}}};
 //     RowSelection rows = query.run(*dataset, ticket);   // on a worker thread
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 #include "engine/operations/ColumnFilter.h"
+#include "engine/operations/MultiKeySorting.h"
 
 class RunTicket;
 
@@ -26,8 +27,13 @@ struct RowQuery {
     // Ascending row indices the rows are kept within; null keeps every row. Shared with the
     // dataset's load facts, so showing a long list copies nothing.
     std::shared_ptr<const std::vector<std::int64_t>> rowList;
-    std::optional<int> sortColumn;  // the column the rows are sorted by, or file order
-    bool sortAscending = true;      // the sort direction
+    std::vector<SortKey> sortKeys;  // the sort, first key first; none keeps file order
+
+    // The first sort key's column and direction (the header's arrow), or nothing.
+    std::optional<int> sortColumn() const {
+        return sortKeys.empty() ? std::nullopt : std::optional<int>(static_cast<int>(sortKeys.front().column));
+    }
+    bool sortAscending() const { return sortKeys.empty() || sortKeys.front().ascending; }
 
     bool operator==(const RowQuery&) const = default;
 

@@ -3,6 +3,7 @@
 #include "app/window/WindowSession.h"
 
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -135,7 +136,7 @@ void WindowSession::finishLoad(LoadResult result) {
     state_.query.search.clear();
     state_.query.columnFilters.clear();  // a new file starts without chips
     state_.query.rowList.reset();
-    state_.query.sortColumn.reset();
+    state_.query.sortKeys.clear();
     state_.selectedColumnIndex = state_.dataset->columnCount() > 0 ? std::optional<int>(0) : std::nullopt;
     state_.columnStats = std::move(result.stats);
     state_.isLoading = false;
@@ -197,12 +198,21 @@ void WindowSession::showIrregularRows(bool show) {
 }
 
 void WindowSession::toggleSort(int column) {
-    if (state_.query.sortColumn != column) {
-        state_.query.sortColumn = column;
-        state_.query.sortAscending = true;
-    } else {
-        state_.query.sortAscending = !state_.query.sortAscending;
-    }
+    std::vector<SortKey>& keys = state_.query.sortKeys;
+    const bool ascending = keys.empty() || keys.front().column != column || !keys.front().ascending;
+    keys = {SortKey{column, ascending}};
+    emit queryChanged();
+    emit changed();
+    applyQuery();
+}
+
+void WindowSession::addSortKey(int column) {
+    std::vector<SortKey>& keys = state_.query.sortKeys;
+    const auto key = std::find_if(keys.begin(), keys.end(), [column](const SortKey& k) { return k.column == column; });
+    if (key != keys.end())
+        key->ascending = !key->ascending;
+    else
+        keys.push_back(SortKey{column, true});
     emit queryChanged();
     emit changed();
     applyQuery();

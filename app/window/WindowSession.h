@@ -66,8 +66,10 @@ public:
     void showIrregularRows(bool show);
     // Runs the current query again (Return in the search field).
     void applyQuery();
-    // Sorts by `column`, or flips the direction when it is already the sort column.
+    // Sorts by `column` alone, or flips the direction when it is already the first sort key.
     void toggleSort(int column);
+    // Adds `column` as the next sort key (ascending), or flips its direction when it is a key.
+    void addSortKey(int column);
     // Selects `column` and computes its statistics in the background; ignores invalid columns.
     void selectColumn(int column);
     // The user has seen the error.

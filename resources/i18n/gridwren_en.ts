@@ -555,5 +555,93 @@
         <source>member.open</source>
         <translation>Open</translation>
     </message>
+    <message id="context.show_record">
+        <source>context.show_record</source>
+        <translation>Show Record</translation>
+    </message>
+    <message id="record.title">
+        <source>record.title</source>
+        <translation>Row %1 of %2 (file row %3)</translation>
+    </message>
+    <message id="record.previous">
+        <source>record.previous</source>
+        <translation>Previous Row</translation>
+    </message>
+    <message id="record.next">
+        <source>record.next</source>
+        <translation>Next Row</translation>
+    </message>
+    <message id="record.close">
+        <source>record.close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="record.copy">
+        <source>record.copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="goto.title">
+        <source>goto.title</source>
+        <translation>Go to Row</translation>
+    </message>
+    <message id="goto.row_number">
+        <source>goto.row_number</source>
+        <translation>Row number:</translation>
+    </message>
+    <message id="goto.displayed_order">
+        <source>goto.displayed_order</source>
+        <translation>In the order shown</translation>
+    </message>
+    <message id="goto.file_order">
+        <source>goto.file_order</source>
+        <translation>In file order</translation>
+    </message>
+    <message id="goto.go">
+        <source>goto.go</source>
+        <translation>Go</translation>
+    </message>
+    <message id="goto.invalid">
+        <source>goto.invalid</source>
+        <translation>Enter a row number of 1 or more.</translation>
+    </message>
+    <message id="goto.out_of_range">
+        <source>goto.out_of_range</source>
+        <translation>There are %1 rows; enter a number from 1 to %1.</translation>
+    </message>
+    <message id="goto.not_shown">
+        <source>goto.not_shown</source>
+        <translation>File row %1 is not among the rows shown.</translation>
+    </message>
+    <message id="header.hide_column">
+        <source>header.hide_column</source>
+        <translation>Hide Column</translation>
+    </message>
+    <message id="header.choose_columns">
+        <source>header.choose_columns</source>
+        <translation>Show Columns…</translation>
+    </message>
+    <message id="header.hide_empty">
+        <source>header.hide_empty</source>
+        <translation>Hide Empty Columns</translation>
+    </message>
+    <message id="columns.title">
+        <source>columns.title</source>
+        <translation>Columns</translation>
+    </message>
+    <message id="columns.search">
+        <source>columns.search</source>
+        <translation>Search columns</translation>
+    </message>
+    <message id="columns.show_all">
+        <source>columns.show_all</source>
+        <translation>Show All</translation>
+    </message>
+    <message id="header.fit_column">
+        <source>header.fit_column</source>
+        <translation>Fit Column to Contents</translation>
+    </message>
+    <message id="header.fit_all">
+        <source>header.fit_all</source>
+        <translation>Fit All Columns</translation>
+    </message>
 </context>
 </TS>

@@ -91,7 +91,7 @@ TEST_F(BusyStateTest, ASortClickIsMarkedBusyUntilItsRowsShow) {
     // Section 0 holds the row numbers: data column 1 ("population") is section 2.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 20, header->height() / 2));
-    ASSERT_EQ(view.state().query.sortColumn, 1);
+    ASSERT_EQ(view.state().query.sortColumn(), 1);
     EXPECT_TRUE(busy("statusBusy"));
     EXPECT_TRUE(rowCountIsStale());
     gate.releaseAll();

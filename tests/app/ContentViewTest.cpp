@@ -79,7 +79,7 @@ TEST_F(ContentViewTest, StartsOnTheWelcomeScreenWithTheAppNameAsTitle) {
     EXPECT_FALSE(state.dataset);
     EXPECT_TRUE(state.displayedRows.empty());
     EXPECT_TRUE(view.chrome().showInspector);
-    EXPECT_TRUE(state.query.sortAscending);
+    EXPECT_TRUE(state.query.sortAscending());
     EXPECT_FALSE(state.isLoading);
     EXPECT_EQ(view.windowTitle(), Localization::text("app.name"));
     EXPECT_GE(view.minimumWidth(), 980);
@@ -94,7 +94,7 @@ TEST_F(ContentViewTest, LoadInstallsTheDatasetAllRowsAndColumnZero) {
     EXPECT_EQ(state.dataset->fileName, "cities.csv");
     EXPECT_EQ(rowsOf(view), (RowIndices{0, 1, 2, 3}));
     EXPECT_TRUE(state.query.search.isEmpty());
-    EXPECT_FALSE(state.query.sortColumn);
+    EXPECT_FALSE(state.query.sortColumn());
     EXPECT_EQ(state.selectedColumnIndex, 0);
     ASSERT_TRUE(state.columnStats);
     EXPECT_EQ(state.columnStats->columnName, "city");
@@ -135,7 +135,7 @@ TEST_F(ContentViewTest, FailedLoadKeepsTheFileSearchAndSortAndShowsTheError) {
     EXPECT_EQ(state.dataset, before);
     EXPECT_EQ(rowsOf(view), rowsBefore);
     EXPECT_EQ(state.query.search, QStringLiteral("b"));
-    EXPECT_EQ(state.query.sortColumn, 1);
+    EXPECT_EQ(state.query.sortColumn(), 1);
     EXPECT_FALSE(state.isLoading);
     ASSERT_TRUE(state.errorMessage);
     const QString missing =
@@ -177,9 +177,9 @@ TEST_F(ContentViewTest, SearchAndSortShowWhatTheEngineComputesForTheSnapshot) {
         for (int click = 0; click < c.sortClicksOnColumn1.value_or(0); ++click) view.toggleSort(1);
         ASSERT_TRUE(waitForIdle(view));
         RowIndices expected = filterRowIndices(*dataset, c.query.toStdString(), c.regex, false);
-        if (view.state().query.sortColumn) {
-            expected =
-                sortedRowIndices(*dataset, expected, *view.state().query.sortColumn, view.state().query.sortAscending);
+        if (view.state().query.sortColumn()) {
+            expected = sortedRowIndices(*dataset, expected, *view.state().query.sortColumn(),
+                                        view.state().query.sortAscending());
         }
         EXPECT_EQ(rowsOf(view), expected);
         const auto shown = std::int64_t(expected.size());
@@ -550,13 +550,13 @@ TEST_F(ContentViewTest, HeaderClicksAndThePickerReachTheWindow) {
     };
     clickHeader(2);  // population
     ASSERT_TRUE(waitForIdle(view));
-    EXPECT_EQ(view.state().query.sortColumn, 1);
+    EXPECT_EQ(view.state().query.sortColumn(), 1);
     EXPECT_EQ(view.state().selectedColumnIndex, 1);
     const RowIndices all = {0, 1, 2, 3};
     EXPECT_EQ(rowsOf(view), sortedRowIndices(*view.state().dataset, all, 1, true));
     clickHeader(2);
     ASSERT_TRUE(waitForIdle(view));
-    EXPECT_FALSE(view.state().query.sortAscending);
+    EXPECT_FALSE(view.state().query.sortAscending());
 
     auto* picker = view.findChild<ColumnInspectorView*>()->picker();
     picker->setFocus();

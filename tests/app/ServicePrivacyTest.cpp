@@ -71,7 +71,7 @@ TEST(ServicePrivacy, NoRequestCarriesFileNamesHeadersCellsOrPaths) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(2) + 20, header->height() / 2));
         ASSERT_TRUE(waitForIdle(*window));
-        EXPECT_EQ(window->state().query.sortColumn, 1);
+        EXPECT_EQ(window->state().query.sortColumn(), 1);
         EXPECT_EQ(window->state().displayedRows.size(), 1);
         QTest::qWait(300);  // anything still on its way arrives
     }

@@ -260,8 +260,10 @@ TEST(TableWorkspace, ClicksSelectAndSortThroughColumnIdentifiers) {
 TEST(TableWorkspace, ContextMenuDependsOnTheClickedRow) {
     ShownTable shown(load("id,name\n1,a\n2,b\n"));
     const QStringList copies = {
-        Localization::text("context.copy_cell"), "-", Localization::text("context.copy_row_csv"),
-        Localization::text("context.copy_row_markdown"), Localization::text("context.copy_row_json")};
+        Localization::text("context.copy_cell"),     "-",
+        Localization::text("context.copy_row_csv"),  Localization::text("context.copy_row_markdown"),
+        Localization::text("context.copy_row_json"), "-",
+        Localization::text("context.show_record")};
     // A data column adds filtering by the cell's value and sorting by it, the keyboard's way to
     // sort; the row-number column does not.
     const QStringList withSort = copies + QStringList{"-", Localization::text("context.filter_to_value"),

@@ -87,7 +87,7 @@ TEST_F(WindowSessionTest, AFailedLoadKeepsTheFileAndQueryAndReportsTheError) {
     EXPECT_EQ(state().dataset, before);
     EXPECT_EQ(rowsOf(session), rowsBefore);
     EXPECT_EQ(state().query.search, QStringLiteral("b"));
-    EXPECT_EQ(state().query.sortColumn, 1);
+    EXPECT_EQ(state().query.sortColumn(), 1);
     EXPECT_FALSE(state().isLoading);
     ASSERT_TRUE(state().errorMessage);
     EXPECT_EQ(*state().errorMessage,
@@ -113,8 +113,8 @@ TEST_F(WindowSessionTest, QueriesShowWhatTheEngineComputesAndANewLoadResetsThem)
         for (int click = 0; click < c.sortClicksOnColumn1; ++click) session.toggleSort(1);
         ASSERT_TRUE(waitForIdle(session));
         RowIndices expected = filterRowIndices(*dataset, c.search.toStdString(), c.regex, false);
-        if (state().query.sortColumn)
-            expected = sortedRowIndices(*dataset, expected, *state().query.sortColumn, state().query.sortAscending);
+        if (state().query.sortColumn())
+            expected = sortedRowIndices(*dataset, expected, *state().query.sortColumn(), state().query.sortAscending());
         EXPECT_EQ(rowsOf(session), expected);
         ASSERT_TRUE(state().columnStats);
         EXPECT_EQ(*state().columnStats, computeColumnStats(*dataset, 0, std::span(expected)));
@@ -126,12 +126,11 @@ TEST_F(WindowSessionTest, QueriesShowWhatTheEngineComputesAndANewLoadResetsThem)
     ASSERT_TRUE(waitForIdle(session));
     load(citiesPath);
     EXPECT_TRUE(state().query.search.isEmpty());
-    EXPECT_FALSE(state().query.sortColumn);
-    EXPECT_FALSE(state().query.sortAscending);  // the direction is kept across loads
-    EXPECT_TRUE(state().query.useRegex);        // and so is the regex mode
+    EXPECT_TRUE(state().query.sortKeys.empty());
+    EXPECT_TRUE(state().query.useRegex);  // the regex mode is kept across loads
     EXPECT_EQ(rowsOf(session), (RowIndices{0, 1, 2, 3}));
     session.toggleSort(0);
-    EXPECT_TRUE(state().query.sortAscending);  // but the first sort after a load is ascending
+    EXPECT_TRUE(state().query.sortAscending());  // the first sort after a load is ascending
 }
 
 TEST_F(WindowSessionTest, EachChangeOfTheQueryRunsItOnceAndAnUnchangedOneNot) {
