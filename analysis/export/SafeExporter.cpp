@@ -14,7 +14,6 @@
 #include <map>
 #include <system_error>
 
-
 #include "analysis/AtomicFileWriter.h"
 #include "analysis/export/CsvPassThrough.h"
 #include "engine/core/parallel/OrderedBlockPipeline.h"
