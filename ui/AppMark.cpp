@@ -70,7 +70,7 @@ void AppMark::paintMark(QPainter& painter, qreal pixelRatio) {
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(QPointF(0, 0), QPointF(kSide, kSide));
     QColor end = Palette::green();
-    end.setAlphaF(0.85);
+    end.setAlphaF(0.85f);
     gradient.setColorAt(0, Palette::teal());
     gradient.setColorAt(1, end);
     painter.setPen(Qt::NoPen);

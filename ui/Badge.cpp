@@ -40,7 +40,7 @@ void Badge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = style_.tint;
-    fill.setAlphaF(style_.fillOpacity);
+    fill.setAlphaF(static_cast<float>(style_.fillOpacity));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     const QRectF bounds = QRectF(rect());

@@ -11,9 +11,8 @@
 
 // One changed cell of a modified row; identified by its column name.
 struct CellChange {
-    CellChange(std::string columnName, std::string oldValue, std::string newValue)
-        : id(columnName), columnName(std::move(columnName)), oldValue(std::move(oldValue)),
-          newValue(std::move(newValue)) {}
+    CellChange(std::string column, std::string oldCell, std::string newCell)
+        : id(column), columnName(std::move(column)), oldValue(std::move(oldCell)), newValue(std::move(newCell)) {}
 
     std::string id;          // equal to columnName
     std::string columnName;  // header name of the column
@@ -25,10 +24,10 @@ struct CellChange {
 
 // One reported key. Rows are shared with the dataset's decoder, not copied; a null row is absent.
 struct DiffRowItem {
-    DiffRowItem(std::string key, DiffRowKind kind, RowCellsPtr leftRow, RowCellsPtr rightRow,
-                std::vector<CellChange> cellChanges)
-        : id(std::string(rawValue(kind)) + "::" + key), key(std::move(key)), kind(kind), leftRow(std::move(leftRow)),
-          rightRow(std::move(rightRow)), cellChanges(std::move(cellChanges)) {}
+    DiffRowItem(std::string rowKey, DiffRowKind rowKind, RowCellsPtr left, RowCellsPtr right,
+                std::vector<CellChange> changes)
+        : id(std::string(rawValue(rowKind)) + "::" + rowKey), key(std::move(rowKey)), kind(rowKind),
+          leftRow(std::move(left)), rightRow(std::move(right)), cellChanges(std::move(changes)) {}
 
     std::string id;                       // rawValue(kind) + "::" + key, e.g. "modified::A-17"
     std::string key;                      // the row key: a key cell, or "#" and the 1-based row number

@@ -48,9 +48,9 @@ const char* declaredType(ColumnType type) {
 }
 
 struct Table : sqlite3_vtab {
-    Table(sqlite3* connection, const SQLiteDatasetTableSource& source)
-        : sqlite3_vtab(), source(source), converter(connection), lookups(source.columnNames.size()),
-          lookupRequests(source.columnNames.size(), 0) {}
+    Table(sqlite3* connection, const SQLiteDatasetTableSource& tableSource)
+        : sqlite3_vtab(), source(tableSource), converter(connection), lookups(tableSource.columnNames.size()),
+          lookupRequests(tableSource.columnNames.size(), 0) {}
 
     const SQLiteDatasetTableSource& source;
     SQLiteCellConverter converter;                                  // shared by the table's cursors

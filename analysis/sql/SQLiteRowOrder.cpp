@@ -11,7 +11,7 @@
 
 namespace {
 
-int bitsFor(std::uint64_t distinct) { return distinct <= 1 ? 0 : std::bit_width(distinct - 1); }
+int bitsFor(std::uint64_t distinct) { return distinct <= 1 ? 0 : static_cast<int>(std::bit_width(distinct - 1)); }
 
 // Up to this many distinct values a single column is walked rank by rank.
 constexpr std::uint32_t kMaxRanksToWalk = 64;

@@ -21,7 +21,11 @@ std::string_view trimmed(std::string_view text) {
     while (end > begin) {
         int32_t previous = end;
         UChar32 c;
+        // ICU's macro casts in C style inside; the cast is ICU's, not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
         U8_PREV(bytes, begin, previous, c);
+#pragma GCC diagnostic pop
         if (c < 0 || !u_isUWhiteSpace(c)) break;
         end = previous;
     }

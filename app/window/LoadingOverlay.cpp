@@ -21,7 +21,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor fill = Palette::windowBackground();
-        fill.setAlphaF(0.94);
+        fill.setAlphaF(0.94f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);

@@ -42,7 +42,7 @@ void BM_JsonLineIndex(benchmark::State& state) {
         RowIndex index = indexJsonLines(bytes.view(), UINT32_MAX);
         benchmark::DoNotOptimize(index.rowOffsets.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_JsonLineIndex)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +68,7 @@ void BM_JsonArrayLoad(benchmark::State& state) {
             TabularEngine::loadData(ByteBuffer::copyOf(array), std::nullopt, "s.json", TabularFormat::json);
         benchmark::DoNotOptimize(dataset->rowCount());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * array.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(array.size()));
 }
 BENCHMARK(BM_JsonArrayLoad)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -44,7 +44,7 @@ void BM_RowScan(benchmark::State& state, const ByteBuffer& (*bytesOf)()) {
         RowIndex index = indexDelimitedRows(bytes.view(), ',', UINT32_MAX);
         benchmark::DoNotOptimize(index.rowOffsets.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK_CAPTURE(BM_RowScan, sample, sampleBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RowScan, quoteHeavy, quoteHeavyBytes)->Unit(benchmark::kMillisecond);
@@ -60,7 +60,7 @@ void BM_LoadFile(benchmark::State& state) {
         DatasetPtr dataset = TabularEngine::loadFile(path);
         benchmark::DoNotOptimize(dataset->rowCount());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sampleBytes().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sampleBytes().size()));
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
@@ -78,7 +78,7 @@ void BM_ReadWholeFile(benchmark::State& state) {
         ByteBuffer bytes = readWholeFile(path);
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sampleBytes().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sampleBytes().size()));
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond);

@@ -6,21 +6,19 @@
 
 #include "engine/core/TabularEngineError.h"
 
-TabularDataset::TabularDataset(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName,
-                               TabularFormat format, std::uint8_t delimiter, std::vector<std::string> headers,
-                               std::vector<ColumnType> columnTypes, RowOffsets rowOffsets, RowLengths rowLengths,
-                               double parseDurationMs, RowDecoder decodeRow, LoadFacts loadFacts)
-    : fileURL(std::move(fileURL)), fileName(std::move(fileName)), format(format), delimiter(delimiter),
-      fileSizeBytes(static_cast<std::int64_t>(data.size())), headers(std::move(headers)),
-      columnTypes(std::move(columnTypes)), parseDurationMs(parseDurationMs), data(std::move(data)),
-      rowOffsets(std::move(rowOffsets)), rowLengths(std::move(rowLengths)), loadFacts(std::move(loadFacts)),
-      decodeRow_(decodeRow) {
-    assert(this->rowOffsets.size() == this->rowLengths.size());
+TabularDataset::TabularDataset(ByteBuffer bytes, std::optional<std::string> url, std::string name,
+                               TabularFormat fileFormat, std::uint8_t fieldDelimiter,
+                               std::vector<std::string> columnNames, std::vector<ColumnType> types, RowOffsets offsets,
+                               RowLengths lengths, double parseMs, RowDecoder decodeRow, LoadFacts facts)
+    : fileURL(std::move(url)), fileName(std::move(name)), format(fileFormat), delimiter(fieldDelimiter),
+      fileSizeBytes(static_cast<std::int64_t>(bytes.size())), headers(std::move(columnNames)),
+      columnTypes(std::move(types)), parseDurationMs(parseMs), data(std::move(bytes)), rowOffsets(std::move(offsets)),
+      rowLengths(std::move(lengths)), loadFacts(std::move(facts)), decodeRow_(decodeRow) {
+    assert(rowOffsets.size() == rowLengths.size());
     assert(decodeRow_ != nullptr);
 #ifndef NDEBUG
     // The row index lists rows in file order: every reader that walks ranges of rows relies on it.
-    for (std::size_t row = 1; row < this->rowOffsets.size(); ++row)
-        assert(this->rowOffsets[row - 1] <= this->rowOffsets[row]);
+    for (std::size_t row = 1; row < rowOffsets.size(); ++row) assert(rowOffsets[row - 1] <= rowOffsets[row]);
 #endif
 }
 

@@ -7,8 +7,8 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 bool isAscii(std::string_view bytes) {
-    for (unsigned char byte : bytes) {
-        if (byte >= 0x80) return false;
+    for (char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80) return false;
     }
     return true;
 }

@@ -26,7 +26,8 @@ void radixSortByKey(HugeVector<Record>& records) {
     std::vector<std::array<std::size_t, std::size_t{1} << kDigitBits>> counts(kPasses);
     for (const Record& record : records) {
         const std::uint64_t key = record.key;
-        for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][(key >> (kDigitBits * pass)) & kDigitMask];
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[static_cast<std::size_t>(pass)][(key >> (kDigitBits * pass)) & kDigitMask];
     }
     HugeVector<Record> scratch(n);
     for (int pass = 0; pass < kPasses; ++pass) {
@@ -62,7 +63,7 @@ void parallelRadixSortByKey(std::span<Record> records, std::span<Record> scratch
         for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) {
             const std::uint64_t key = records[i].key;
             for (int pass = 0; pass < kPasses; ++pass)
-                ++rangeTotals[r][pass][(key >> (kDigitBits * pass)) & kDigitMask];
+                ++rangeTotals[r][static_cast<std::size_t>(pass)][(key >> (kDigitBits * pass)) & kDigitMask];
         }
     });
     std::span<Record> from = records;
@@ -72,7 +73,8 @@ void parallelRadixSortByKey(std::span<Record> records, std::span<Record> scratch
         const int shift = kDigitBits * pass;
         const std::uint64_t firstDigit = (from.front().key >> shift) & kDigitMask;
         std::size_t firstDigitCount = 0;
-        for (std::size_t r = 0; r < ranges; ++r) firstDigitCount += rangeTotals[r][pass][firstDigit];
+        for (std::size_t r = 0; r < ranges; ++r)
+            firstDigitCount += rangeTotals[r][static_cast<std::size_t>(pass)][firstDigit];
         if (firstDigitCount == n) continue;  // one bucket holds all
         ParallelRanges::forEachIndex(ranges, [&](std::size_t r) {
             offsets[r].fill(0);

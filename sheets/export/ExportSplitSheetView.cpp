@@ -262,7 +262,8 @@ void ExportSplitSheetView::showProgress() {
     const std::int64_t written = std::min(progress_->rowsWritten(), total);
     // The bar counts rows; a count past its int range is scaled down.
     const int maximum = progressBar_->maximum();
-    progressBar_->setValue(total == 0 ? 0 : static_cast<int>(static_cast<double>(written) / total * maximum));
+    progressBar_->setValue(
+        total == 0 ? 0 : static_cast<int>(static_cast<double>(written) / static_cast<double>(total) * maximum));
     progressBar_->setFormat(Localization::format(
         "export.progress", {NumberFormatting::formatCount(written), NumberFormatting::formatCount(total)}));
 }

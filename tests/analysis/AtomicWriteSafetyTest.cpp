@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "analysis/AnalysisFixtures.h"
@@ -32,7 +33,7 @@ void exportTo(const DatasetPtr& dataset, const fs::path& destination) {
 TEST(AtomicWriteSafety, ReplacingAFileKeepsItsPermissions) {
     TempDir dir;
     DatasetPtr dataset = loadFixture(dir, "t.csv", "a\n1\n");
-    for (mode_t mode : {0600, 0640, 0604, 0755}) {
+    for (mode_t mode : std::initializer_list<mode_t>{0600, 0640, 0604, 0755}) {
         const fs::path destination = dir.write("out.csv", "old\n");
         ASSERT_EQ(::chmod(destination.c_str(), mode), 0);
         exportTo(dataset, destination);

@@ -213,10 +213,10 @@ ColumnStats referenceStats(const TabularDataset& dataset, std::int64_t column, c
             stats.histogramBins.push_back({i, low + static_cast<double>(i) * width,
                                            last ? high : low + static_cast<double>(i + 1) * width, 0, 0, 0, last});
         }
+        const double lastBin = static_cast<double>(k - 1);
         for (double v : numbers) {
             const double q = std::trunc((v - low) / width);
-            ++stats.histogramBins[static_cast<std::size_t>(q >= static_cast<double>(k - 1) ? k - 1 : std::max(q, 0.0))]
-                  .count;
+            ++stats.histogramBins[static_cast<std::size_t>(q >= lastBin ? lastBin : std::max(q, 0.0))].count;
         }
         for (HistogramBin& bin : stats.histogramBins) {
             bin.percentageOfNonNull = percentage(bin.count, stats.nonNullCount);

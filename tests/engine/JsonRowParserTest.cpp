@@ -122,7 +122,7 @@ TEST(ParseJSONLRow, ThreadsDecodeConcurrently) {
     const Cells headersB{"s", "n"};
     std::vector<int> failures(4, 0);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
+    for (std::size_t t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 5; ++round) {
                 for (int i = 0; i < 400; ++i) {

@@ -28,7 +28,7 @@ constexpr std::size_t kOutputStep = 4u << 20;  // the least room a decoder is of
 
 // The input block a stream decoder reads from, refilled from the source when used up.
 struct InputBlock {
-    explicit InputBlock(ByteSource& source) : source(source), bytes(kInputBlock) {}
+    explicit InputBlock(ByteSource& from) : source(from), bytes(kInputBlock) {}
     // Refills when empty; false at the end of the source.
     bool refill() {
         if (available > 0) return true;
@@ -271,9 +271,9 @@ std::string listOf(const std::vector<std::string>& names) {
 }
 }  // namespace
 
-ArchiveMemberChoice::ArchiveMemberChoice(std::vector<std::string> members)
-    : std::runtime_error("The archive holds several table files; choose one of: " + listOf(members) + "."),
-      members(std::move(members)) {}
+ArchiveMemberChoice::ArchiveMemberChoice(std::vector<std::string> tableMembers)
+    : std::runtime_error("The archive holds several table files; choose one of: " + listOf(tableMembers) + "."),
+      members(std::move(tableMembers)) {}
 
 namespace Decompression {
 
