@@ -42,7 +42,8 @@ RowIndices rowsOf(const ContentView& view) { return *view.state().displayedRows.
 // `utf8` as UTF-16 LE with its byte order mark.
 std::string utf16le(const char* utf8) {
     const QString text = QString::fromUtf8(utf8);
-    return std::string("\xFF\xFE", 2) + std::string(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return std::string("\xFF\xFE", 2) +
+           std::string(reinterpret_cast<const char*>(text.utf16()), static_cast<std::size_t>(text.size()) * 2);
 }
 
 void shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }

@@ -36,7 +36,7 @@ TEST(EmptyColumns, FlagsColumnsWithoutTextInAnyRow) {
         const DatasetPtr dataset = load(c.text, c.format);
         ASSERT_TRUE(dataset) << c.name;
         EXPECT_EQ(emptyColumns(*dataset), c.expected) << c.name;
-        for (std::size_t grain : {1, 3, 7}) {
+        for (const std::size_t grain : {std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
             ParallelRanges::ScopedGrain cut(grain);
             EXPECT_EQ(emptyColumns(*dataset), c.expected) << c.name << " grain " << grain;
         }
