@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -108,9 +109,16 @@ TEST(ColumnHiding, DraggingAHeaderMovesTheColumn) {
     QWidget* headerViewport = shown.header()->viewport();
     const QPoint from = shown.headerPoint(3);
     const QPoint to(shown.header()->sectionViewportPosition(1) + 5, from.y());
-    QTest::mousePress(headerViewport, Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 10; ++step) QTest::mouseMove(headerViewport, from + (to - from) * step / 10);
-    QTest::mouseRelease(headerViewport, Qt::LeftButton, {}, to);
+    // The mouse's own events, with the button held through the moves: QTest's move helper does
+    // not always carry the pressed button, which made the drag depend on timing.
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, headerViewport->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(headerViewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 10, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(shown.header()->logicalIndex(1), 3);
     EXPECT_EQ(shown.header()->logicalIndex(0), 0);       // the row numbers stay first
     EXPECT_EQ(shown.view.model()->cellText(0, 3), "3");  // the model is untouched
