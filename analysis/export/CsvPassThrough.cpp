@@ -49,7 +49,10 @@ BlockMasks classify(const char* bytes) {
 
 }  // namespace
 
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+// The clones' resolver runs while the program is being relocated, before ThreadSanitizer's
+// runtime is ready, and crashes an instrumented build: sanitized builds keep one version.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define GRIDWREN_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #else
 #define GRIDWREN_POPCNT_CLONES
