@@ -33,9 +33,11 @@ fi
 cat "$FILE" > /dev/null
 
 # median_seconds CMD...: the median wall time of RUNS runs of CMD (output discarded).
+# With PAUSE_SECONDS set, each run waits that long first (a first open after idle).
 median_seconds() {
   local times=()
   for ((run = 0; run < RUNS; run++)); do
+    [[ -n "${PAUSE_SECONDS:-}" ]] && sleep "$PAUSE_SECONDS"
     local start end
     start=$(date +%s.%N)
     "$@" > /dev/null 2>&1

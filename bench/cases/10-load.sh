@@ -12,18 +12,7 @@
 LOAD_IDLE_SECONDS=${LOAD_IDLE_SECONDS:-6}
 
 # after_idle_seconds CMD...: the median wall time of RUNS runs of CMD, each after the pause.
-after_idle_seconds() {
-  local times=()
-  for ((run = 0; run < RUNS; run++)); do
-    sleep "$LOAD_IDLE_SECONDS"
-    local start end
-    start=$(date +%s.%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc -l)")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { printf "%.4f", a[int((NR + 1) / 2)] }'
-}
+after_idle_seconds() { PAUSE_SECONDS="$LOAD_IDLE_SECONDS" median_seconds "$@"; }
 
 # anonymous_mib CMD...: the peak anonymous resident memory (RssAnon) of one run of CMD, in MiB,
 # sampled from /proc while it runs.
