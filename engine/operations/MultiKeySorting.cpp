@@ -28,6 +28,7 @@
 #include "engine/core/TextOrder.h"
 #include "engine/operations/ColumnTextScanner.h"
 #include "engine/core/parallel/ParallelRanges.h"
+#include "engine/operations/NumberSortKey.h"
 #include "engine/operations/RadixSort.h"
 #include "engine/operations/RowSorting.h"
 #include "engine/operations/TextArena.h"
@@ -46,13 +47,7 @@ struct KeyRecord {
 #pragma pack(pop)
 static_assert(sizeof(KeyRecord) == 12);
 
-std::uint64_t numberKey(double value, bool ascending) {
-    if (std::isnan(value)) return kNaNKey;
-    if (value == 0) value = 0;  // -0 and +0 are equal numbers
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const std::uint64_t key = (bits >> 63) ? ~bits : (bits | (std::uint64_t{1} << 63));
-    return ascending ? key : ~key;
-}
+std::uint64_t numberKey(double value, bool ascending) { return numberSortKey(value, ascending, kNaNKey); }
 
 // The distinct texts (NFC forms) one range of entries read, numbered in the order met.
 class DistinctTexts {

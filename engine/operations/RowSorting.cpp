@@ -32,6 +32,7 @@
 #include "engine/operations/ColumnTextScanner.h"
 #include "engine/core/parallel/ParallelRanges.h"
 #include "engine/core/NumberRule.h"
+#include "engine/operations/NumberSortKey.h"
 #include "engine/operations/RadixSort.h"
 #include "engine/operations/TextArena.h"
 #include "engine/operations/TextIndexTable.h"
@@ -51,13 +52,7 @@ static_assert(sizeof(SortRecord) == 12);
 
 // A key whose unsigned order is the numeric order (ascending) or its reverse; NaN gets the
 // largest key in both directions, which no number reaches.
-std::uint64_t numberKey(double value, bool ascending) {
-    if (std::isnan(value)) return UINT64_MAX;
-    if (value == 0) value = 0;  // -0 and +0 are equal numbers
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const std::uint64_t key = (bits >> 63) ? ~bits : (bits | (std::uint64_t{1} << 63));
-    return ascending ? key : ~key;
-}
+std::uint64_t numberKey(double value, bool ascending) { return numberSortKey(value, ascending, UINT64_MAX); }
 
 // Distinct texts by NFC form. `add` returns a text's distinct number; `finish` turns the
 // distinct numbers into ranks in text order.
