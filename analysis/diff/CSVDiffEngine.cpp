@@ -17,8 +17,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <tbb/task_group.h>
-
 #include "analysis/diff/DiffKeyTable.h"
 #include "analysis/RowFieldReader.h"
 #include "engine/core/TextOrder.h"
@@ -84,19 +82,13 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
     // The two sides are independent until they meet: build the right table alongside.
     std::unique_ptr<const DiffKeyTable> rightKeysOwner;
     std::optional<const DiffKeyTable> leftKeysOwner;
-    EngineThreads::run([&] {
-        tbb::task_group sides;
-        sides.run([&] {
+    ParallelRanges::forEachIndex(2, [&](std::size_t side) {
+        if (side == 0) {
+            leftKeysOwner.emplace(left, positionOf(leftPositions, result.keyColumnName));
+        } else {
             rightKeysOwner =
                 std::make_unique<const DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
-        });
-        try {
-            leftKeysOwner.emplace(left, positionOf(leftPositions, result.keyColumnName));
-        } catch (...) {
-            sides.wait();  // the right side refers to this frame: let it end first
-            throw;
         }
-        sides.wait();
     });
     const DiffKeyTable& leftKeys = *leftKeysOwner;
     const DiffKeyTable& rightKeys = *rightKeysOwner;

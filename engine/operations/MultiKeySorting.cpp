@@ -19,10 +19,6 @@
 #include <memory>
 #include <vector>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
-
 #include "engine/core/HugePageAllocator.h"
 #include "engine/core/NumberRule.h"
 #include "engine/core/TextOrder.h"
@@ -112,7 +108,7 @@ void readKeyWords(const TabularDataset& dataset, std::span<const std::int64_t> f
             all.push_back({keys[i], static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i)});
     }
     if (all.empty()) return;
-    tbb::parallel_sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.text < y.text; });
+    ParallelRanges::sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.text < y.text; });
     std::vector<std::vector<std::uint32_t>> rank(ranges.size());
     for (std::size_t r = 0; r < ranges.size(); ++r) rank[r].resize(ranges[r].texts->keys().size());
     std::uint32_t current = 0;
@@ -130,13 +126,6 @@ void readKeyWords(const TabularDataset& dataset, std::span<const std::int64_t> f
     });
 }
 
-template <typename Body>
-void parallelOver(std::size_t count, Body&& body) {
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, ParallelRanges::kDefaultGrain),
-                      [&](const tbb::blocked_range<std::size_t>& block) {
-                          for (std::size_t i = block.begin(); i < block.end(); ++i) body(i);
-                      });
-}
 }  // namespace
 
 RowIndices sortedRowIndicesByKeys(const TabularDataset& dataset, std::span<const std::int64_t> from,
@@ -153,13 +142,13 @@ RowIndices sortedRowIndicesByKeys(const TabularDataset& dataset, std::span<const
     HugeVector<KeyRecord> records(count);
     HugeVector<KeyRecord> scratch(count);
     HugeVector<std::uint64_t> words(count);
-    parallelOver(count, [&](std::size_t i) { records[i].position = static_cast<std::uint32_t>(i); });
+    ParallelRanges::forEachItem(count, [&](std::size_t i) { records[i].position = static_cast<std::uint32_t>(i); });
     for (auto key = valid.rbegin(); key != valid.rend(); ++key) {
         readKeyWords(dataset, from, *key, words);
-        parallelOver(count, [&](std::size_t i) { records[i].key = words[records[i].position]; });
+        ParallelRanges::forEachItem(count, [&](std::size_t i) { records[i].key = words[records[i].position]; });
         parallelRadixSortByKey(std::span<KeyRecord>(records), std::span<KeyRecord>(scratch));
     }
     RowIndices result(count);
-    parallelOver(count, [&](std::size_t i) { result[i] = from[records[i].position]; });
+    ParallelRanges::forEachItem(count, [&](std::size_t i) { result[i] = from[records[i].position]; });
     return result;
 }

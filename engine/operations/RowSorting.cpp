@@ -25,10 +25,6 @@
 
 #include <memory>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
-
 #include "engine/operations/ColumnTextScanner.h"
 #include "engine/core/parallel/ParallelRanges.h"
 #include "engine/core/NumberRule.h"
@@ -176,9 +172,7 @@ void rankTextsTogether(std::vector<RangeRecords>& ranges, HugeVector<SortRecord>
         }
     }
     if (all.empty()) return;
-    EngineThreads::run([&] {
-        tbb::parallel_sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.key < y.key; });
-    });
+    ParallelRanges::sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.key < y.key; });
     std::vector<std::vector<std::uint32_t>> rank(ranges.size());
     for (std::size_t r = 0; r < ranges.size(); ++r) rank[r].resize(ranges[r].ranker->keys().size());
     std::uint32_t current = 0;
@@ -202,12 +196,10 @@ void sortTogether(std::span<SortRecord> records, std::span<SortRecord> scratch, 
     if (!tieByRow || std::is_sorted(from.begin(), from.end())) {
         parallelRadixSortByKey(records, scratch);  // stable: ties stay in list order, which is row order here
     } else {
-        EngineThreads::run([&] {
-            tbb::parallel_sort(records.begin(), records.end(), [&](const SortRecord& x, const SortRecord& y) {
-                if (x.key != y.key) return x.key < y.key;
-                if (from[x.position] != from[y.position]) return from[x.position] < from[y.position];
-                return x.position < y.position;
-            });
+        ParallelRanges::sort(records.begin(), records.end(), [&](const SortRecord& x, const SortRecord& y) {
+            if (x.key != y.key) return x.key < y.key;
+            if (from[x.position] != from[y.position]) return from[x.position] < from[y.position];
+            return x.position < y.position;
         });
     }
 }
@@ -244,13 +236,8 @@ RowIndices sortInRanges(const TabularDataset& dataset, std::span<const std::int6
 
     RowIndices result(from.size());
     const bool consecutive = isConsecutiveRun(from);
-    EngineThreads::run([&] {
-        tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, packed.size(), ParallelRanges::kDefaultGrain), [&](const auto& block) {
-                for (std::size_t i = block.begin(); i < block.end(); ++i) {
-                    result[i] = consecutive ? from.front() + packed[i].position : from[packed[i].position];
-                }
-            });
+    ParallelRanges::forEachItem(packed.size(), [&](std::size_t i) {
+        result[i] = consecutive ? from.front() + packed[i].position : from[packed[i].position];
     });
     return result;
 }

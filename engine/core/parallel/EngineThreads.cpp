@@ -102,6 +102,9 @@ unsigned startableThreads(unsigned wanted) {
 // before the memory the work needs is taken (they come within a millisecond; the deadline only
 // keeps a worker that never comes from holding up the engine).
 void startWorkers(unsigned threads) {
+#if defined(__SANITIZE_THREAD__)
+    threads = 1;  // ParallelRanges runs its tasks on plain threads there: oneTBB's are never used
+#endif
     if (threads < 2) return;
     std::mutex mutex;
     std::condition_variable arrivedAll;

@@ -1,7 +1,8 @@
 // ParallelRanges: the one way the engine spreads a pass over the cores (EngineThreads decides how
 // many). [0, count) is cut into consecutive ranges at fixed boundaries (they depend on the count,
-// the grain and the core count only, never on timing), oneTBB runs one task per range, and the results come back in range order, so merging
-// them front to back gives what one pass from 0 to count would have given.
+// the grain and the core count only, never on timing), oneTBB runs one task per range, and the
+// results come back in range order, so merging them front to back gives what one pass from 0 to
+// count would have given. Every oneTBB algorithm the engine uses goes through here.
 //
 //     std::vector<RowIndices> parts = ParallelRanges::map<RowIndices>(rowCount, [&](std::size_t begin, std::size_t end) {
 //         return scan(begin, end);
@@ -12,11 +13,20 @@
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include "engine/core/parallel/EngineThreads.h"
+
+#if defined(__SANITIZE_THREAD__)
+#include <exception>
+#include <mutex>
+#include <thread>
+#endif
 
 namespace ParallelRanges {
 
@@ -45,6 +55,48 @@ private:
     std::size_t previous_;
 };
 
+namespace detail {
+
+#if defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer the tasks run on plain threads: oneTBB comes uninstrumented, so the
+// hand-offs inside its scheduler are invisible to ThreadSanitizer and every read of a task's
+// inputs, and of its results afterwards, would look like a race. Plain threads keep the checks
+// exact for the work itself, which runs just as concurrently. The first exception ends the run
+// and is thrown again here, as oneTBB does.
+template <typename Work>
+void forEachTask(std::size_t count, Work&& work) {
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto takeTasks = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            try {
+                work(i);
+            } catch (...) {
+                const std::lock_guard lock(failureLock);
+                if (!failure) failure = std::current_exception();
+                next.store(count);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t threads = std::min<std::size_t>(count, EngineThreads::count());
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(takeTasks);
+    takeTasks();
+    for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
+}
+#else
+// Calls work(i) for every i in [0, count), one oneTBB task each.
+template <typename Work>
+void forEachTask(std::size_t count, Work&& work) {
+    EngineThreads::count();
+    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { work(i); });
+}
+#endif
+
+}  // namespace detail
+
 // The start of each range and, last, `count`: ranges of at least the grain, at most
 // kRangesPerThread per thread, sizes differing by one at most.
 inline std::vector<std::size_t> boundaries(std::size_t count) {
@@ -69,8 +121,7 @@ std::vector<Result> map(std::size_t count, Work&& work) {
         results[0] = work(std::size_t{0}, count);
         return results;
     }
-    tbb::parallel_for(std::size_t{0}, results.size(),
-                      [&](std::size_t r) { results[r] = work(starts[r], starts[r + 1]); });
+    detail::forEachTask(results.size(), [&](std::size_t r) { results[r] = work(starts[r], starts[r + 1]); });
     return results;
 }
 
@@ -82,8 +133,35 @@ void forEachIndex(std::size_t count, Work&& work) {
         work(std::size_t{0});
         return;
     }
+    detail::forEachTask(count, work);
+}
+
+// Calls work(i) for every i in [0, count), in parallel, in blocks of about the grain that
+// oneTBB splits as cores come free: for cheap, even work over every item of a list.
+template <typename Work>
+void forEachItem(std::size_t count, Work&& work) {
+#if defined(__SANITIZE_THREAD__)
+    detail::forEachTask((count + kDefaultGrain - 1) / kDefaultGrain, [&](std::size_t block) {
+        for (std::size_t i = block * kDefaultGrain; i < std::min(count, (block + 1) * kDefaultGrain); ++i) work(i);
+    });
+#else
     EngineThreads::count();
-    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { work(i); });
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kDefaultGrain),
+                      [&](const tbb::blocked_range<std::size_t>& block) {
+                          for (std::size_t i = block.begin(); i < block.end(); ++i) work(i);
+                      });
+#endif
+}
+
+// Sorts [first, last) by `less` on all cores; equal elements end in no particular order. Under
+// ThreadSanitizer one thread sorts (see detail::forEachTask).
+template <typename Iterator, typename Less>
+void sort(Iterator first, Iterator last, Less&& less) {
+#if defined(__SANITIZE_THREAD__)
+    std::sort(first, last, std::forward<Less>(less));
+#else
+    EngineThreads::run([&] { tbb::parallel_sort(first, last, std::forward<Less>(less)); });
+#endif
 }
 
 }  // namespace ParallelRanges
