@@ -12,6 +12,7 @@
 #include "engine/formats/TabularEngine.h"
 #include "cli/SelectionOptions.h"
 #include "engine/operations/ColumnFiltering.h"
+#include "engine/operations/FirstSortedRows.h"
 #include "engine/operations/MultiKeySorting.h"
 
 namespace {
@@ -79,7 +80,8 @@ std::int64_t parseIntegerArgument(const std::string& text, std::string_view what
 const std::set<std::string> kSelectionValueOptions = {"--search", "--sort", "--where"};
 const std::set<std::string> kSelectionFlagOptions = {"--regex", "--case-sensitive", "--descending"};
 
-RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine) {
+RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine,
+                               std::optional<std::size_t> leading) {
     RowFilterQuery query;
     query.search = commandLine.value("--search").value_or("");
     query.isRegex = commandLine.hasFlag("--regex");
@@ -87,18 +89,23 @@ RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine&
     query.filters = whereFilters(dataset, commandLine);
     const std::vector<SortKey> keys = sortKeys(dataset, commandLine);
     RowIndices rows = reportingMemoryShortage("filter the rows", [&] { return filterDisplayedRows(dataset, query); });
-    if (!keys.empty()) {
+    if (keys.size() == 1 && leading) {
+        rows = reportingMemoryShortage("sort the rows", [&] {
+            return firstSortedRowIndices(dataset, rows, keys.front().column, keys.front().ascending, *leading);
+        });
+    } else if (!keys.empty()) {
         rows = reportingMemoryShortage("sort the rows", [&] { return sortedRowIndicesByKeys(dataset, rows, keys); });
     }
     return rows;
 }
 
-RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine) {
+RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine,
+                                   std::optional<std::size_t> leading) {
     if (commandLine.value("--search").value_or("").empty() && commandLine.values("--where").empty() &&
         commandLine.values("--sort").empty()) {
         return RowSelection::allRows(dataset.rowCount());
     }
-    return RowSelection(selectDisplayedRows(dataset, commandLine));
+    return RowSelection(selectDisplayedRows(dataset, commandLine, leading));
 }
 
 std::set<std::string> withReadingValueOptions(std::set<std::string> valueOptions) {

@@ -55,11 +55,14 @@ std::int64_t parseIntegerArgument(const std::string& text, std::string_view what
 extern const std::set<std::string> kSelectionValueOptions;  // --search, --sort, --where
 extern const std::set<std::string> kSelectionFlagOptions;   // --regex, --case-sensitive, --descending
 // The displayed rows as the window computes them: --where filters and the search, then the sort
-// by every --sort key.
-RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine);
+// by every --sort key. With `leading`, only that many first rows are needed: a one-key sort then
+// keeps the first rows alone instead of ordering them all, and may return only those.
+RowIndices selectDisplayedRows(const TabularDataset& dataset, const CommandLine& commandLine,
+                               std::optional<std::size_t> leading = std::nullopt);
 // The same rows as a selection: without --search, --where and --sort, every row in file order as a range,
 // with no list built.
-RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine);
+RowSelection displayedRowSelection(const TabularDataset& dataset, const CommandLine& commandLine,
+                                   std::optional<std::size_t> leading = std::nullopt);
 
 // The reading options (--encoding, --delimiter, --quotes, --skip, --comment, --member,
 // --json-key; the flag --no-header) added to a command's own.

@@ -19,7 +19,10 @@ int runRowsCommand(const CommandArguments& arguments) {
 
     DatasetPtr dataset = loadDatasetArgument(commandLine.positional()[0], commandLine);
     const std::vector<std::int64_t> columns = chosenColumns(*dataset, commandLine);
-    const RowSelection rows = displayedRowSelection(*dataset, commandLine);
+    // With a limit only the first offset + limit rows of the order are printed.
+    std::optional<std::size_t> leading;
+    if (limit) leading = static_cast<std::size_t>(offset) + static_cast<std::size_t>(std::max<std::int64_t>(*limit, 0));
+    const RowSelection rows = displayedRowSelection(*dataset, commandLine, leading);
     const std::int64_t total = rows.size();
     const std::int64_t first = std::min(offset, total);
     // total - first rows remain; comparing the limit with that cannot overflow, adding could.

@@ -8,6 +8,7 @@
 
 #include "OperationsFixtures.h"
 #include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/FirstSortedRows.h"
 #include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
@@ -113,6 +114,32 @@ TEST(ParallelEquivalence, SortKeepsTheOrderAndTiesOfOnePass) {
                         EXPECT_EQ(sortedRowIndices(*dataset, *from, column, ascending), expected)
                             << "column " << column << " ascending " << ascending << " grain " << grain
                             << (from == &all ? " all rows" : " subset");
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ParallelEquivalence, FirstRowsOfASortAreTheSortsOwnFirstRows) {
+    TestRandom random{5};
+    for (const DatasetPtr& dataset : datasets()) {
+        const RowIndices all = firstRows(dataset->rowCount());
+        const RowIndices subset = shuffledSubset(dataset->rowCount(), random);
+        for (std::int64_t column = 0; column < dataset->columnCount(); ++column) {
+            for (bool ascending : {true, false}) {
+                for (const RowIndices* from : {&all, &subset}) {
+                    const RowIndices sorted = sortedRowIndices(*dataset, *from, column, ascending);
+                    for (std::size_t grain : {kOnePass, std::size_t{7}}) {
+                        const ParallelRanges::ScopedGrain ranges(grain);
+                        for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{9}, from->size() + 1}) {
+                            const RowIndices expected(
+                                sorted.begin(),
+                                sorted.begin() + static_cast<std::ptrdiff_t>(std::min(count, sorted.size())));
+                            EXPECT_EQ(firstSortedRowIndices(*dataset, *from, column, ascending, count), expected)
+                                << "column " << column << " ascending " << ascending << " grain " << grain << " count "
+                                << count << (from == &all ? " all rows" : " subset");
+                        }
                     }
                 }
             }
