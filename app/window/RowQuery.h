@@ -37,8 +37,24 @@ struct RowQuery {
 
     bool operator==(const RowQuery&) const = default;
 
+    // The rows a query's search, column filters and row list kept, in file order, before its
+    // sort. A later query that only adds filters (or changes only the sort) starts from these
+    // instead of reading every row again: adding a chip costs the rows already shown.
+    struct Matched {
+        std::shared_ptr<const RowQuery> query;   // the query that kept them; its sort plays no part
+        std::shared_ptr<const RowIndices> rows;  // ascending; null when every row was kept
+    };
+
     // The rows of `dataset` the query keeps, in display order. Returns early (with no rows) once
     // `ticket` is stale, so fast typing leaves no queue of searches and sorts nobody will see.
     // Without a search, filters or a sort every row shows in file order as a range, without a list.
-    RowSelection run(const TabularDataset& dataset, const RunTicket& ticket) const;
+    // `earlier`, from a previous run on the same dataset, is narrowed where it can be; `matched`
+    // receives what this run kept before sorting, for the next one.
+    RowSelection run(const TabularDataset& dataset, const RunTicket& ticket, const Matched& earlier = {},
+                     Matched* matched = nullptr) const;
+
+private:
+    // The filters this query adds to `earlier`'s when it keeps a subset of earlier's rows (the
+    // same search and row list, and every filter of earlier's still there); nothing otherwise.
+    std::optional<std::vector<ColumnFilter>> filtersAddedTo(const RowQuery& earlier) const;
 };

@@ -25,6 +25,7 @@ struct WindowSession::LoadResult {
 // What a filter run hands back: the displayed rows and, when a column was selected, its statistics.
 struct WindowSession::FilterResult {
     RowSelection rows;                 // the query's rows in display order
+    RowQuery::Matched matched;         // those rows before the sort, for the next query to narrow
     std::optional<ColumnStats> stats;  // the selected column over rows
 };
 
@@ -132,6 +133,7 @@ void WindowSession::finishLoad(LoadResult result) {
     const bool hadSearch = !state_.query.search.isEmpty();
     state_.dataset = std::move(result.dataset);
     RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.allRows));
+    RowQuery::Matched previousMatched = std::exchange(matched_, {});  // rows of the previous dataset
     ++state_.displayedRowsVersion;
     state_.query.search.clear();
     state_.query.columnFilters.clear();  // a new file starts without chips
@@ -149,6 +151,7 @@ void WindowSession::finishLoad(LoadResult result) {
     emit loadingChanged();
     emit changed();
     releaseInBackground(std::move(previousRows));
+    releaseInBackground(RowSelection(std::move(previousMatched.rows)));
     // Emptying the search field is an edit of it, which runs the query once more.
     if (hadSearch) applyQuery();
 }
@@ -228,9 +231,10 @@ void WindowSession::applyQuery() {
     setBusy(true, state_.selectedColumnIndex.has_value());
     runs_->start(
         runKind(Run::filter), taskName(Run::filter), ticket,
-        [ticket, statsTicket, dataset = state_.dataset, query = state_.query, column = state_.selectedColumnIndex] {
+        [ticket, statsTicket, dataset = state_.dataset, query = state_.query, earlier = matched_,
+         column = state_.selectedColumnIndex] {
             FilterResult result;
-            result.rows = query.run(*dataset, ticket);
+            result.rows = query.run(*dataset, ticket, earlier, &result.matched);
             if (!ticket.isCurrent()) return result;  // dropped unseen
             if (column && statsTicket.isCurrent())
                 result.stats = computeColumnStats(*dataset, *column, result.rows.indices());
@@ -243,6 +247,7 @@ void WindowSession::applyQuery() {
 
 void WindowSession::finishFilter(FilterResult result, const RunTicket& statsTicket) {
     RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.rows));
+    RowQuery::Matched previousMatched = std::exchange(matched_, std::move(result.matched));
     ++state_.displayedRowsVersion;
     const bool statsCurrent = statsTicket.isCurrent();
     // A select made meanwhile keeps the statistics pending: they are computed again below.
@@ -250,6 +255,7 @@ void WindowSession::finishFilter(FilterResult result, const RunTicket& statsTick
     emit rowsChanged();
     emit changed();
     releaseInBackground(std::move(previousRows));
+    releaseInBackground(RowSelection(std::move(previousMatched.rows)));
     if (statsCurrent) {
         if (result.stats) {
             state_.columnStats = std::move(result.stats);

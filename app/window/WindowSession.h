@@ -113,5 +113,6 @@ private:
     WindowState state_;                                  // GUI thread only
     std::map<std::string, LoadOptions> readingChoices_;  // Reopen With… choices by path, for the session
     std::uint64_t queryStatsGeneration_ = 0;             // the statistics request of the newest query run
+    RowQuery::Matched matched_;                          // what the last query run kept, before its sort
     RunManager* runs_ = nullptr;                         // the pools, newest requests and runs in flight; a child
 };

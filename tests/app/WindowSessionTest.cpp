@@ -16,7 +16,9 @@
 #include "QtPrinters.h"
 #include "TestRunGate.h"
 #include "app/window/WindowSession.h"
+#include "engine/operations/ColumnFiltering.h"
 #include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/MultiKeySorting.h"
 #include "engine/operations/RowFiltering.h"
 #include "engine/operations/RowSorting.h"
 #include "CitiesFixture.h"
@@ -131,6 +133,42 @@ TEST_F(WindowSessionTest, QueriesShowWhatTheEngineComputesAndANewLoadResetsThem)
     EXPECT_EQ(rowsOf(session), (RowIndices{0, 1, 2, 3}));
     session.toggleSort(0);
     EXPECT_TRUE(state().query.sortAscending());  // the first sort after a load is ascending
+}
+
+TEST_F(WindowSessionTest, AddingFiltersNarrowsTheShownRowsAndEveryStepShowsTheWholeQuerysRows) {
+    // Adding a chip (or only re-sorting) starts from the rows already kept; removing one, or a
+    // new search, starts again from every row. Each step must show what the full query gives.
+    load(citiesPath);
+    const DatasetPtr dataset = state().dataset;
+    const auto filter = [](std::int64_t column, FilterOperator op, std::string value) {
+        ColumnFilter made;
+        made.column = column;
+        made.op = op;
+        made.value = std::move(value);
+        return made;
+    };
+    const ColumnFilter hasR = filter(0, FilterOperator::contains, "r");
+    const ColumnFilter large = filter(1, FilterOperator::greater, "200000");
+    const ColumnFilter notOslo = filter(0, FilterOperator::notEquals, "oslo");
+    struct Step {
+        QString search;
+        std::vector<ColumnFilter> filters;
+        bool clickPopulationHeader;
+    };
+    const Step steps[] = {
+        {"", {hasR}, false},           {"", {hasR, large}, false},     {"", {hasR, large}, true}, {"", {large}, true},
+        {"", {large, notOslo}, false}, {"o", {large, notOslo}, false}, {"o", {notOslo}, false},   {"", {}, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.search.toStdString() + " with " + std::to_string(step.filters.size()) + " filters");
+        session.setSearch(step.search, false);
+        session.setColumnFilters(step.filters);
+        if (step.clickPopulationHeader) session.toggleSort(1);
+        ASSERT_TRUE(waitForIdle(session));
+        RowIndices expected = filterDisplayedRows(*dataset, {step.search.toStdString(), false, false, step.filters});
+        if (!state().query.sortKeys.empty())
+            expected = sortedRowIndicesByKeys(*dataset, expected, state().query.sortKeys);
+        EXPECT_EQ(rowsOf(session), expected);
+    }
 }
 
 TEST_F(WindowSessionTest, EachChangeOfTheQueryRunsItOnceAndAnUnchangedOneNot) {
