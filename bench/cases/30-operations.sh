@@ -1,7 +1,8 @@
 # Dataset operations, whole processes side by side in one run (sourced by bench/compare.sh):
 #  - a plain ASCII search against grep -c -i -F (target <= 2x);
-#  - a numeric sort of all rows, and the statistics of the same column, against sort -n on that
-#    column (target <= 0.25x each);
+#  - a numeric sort of all rows, the first ten rows of that order, and the statistics of the same
+#    column, against sort -n on that column (target <= 0.25x each; the first ten's peak memory
+#    beside the load's);
 #  - a regular-expression search, reported in rows per second.
 # Every gridwren figure includes loading the file.
 sort_reference=$(median_seconds sort -t, -k8,8 -n "$FILE")
@@ -14,9 +15,14 @@ search=$(median_seconds "$CLI" count "$FILE" --search "customs hold")
 report "search 'customs hold' (count)" "$search_reference" "$search" 2 \
   "($("$CLI" count "$FILE" --search "customs hold") rows)"
 
-sort_numeric=$(median_seconds "$CLI" rows "$FILE" --sort 7 --limit 1)
-report "sort by column 7 (rows --limit 1)" "$sort_reference" "$sort_numeric" 0.25 \
-  "peak $(peak_mib "$CLI" rows "$FILE" --sort 7 --limit 1) MiB"
+# The last row of the order needs every row sorted; the first ten only a bounded heap per range.
+last_row=(rows "$FILE" --sort 7 --offset $((ROWS - 1)) --limit 1)
+sort_numeric=$(median_seconds "$CLI" "${last_row[@]}")
+report "sort by column 7 (the last row)" "$sort_reference" "$sort_numeric" 0.25 \
+  "peak $(peak_mib "$CLI" "${last_row[@]}") MiB"
+first_ten=$(median_seconds "$CLI" rows "$FILE" --sort 7 --limit 10)
+report "first 10 by column 7 (rows --limit 10)" "$sort_reference" "$first_ten" 0.25 \
+  "peak $(peak_mib "$CLI" rows "$FILE" --sort 7 --limit 10) MiB, info $(peak_mib "$CLI" info "$FILE") MiB"
 
 stats_numeric=$(median_seconds "$CLI" stats "$FILE" --column 7)
 report "stats of column 7" "$sort_reference" "$stats_numeric" 0.25 \
