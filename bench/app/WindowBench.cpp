@@ -9,21 +9,26 @@
 //    window's own share is the first frame less the load and profile; frame_after_install_ms is
 //    the part from the moment the load run's result reaches the window to the frame's end.
 // 2. Responsiveness: while the window filters (one search character, then two more typed at
-//    once, then a sort), a 1 ms heartbeat timer runs on the GUI thread; the longest gap between
-//    two beats is the longest stall. Target: < 16 ms.
+//    once, then a sort, then column filter chips added, edited, removed and cleared, a column
+//    hidden and every column shown again), a 1 ms heartbeat timer runs on the GUI thread; the
+//    longest gap between two beats is the longest stall. Target: < 16 ms.
 //
 // Output: one "name value" line per figure, then the verdicts.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/window/ContentView.h"
+#include "app/window/WindowSession.h"
 #include "app/table/TableWorkspaceView.h"
 #include "engine/formats/TabularEngine.h"
 #include "engine/operations/ColumnStatistics.h"
@@ -166,11 +171,45 @@ int main(int argc, char** argv) {
     const Stall sort = longestStallWhile(view, [&] { view.toggleSort(1); });
     const Stall clear = longestStallWhile(view, [&] { view.setSearchQuery(QString()); });
 
+    // Column filter chips: add one, add a second (it narrows the first one's rows), edit it,
+    // remove the first, clear them all; then hide a column and show every column again.
+    const auto chip = [](std::int64_t column, FilterOperator op, std::string value, std::string upper = {}) {
+        ColumnFilter filter;
+        filter.column = column;
+        filter.op = op;
+        filter.value = std::move(value);
+        filter.upperValue = std::move(upper);
+        return filter;
+    };
+    WindowSession& session = view.session();
+    const ColumnFilter carrier = chip(4, FilterOperator::contains, "fed");
+    const Stall addChip = longestStallWhile(view, [&] { session.setColumnFilters({carrier}); });
+    const Stall secondChip = longestStallWhile(view, [&] {
+        session.setColumnFilters({carrier, chip(7, FilterOperator::between, "10", "20")});
+    });
+    const Stall editChip = longestStallWhile(view, [&] {
+        session.setColumnFilters({carrier, chip(7, FilterOperator::between, "10", "30")});
+    });
+    const Stall removeChip =
+        longestStallWhile(view, [&] { session.setColumnFilters({chip(7, FilterOperator::between, "10", "30")}); });
+    const Stall clearChips = longestStallWhile(view, [&] { session.setColumnFilters({}); });
+    auto* table = view.findChild<TableWorkspaceView*>();
+    const Stall hide = longestStallWhile(view, [&] { table->hideColumn(1); });
+    const Stall showAll = longestStallWhile(view, [&] {
+        for (int section = 0; section < table->tableView()->horizontalHeader()->count(); ++section)
+            table->tableView()->horizontalHeader()->showSection(section);
+    });
+    const Stall chips[] = {addChip, secondChip, editChip, removeChip, clearChips, hide, showAll};
+
     const double load = median(loads);
     const double profiledLoad = median(profiledLoads);
     const double first = median(firstFrames);
-    const double stall = std::max({oneCharacter.wallMs, typing.wallMs, sort.wallMs, clear.wallMs});
-    const double stallCpu = std::max({oneCharacter.cpuMs, typing.cpuMs, sort.cpuMs, clear.cpuMs});
+    double stall = std::max({oneCharacter.wallMs, typing.wallMs, sort.wallMs, clear.wallMs});
+    double stallCpu = std::max({oneCharacter.cpuMs, typing.cpuMs, sort.cpuMs, clear.cpuMs});
+    for (const Stall& each : chips) {
+        stall = std::max(stall, each.wallMs);
+        stallCpu = std::max(stallCpu, each.cpuMs);
+    }
     std::printf("rows %lld\n", static_cast<long long>(view.state().dataset->rowCount()));
     std::printf("engine_load_ms %.1f\n", load);
     std::printf("engine_load_and_profile_ms %.1f\n", profiledLoad);
@@ -184,6 +223,13 @@ int main(int argc, char** argv) {
     printStall("typing", typing);
     printStall("sort", sort);
     printStall("clear", clear);
+    printStall("add_chip", addChip);
+    printStall("second_chip", secondChip);
+    printStall("edit_chip", editChip);
+    printStall("remove_chip", removeChip);
+    printStall("clear_chips", clearChips);
+    printStall("hide_column", hide);
+    printStall("show_columns", showAll);
     std::printf("stall_max_ms %.1f\n", stall);
     std::printf("stall_max_cpu_ms %.1f\n", stallCpu);
     std::printf("first frame %.1f ms vs load %.1f ms + 100 ms: %s\n", first, load, first <= load + 100 ? "ok" : "OVER");
