@@ -117,12 +117,17 @@ struct ColumnInspectorView::Private {
                                                      {},
                                                      {}}});
         });
-        QObject::connect(histogram, &HistogramChart::binClicked, view, [this](const HistogramBin& bin) {
+        QObject::connect(histogram, &HistogramChart::binClicked, view, [this](const HistogramBin& bin, bool exclude) {
             if (!shownColumn || !shownColumn->selected) return;
             const std::int64_t column = *shownColumn->selected;
             const auto text = [](double bound) { return QString::number(bound, 'g', 17).toStdString(); };
             // A bin holds its lower bound and, but for the last, not its upper one.
-            if (bin.isUpperInclusive) {
+            if (exclude) {
+                // One chip: the rows outside the bin, the empty and non-numeric cells included.
+                const std::string upper = (bin.isUpperInclusive ? "" : "<") + text(bin.upperBound);
+                emit view->filterRequested(
+                    {ColumnFilter{column, FilterOperator::notBetween, text(bin.lowerBound), upper, {}}});
+            } else if (bin.isUpperInclusive) {
                 emit view->filterRequested(
                     {ColumnFilter{column, FilterOperator::between, text(bin.lowerBound), text(bin.upperBound), {}}});
             } else {
