@@ -3,6 +3,7 @@
 // statistics the window hands it and keeps only the hover state of its three tooltips.
 #include "app/inspector/ColumnInspectorView.h"
 
+#include <QLocale>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -120,7 +121,10 @@ struct ColumnInspectorView::Private {
         QObject::connect(histogram, &HistogramChart::binClicked, view, [this](const HistogramBin& bin, bool exclude) {
             if (!shownColumn || !shownColumn->selected) return;
             const std::int64_t column = *shownColumn->selected;
-            const auto text = [](double bound) { return QString::number(bound, 'g', 17).toStdString(); };
+            // The shortest text that reads back as the same number, so the chip shows 4.241666666666667.
+            const auto text = [](double bound) {
+                return QString::number(bound, 'g', QLocale::FloatingPointShortest).toStdString();
+            };
             // A bin holds its lower bound and, but for the last, not its upper one.
             if (exclude) {
                 // One chip: the rows outside the bin, the empty and non-numeric cells included.

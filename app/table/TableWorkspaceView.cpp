@@ -121,6 +121,9 @@ struct TableWorkspaceView::Private {
 
     // Keeps a user resize within the column's own limits (the header knows only one range).
     void clampSection(int column, int size) {
+        // Hiding a section first sizes it to 0; widening it to the minimum then would leave the
+        // hidden column's room blank.
+        if (size == 0) return;
         const int low = column == 0 ? rowNumberMinWidth : dataMinWidth;
         const int high = column == 0 ? rowNumberMaxWidth : dataMaxWidth;
         const int clamped = std::clamp(size, low, high);
