@@ -125,20 +125,14 @@ struct ColumnInspectorView::Private {
             const auto text = [](double bound) {
                 return QString::number(bound, 'g', QLocale::FloatingPointShortest).toStdString();
             };
-            // A bin holds its lower bound and, but for the last, not its upper one.
-            if (exclude) {
-                // One chip: the rows outside the bin, the empty and non-numeric cells included.
-                const std::string upper = (bin.isUpperInclusive ? "" : "<") + text(bin.upperBound);
-                emit view->filterRequested(
-                    {ColumnFilter{column, FilterOperator::notBetween, text(bin.lowerBound), upper, {}}});
-            } else if (bin.isUpperInclusive) {
-                emit view->filterRequested(
-                    {ColumnFilter{column, FilterOperator::between, text(bin.lowerBound), text(bin.upperBound), {}}});
-            } else {
-                emit view->filterRequested(
-                    {ColumnFilter{column, FilterOperator::greaterOrEqual, text(bin.lowerBound), {}, {}},
-                     ColumnFilter{column, FilterOperator::less, text(bin.upperBound), {}, {}}});
-            }
+            // One chip for the bin's range: it holds its lower bound and, but for the last, not
+            // its upper one. Excluded, the empty and non-numeric cells stay.
+            const std::string upper = (bin.isUpperInclusive ? "" : "<") + text(bin.upperBound);
+            emit view->filterRequested({ColumnFilter{column,
+                                                     exclude ? FilterOperator::notBetween : FilterOperator::between,
+                                                     text(bin.lowerBound),
+                                                     upper,
+                                                     {}}});
         });
         for (QWidget* card : std::initializer_list<QWidget*>{completeness, range, histogram, topValues})
             layout->addWidget(card);
