@@ -26,7 +26,7 @@ Commands:
                                     displayed rows as JSON Lines {"row", "cells"}
   count FILE [selection]            number of displayed rows
   stats FILE --column N [selection] statistics of column N over the displayed rows
-  copy FILE INDEX --as csv|markdown|json
+  copy FILE INDEX --as csv|markdown|json [--columns A,B,C]
                                     the clipboard text of copying row INDEX
   sql FILE QUERY [--max-rows N] [--timeout SECONDS]
                                     read-only SQL over the table "data"
