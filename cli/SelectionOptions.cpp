@@ -73,10 +73,10 @@ ColumnFilter parseWhereArgument(const TabularDataset& dataset, const std::string
         throw malformed("a value is missing");
     } else if (*op == FilterOperator::oneOf) {
         filter.values = jsonTexts(value);
-    } else if (*op == FilterOperator::between) {
+    } else if (filterOperatorTakesRange(*op)) {
         const std::size_t space = value.find(' ');
         if (space == std::string::npos || value.find(' ', space + 1) != std::string::npos) {
-            throw malformed("between takes LOW HIGH");
+            throw malformed(std::string(filterOperatorToken(*op)) + " takes LOW HIGH");
         }
         filter.value = value.substr(0, space);
         filter.upperValue = value.substr(space + 1);

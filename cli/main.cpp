@@ -26,7 +26,7 @@ Commands:
                                     displayed rows as JSON Lines {"row", "cells"}
   count FILE [selection]            number of displayed rows
   stats FILE --column N [selection] statistics of column N over the displayed rows
-  copy FILE INDEX --as csv|markdown|json
+  copy FILE INDEX --as csv|markdown|json [--columns A,B,C]
                                     the clipboard text of copying row INDEX
   sql FILE QUERY [--max-rows N] [--timeout SECONDS]
                                     read-only SQL over the table "data"
@@ -43,6 +43,7 @@ Selection: --search TEXT [--regex] [--case-sensitive] [--sort N [--descending]]
            [--where "COLUMN OP VALUE"]... [--sort N|N:desc|NAME]...
            OP: equals not-equals contains not-contains starts-with ends-with matches
                empty not-empty one-of ["A","B"] lt le gt ge between LOW HIGH
+               not-between LOW HIGH (HIGH written <HIGH: the range ends before it)
 Options:   --help, --version; "--" ends the options, so a later QUERY or TEXT may start with "-"
 )";
 

@@ -27,6 +27,7 @@ public:
     static constexpr const char* openDiff = "com.gridwren.openDiff";
     static constexpr const char* openExport = "com.gridwren.openExport";
     static constexpr const char* openURL = "com.gridwren.openURL";
+    static constexpr const char* resetView = "com.gridwren.resetView";
     static constexpr const char* openFeedback = "com.gridwren.openFeedback";
     static constexpr const char* openMoreTools = "com.gridwren.openMoreTools";
 

@@ -63,8 +63,9 @@ std::string_view fieldOrEmpty(std::span<const std::string_view> fields, std::ptr
 
 namespace CSVDiffEngine {
 
-CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
-                      const std::optional<std::string>& keyColumnName) {
+namespace {
+CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList leftRows, const TabularDataset& right,
+                          const std::optional<std::string>& keyColumnName) {
     const auto start = std::chrono::steady_clock::now();
     CSVDiffResult result;
     result.headers = combinedHeaders(left.headers, right.headers);
@@ -84,7 +85,7 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
     std::optional<const DiffKeyTable> leftKeysOwner;
     ParallelRanges::forEachIndex(2, [&](std::size_t side) {
         if (side == 0) {
-            leftKeysOwner.emplace(left, positionOf(leftPositions, result.keyColumnName));
+            leftKeysOwner.emplace(left, positionOf(leftPositions, result.keyColumnName), leftRows);
         } else {
             rightKeysOwner =
                 std::make_unique<const DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
@@ -167,6 +168,17 @@ CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
     }
     result.durationMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;
+}
+}  // namespace
+
+CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
+                      const std::optional<std::string>& keyColumnName) {
+    return compareRows(left, std::nullopt, right, keyColumnName);
+}
+
+CSVDiffResult compare(const TabularDataset& left, std::span<const std::int64_t> leftRows, const TabularDataset& right,
+                      const std::optional<std::string>& keyColumnName) {
+    return compareRows(left, leftRows, right, keyColumnName);
 }
 
 }  // namespace CSVDiffEngine

@@ -7,7 +7,9 @@
 //     for (const DiffRowItem& item : result.items) std::puts(item.id.c_str());  // e.g. "modified::7"
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "analysis/diff/CSVDiffResult.h"
@@ -17,5 +19,10 @@ namespace CSVDiffEngine {
 // Compares every row of `left` with `right` through `keyColumnName`, or through the first left
 // header when none is given. Never fails. Memory: the key tables of both sides and the reported rows.
 CSVDiffResult compare(const TabularDataset& left, const TabularDataset& right,
+                      const std::optional<std::string>& keyColumnName);
+// The same with only the left rows in `leftRows`, in that order (the rows a window shows after
+// its filters): the others are neither removed nor compared. Rows keep their own numbers, so a
+// row without a key is still keyed "#" and its row number in the file.
+CSVDiffResult compare(const TabularDataset& left, std::span<const std::int64_t> leftRows, const TabularDataset& right,
                       const std::optional<std::string>& keyColumnName);
 }  // namespace CSVDiffEngine

@@ -100,7 +100,7 @@ struct DiffKeyTable::Partition {
         Entry entry;
         std::int64_t firstRow;
     };
-    HugeVector<Filed> filed;  // first appearance first
+    HugeVector<Filed> filed;  // first appearance first; firstRow is the place among the rows read
     HugeVector<Slot> slots;   // local entry index + 1 and tag
     std::size_t slotMask = 0;
     std::vector<std::pair<std::size_t, std::string_view>> shown;  // (local entry, key as read) where NFC changed it
@@ -115,8 +115,9 @@ struct DiffKeyTable::Partition {
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots[hash & slotMask]); }
 
     // Files `row` under `key`; a new entry looks up its key as read with `shownKey()`.
+    // `position` is the row's place among the rows read, which orders first appearances.
     template <typename ShownKey>
-    void insert(const ResolvedKey& key, std::int64_t row, ShownKey&& shownKey) {
+    void insert(const ResolvedKey& key, std::int64_t row, std::int64_t position, ShownKey&& shownKey) {
         const Slot tag = key.hash & ~kIndexMask;
         std::size_t at = key.hash & slotMask;
         for (;; at = (at + 1) & slotMask) {
@@ -128,15 +129,17 @@ struct DiffKeyTable::Partition {
             }
         }
         if (const std::optional<std::string_view> shownText = shownKey()) shown.emplace_back(filed.size(), *shownText);
-        filed.push_back({{key.key(), row}, row});
+        filed.push_back({{key.key(), row}, position});
         slots[at] = tag | static_cast<Slot>(filed.size());
     }
 };
 
-void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition,
+void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition, RowList rows,
                             std::vector<Partition>& partitions) {
     const KeyResolver firstResolver(dataset, keyPosition);
-    const auto rowCount = static_cast<std::size_t>(dataset.rowCount());
+    // Ranges, partitions and the arrays below count places among the rows read; rowAt() names the row.
+    const auto rowCount = placeCount(dataset, rows);
+    const auto rowAt = [rows](std::size_t place) { return rows ? (*rows)[place] : static_cast<std::int64_t>(place); };
     const std::vector<std::size_t> starts = ParallelRanges::boundaries(rowCount);
     const std::size_t rangeCount = starts.size() - 1;
     const std::size_t partitionCount = partitions.size();
@@ -150,7 +153,7 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
         RangeKeys& kept = rangeKeys_[r];
         PendingKey key;
         for (std::size_t row = starts[r]; row < starts[r + 1]; ++row) {
-            resolver.resolve(static_cast<std::int64_t>(row), key);
+            resolver.resolve(rowAt(row), key);
             const std::string_view stableKey =
                 key.stable ? key.key : std::string_view(kept.owned.emplace_back(key.key));
             if (key.shownKey != key.key) kept.shown.emplace_back(row, kept.owned.emplace_back(key.shownKey));
@@ -164,22 +167,24 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
     ParallelRanges::forEachIndex(partitionCount, [&](std::size_t p) {
         Partition& partition = partitions[p];
         std::size_t expected = 0;
-        for (const auto& rows : partition.rowsByRange) expected += rows.size();
+        for (const auto& places : partition.rowsByRange) expected += places.size();
         partition.reserve(expected);
         for (std::size_t r = 0; r < rangeCount; ++r) {
-            const std::vector<std::uint32_t>& rows = partition.rowsByRange[r];
+            const std::vector<std::uint32_t>& places = partition.rowsByRange[r];
             const auto& shown = rangeKeys_[r].shown;
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (i + kLookahead < rows.size()) partition.prefetch(rowKeys[starts[r] + rows[i + kLookahead]].hash);
-                const auto row = static_cast<std::int64_t>(starts[r] + rows[i]);
-                partition.insert(rowKeys[static_cast<std::size_t>(row)], row, [&]() -> std::optional<std::string_view> {
-                    if (shown.empty()) return std::nullopt;
-                    const auto found =
-                        std::lower_bound(shown.begin(), shown.end(), row,
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                if (i + kLookahead < places.size())
+                    partition.prefetch(rowKeys[starts[r] + places[i + kLookahead]].hash);
+                const auto row = static_cast<std::int64_t>(starts[r] + places[i]);
+                partition.insert(rowKeys[static_cast<std::size_t>(row)], rowAt(static_cast<std::size_t>(row)), row,
+                                 [&]() -> std::optional<std::string_view> {
+                                     if (shown.empty()) return std::nullopt;
+                                     const auto found = std::lower_bound(
+                                         shown.begin(), shown.end(), row,
                                          [](const auto& entry, std::int64_t value) { return entry.first < value; });
-                    if (found == shown.end() || found->first != row) return std::nullopt;
-                    return found->second;
-                });
+                                     if (found == shown.end() || found->first != row) return std::nullopt;
+                                     return found->second;
+                                 });
             }
             std::vector<std::uint32_t>().swap(partition.rowsByRange[r]);
         }
@@ -187,17 +192,20 @@ void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPos
     rowKeys.reset();  // before the entries are ordered, which needs as much again
 }
 
-DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition) {
-    const bool split = ParallelRanges::boundaries(static_cast<std::size_t>(dataset.rowCount())).size() > 2;
+std::size_t DiffKeyTable::placeCount(const TabularDataset& dataset, RowList rows) {
+    return rows ? rows->size() : static_cast<std::size_t>(dataset.rowCount());
+}
+
+DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition, RowList rows) {
+    const bool split = ParallelRanges::boundaries(placeCount(dataset, rows)).size() > 2;
     std::vector<Partition> partitions(split ? kPartitionCount : 1);
     partitionMask_ = partitions.size() - 1;
-    fileRows(dataset, keyPosition, partitions);
+    fileRows(dataset, keyPosition, rows, partitions);
 
     // Entries of all partitions in order of first appearance. Each partition's entries are in
     // that order already; every range of rows gathers the entries first seen in it, ordered by
     // a row-indexed array, and then writes each entry's global index over its first row.
-    const auto rowCount = static_cast<std::size_t>(dataset.rowCount());
-    const std::vector<std::size_t> starts = ParallelRanges::boundaries(rowCount);
+    const std::vector<std::size_t> starts = ParallelRanges::boundaries(placeCount(dataset, rows));
     const std::size_t rangeCount = starts.size() - 1;
     std::vector<std::vector<std::size_t>> cuts(partitions.size(), std::vector<std::size_t>(rangeCount + 1));
     ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {

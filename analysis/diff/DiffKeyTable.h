@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,10 +31,14 @@ public:
         std::int64_t lastRow;  // index of the last row with this key
     };
 
-    // Reads every row of `dataset` and files it under its key: the cell at `keyPosition`
-    // (a negative position means none), or "#" and the 1-based row number when that is missing
-    // or empty. `dataset` must outlive the table.
-    DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition);
+    // The rows a table reads, in order; none reads every row in file order.
+    using RowList = std::optional<std::span<const std::int64_t>>;
+
+    // Reads the rows of `dataset` that `rows` lists (every row when none) and files each under
+    // its key: the cell at `keyPosition` (a negative position means none), or "#" and the 1-based
+    // row number when that is missing or empty. A key first appears, and last appears, in the
+    // list's order. `dataset`, and the list, must outlive the table.
+    DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition, RowList rows = std::nullopt);
     DiffKeyTable(const DiffKeyTable&) = delete;
     DiffKeyTable& operator=(const DiffKeyTable&) = delete;
 
@@ -63,7 +69,9 @@ private:
     static constexpr int kIndexBits = 40;  // room for 2^40 − 1 distinct keys
     static constexpr Slot kIndexMask = (Slot{1} << kIndexBits) - 1;
 
-    void fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition, std::vector<Partition>& partitions);
+    void fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition, RowList rows,
+                  std::vector<Partition>& partitions);
+    static std::size_t placeCount(const TabularDataset& dataset, RowList rows);
     const HugeVector<Slot>& slotsFor(std::uint64_t hash) const;
 
     // Both arrays are read at random: huge pages keep those reads from also missing the TLB.

@@ -3,6 +3,7 @@
 // statistics the window hands it and keeps only the hover state of its three tooltips.
 #include "app/inspector/ColumnInspectorView.h"
 
+#include <QLocale>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -117,19 +118,21 @@ struct ColumnInspectorView::Private {
                                                      {},
                                                      {}}});
         });
-        QObject::connect(histogram, &HistogramChart::binClicked, view, [this](const HistogramBin& bin) {
+        QObject::connect(histogram, &HistogramChart::binClicked, view, [this](const HistogramBin& bin, bool exclude) {
             if (!shownColumn || !shownColumn->selected) return;
             const std::int64_t column = *shownColumn->selected;
-            const auto text = [](double bound) { return QString::number(bound, 'g', 17).toStdString(); };
-            // A bin holds its lower bound and, but for the last, not its upper one.
-            if (bin.isUpperInclusive) {
-                emit view->filterRequested(
-                    {ColumnFilter{column, FilterOperator::between, text(bin.lowerBound), text(bin.upperBound), {}}});
-            } else {
-                emit view->filterRequested(
-                    {ColumnFilter{column, FilterOperator::greaterOrEqual, text(bin.lowerBound), {}, {}},
-                     ColumnFilter{column, FilterOperator::less, text(bin.upperBound), {}, {}}});
-            }
+            // The shortest text that reads back as the same number, so the chip shows 4.241666666666667.
+            const auto text = [](double bound) {
+                return QString::number(bound, 'g', QLocale::FloatingPointShortest).toStdString();
+            };
+            // One chip for the bin's range: it holds its lower bound and, but for the last, not
+            // its upper one. Excluded, the empty and non-numeric cells stay.
+            const std::string upper = (bin.isUpperInclusive ? "" : "<") + text(bin.upperBound);
+            emit view->filterRequested({ColumnFilter{column,
+                                                     exclude ? FilterOperator::notBetween : FilterOperator::between,
+                                                     text(bin.lowerBound),
+                                                     upper,
+                                                     {}}});
         });
         for (QWidget* card : std::initializer_list<QWidget*>{completeness, range, histogram, topValues})
             layout->addWidget(card);

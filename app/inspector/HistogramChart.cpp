@@ -1,6 +1,8 @@
 #include "app/inspector/HistogramChart.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -130,7 +132,24 @@ std::optional<std::size_t> HistogramChart::binAt(QPointF position) const {
 void HistogramChart::mouseReleaseEvent(QMouseEvent* event) {
     InspectorCard::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
-    if (const std::optional<std::size_t> bin = binAt(event->position())) emit binClicked(stats_.histogramBins[*bin]);
+    // Alt, as in the top values list: the range is excluded instead.
+    if (const std::optional<std::size_t> bin = binAt(event->position()))
+        emit binClicked(stats_.histogramBins[*bin], event->modifiers().testFlag(Qt::AltModifier));
+}
+
+void HistogramChart::contextMenuEvent(QContextMenuEvent* event) {
+    const std::optional<std::size_t> slot = binAt(event->pos());
+    if (!slot) return;
+    const HistogramBin bin = stats_.histogramBins[*slot];
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("histogramContextMenu"));
+    QAction* only = menu.addAction(Localization::text("inspector.filter_range"), this,
+                                   [this, bin] { emit binClicked(bin, false); });
+    only->setObjectName(QStringLiteral("filterToRangeAction"));
+    QAction* exclude = menu.addAction(Localization::text("inspector.exclude_range"), this,
+                                      [this, bin] { emit binClicked(bin, true); });
+    exclude->setObjectName(QStringLiteral("excludeRangeAction"));
+    menu.exec(event->globalPos());
 }
 
 void HistogramChart::mouseMoveEvent(QMouseEvent* event) {

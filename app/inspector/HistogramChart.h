@@ -1,5 +1,6 @@
 // HistogramChart: the inspector card with the numeric histogram of the column: one bar per bin,
-// the outer bounds below, and a tooltip for the bin under the pointer.
+// the outer bounds below, and a tooltip for the bin under the pointer. A click on a bar asks for
+// a filter to its range (Alt: to everything outside it); its context menu offers both.
 #pragma once
 
 #include <optional>
@@ -31,9 +32,11 @@ protected:
     void paintContent(QPainter& painter, const QRectF& content) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 signals:
-    void binClicked(const HistogramBin& bin);  // a click on a bar: filter to its range
+    // A click on a bar: filter to its range, or with Alt held (or "Exclude This Range"), exclude it.
+    void binClicked(const HistogramBin& bin, bool exclude);
 
 protected:
     void leaveEvent(QEvent* event) override;

@@ -24,6 +24,7 @@ QString filterOperatorLabel(FilterOperator op) {
         case FilterOperator::greater: return Localization::text("filter.op.gt");
         case FilterOperator::greaterOrEqual: return Localization::text("filter.op.ge");
         case FilterOperator::between: return Localization::text("filter.op.between");
+        case FilterOperator::notBetween: return Localization::text("filter.op.not_between");
     }
     return {};
 }
@@ -41,7 +42,7 @@ QString filterChipText(const ColumnFilter& filter, const TabularDataset* dataset
         return text + QStringLiteral(" · ") + values.join(QStringLiteral(", "));
     }
     text += QStringLiteral(" · ") + QString::fromStdString(filter.value);
-    if (filter.op == FilterOperator::between) {
+    if (filterOperatorTakesRange(filter.op)) {
         text += QStringLiteral(" – ") + QString::fromStdString(filter.upperValue);
     }
     return text;

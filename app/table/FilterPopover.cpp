@@ -73,7 +73,7 @@ std::optional<ColumnFilter> FilterPopover::filter() const {
         }
     } else if (!filterOperatorTakesNoValue(filter.op)) {
         filter.value = value_->text().toStdString();
-        if (filter.op == FilterOperator::between) filter.upperValue = upperValue_->text().toStdString();
+        if (filterOperatorTakesRange(filter.op)) filter.upperValue = upperValue_->text().toStdString();
     }
     if (columnFilterProblem(filter, type_)) return std::nullopt;
     return filter;
@@ -84,6 +84,6 @@ void FilterPopover::updateFields() {
     value_->setVisible(!filterOperatorTakesNoValue(op));
     value_->setPlaceholderText(op == FilterOperator::oneOf ? Localization::text("filters.one_of_hint")
                                                            : Localization::text("filters.value"));
-    upperValue_->setVisible(op == FilterOperator::between);
+    upperValue_->setVisible(filterOperatorTakesRange(op));
     apply_->setEnabled(filter().has_value());
 }

@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
+#include <map>
 
 #include "ui/Localization.h"
 #include "app/table/ColumnChooser.h"
@@ -58,6 +60,8 @@ struct TableWorkspaceView::Private {
     QPointer<GoToRowDialog> goToRow;                     // the Go to Row dialog while open
     QPointer<ColumnChooser> chooser;                     // the column chooser while open
     RunManager* runs = nullptr;                          // finds a file row among the displayed rows
+    bool arranging = false;                              // the columns are laid out by the program, not the user
+    std::map<int, int> userWidths;  // data column → width the user gave it, when not its initial one
 
     // The dataset column of model column `column`, or nothing for the row-number column.
     std::optional<int> dataColumnOf(int column) const {
@@ -68,25 +72,58 @@ struct TableWorkspaceView::Private {
         return RowTableModel::datasetColumn(identifier);
     }
 
+    // The width data column `column` starts with, from its header.
+    int initialWidth(int column) const {
+        const DatasetPtr& dataset = model->dataset();
+        return RowTableModel::initialWidth(
+            dataset && column >= 0 && column < dataset->columnCount()
+                ? QString::fromStdString(dataset->headers[static_cast<std::size_t>(column)])
+                : QString());
+    }
+
     // Rebuilds the column widths for a newly installed dataset; widths come from headers only.
     void configureColumns() {
+        const QScopedValueRollback<bool> arrangingNow(arranging, true);
+        userWidths.clear();
         QHeaderView* header = table->horizontalHeader();
         // A new file shows all its columns, in file order.
         for (int column = 0; column < header->count(); ++column) header->setSectionHidden(column, false);
         for (int column = 0; column < header->count(); ++column)
             header->moveSection(header->visualIndex(column), column);
         header->resizeSection(0, rowNumberWidth);
-        for (int column = 1; column < model->columnCount(); ++column) {
-            const QString name =
-                model->dataset()
-                    ? QString::fromStdString(model->dataset()->headers[static_cast<std::size_t>(column - 1)])
-                    : QString();
-            header->resizeSection(column, RowTableModel::initialWidth(name));
+        for (int column = 1; column < model->columnCount(); ++column)
+            header->resizeSection(column, initialWidth(column - 1));
+    }
+
+    // Notes a section's new size: a user width to keep, or a hidden or shown column.
+    void sectionResized(int section, int size) {
+        clampSection(section, size);
+        if (arranging || section < 1) return;
+        const int width = table->horizontalHeader()->sectionSize(section);
+        if (width > 0) {  // 0 is a hidden section, which keeps its width for when it shows again
+            if (width != initialWidth(section - 1))
+                userWidths[section - 1] = width;
+            else
+                userWidths.erase(section - 1);
         }
+    }
+
+    // The data sections in shown order.
+    std::vector<int> dataSectionsInOrder() const {
+        const QHeaderView* header = table->horizontalHeader();
+        std::vector<int> sections;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int section = header->logicalIndex(visual);
+            if (section >= 1) sections.push_back(section);
+        }
+        return sections;
     }
 
     // Keeps a user resize within the column's own limits (the header knows only one range).
     void clampSection(int column, int size) {
+        // Hiding a section first sizes it to 0; widening it to the minimum then would leave the
+        // hidden column's room blank.
+        if (size == 0) return;
         const int low = column == 0 ? rowNumberMinWidth : dataMinWidth;
         const int high = column == 0 ? rowNumberMaxWidth : dataMaxWidth;
         const int clamped = std::clamp(size, low, high);
@@ -108,10 +145,11 @@ struct TableWorkspaceView::Private {
 
     // Copies dataset row shown at `row` in the form `format` gives.
     template <typename Format>
-    void copyRow(int row, Format format) {
+    void copyRow(int row, Format format, const std::optional<std::vector<std::int64_t>>& columns) {
         const auto index = model->datasetRow(row);
         if (!index || !model->dataset()) return;
-        copyToClipboard(QString::fromStdString(format(*model->dataset(), *index)));
+        const FormattedColumns shown = columns ? FormattedColumns(*columns) : std::nullopt;
+        copyToClipboard(QString::fromStdString(format(*model->dataset(), *index, shown)));
     }
 };
 
@@ -177,8 +215,13 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     // Fitting a column measures its header and the rows in view, never the whole list.
     columns->setResizeContentsPrecision(0);
 
-    connect(columns, &QHeaderView::sectionResized, this,
-            [this](int column, int, int size) { d->clampSection(column, size); });
+    connect(columns, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        d->sectionResized(column, size);
+        if (!d->arranging) emit columnLayoutChanged();
+    });
+    connect(columns, &QHeaderView::sectionMoved, this, [this] {
+        if (!d->arranging) emit columnLayoutChanged();
+    });
     connect(columns, &QHeaderView::sectionClicked, this, [this](int column) {
         const auto dataColumn = d->dataColumnOf(column);
         if (!dataColumn) return;
@@ -225,6 +268,18 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     // Ctrl+G works from anywhere in the window while the table shows, the search field too.
     auto* goToRow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WindowShortcut);
     connect(goToRow, &QShortcut::activated, this, &TableWorkspaceView::openGoToRow);
+    // Ctrl+C copies the current row as CSV, in the columns shown; the search field keeps its own.
+    auto* copy = new QShortcut(QKeySequence::Copy, table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, [this] {
+        const QModelIndex current = d->table->currentIndex();
+        if (!current.isValid()) return;
+        d->copyRow(
+            current.row(),
+            [](const TabularDataset& dataset, std::int64_t index, FormattedColumns shown) {
+                return formatRowAsCSV(dataset, index, shown);
+            },
+            shownColumns());
+    });
     // From the keyboard the menu opens on the current cell: the Menu key, and Shift+F10.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] { openContextMenu(d->keyboardMenuPosition()); });
@@ -252,6 +307,64 @@ void TableWorkspaceView::fitColumns(const std::vector<int>& sections) {
 }
 
 ColumnChooser* TableWorkspaceView::columnChooser() const { return d->chooser; }
+
+ColumnLayout TableWorkspaceView::columnLayout() const {
+    ColumnLayout layout;
+    const QHeaderView* header = d->table->horizontalHeader();
+    const std::vector<int> sections = d->dataSectionsInOrder();
+    bool moved = false;
+    for (std::size_t i = 0; i < sections.size(); ++i) moved = moved || sections[i] != static_cast<int>(i) + 1;
+    if (moved)
+        for (const int section : sections) layout.order.push_back(section - 1);
+    for (int section = 1; section < header->count(); ++section)
+        if (header->isSectionHidden(section)) layout.hidden.push_back(section - 1);
+    layout.widths = d->userWidths;
+    return layout;
+}
+
+void TableWorkspaceView::applyColumnLayout(const ColumnLayout& layout) {
+    d->configureColumns();
+    const QScopedValueRollback<bool> arrangingNow(d->arranging, true);
+    QHeaderView* header = d->table->horizontalHeader();
+    const int columns = header->count() - 1;
+    const auto fits = [columns](int column) { return column >= 0 && column < columns; };
+    for (const auto& [column, width] : layout.widths) {
+        if (!fits(column)) continue;
+        header->resizeSection(column + 1, std::clamp(width, dataMinWidth, dataMaxWidth));
+        const int given = header->sectionSize(column + 1);
+        if (given != d->initialWidth(column)) d->userWidths[column] = given;
+    }
+    // An order is taken only when it names each column once.
+    std::vector<bool> named(static_cast<std::size_t>(std::max(columns, 0)), false);
+    bool whole = static_cast<int>(layout.order.size()) == columns;
+    for (const int column : layout.order) {
+        if (!whole) break;
+        whole = fits(column) && !named[static_cast<std::size_t>(column)];
+        if (whole) named[static_cast<std::size_t>(column)] = true;
+    }
+    if (whole) {
+        for (std::size_t i = 0; i < layout.order.size(); ++i)
+            header->moveSection(header->visualIndex(layout.order[i] + 1), static_cast<int>(i) + 1);
+    }
+    for (const int column : layout.hidden)
+        if (fits(column)) hideColumn(column);
+}
+
+std::optional<std::vector<std::int64_t>> TableWorkspaceView::shownColumns() const {
+    const QHeaderView* header = d->table->horizontalHeader();
+    std::vector<std::int64_t> shown;
+    bool asInFile = true;
+    for (const int section : d->dataSectionsInOrder()) {
+        if (header->isSectionHidden(section)) {
+            asInFile = false;
+            continue;
+        }
+        asInFile = asInFile && section == static_cast<int>(shown.size()) + 1;
+        shown.push_back(section - 1);
+    }
+    if (asInFile) return std::nullopt;
+    return shown;
+}
 
 void TableWorkspaceView::hideColumn(int column) {
     QHeaderView* header = d->table->horizontalHeader();
@@ -426,18 +539,34 @@ void TableWorkspaceView::populateContextMenu(QMenu* menu, const QPoint& viewport
 
     menu->addAction(Localization::text("context.copy_cell"), this, [this, row, column] { d->copyCell(row, column); });
     menu->addSeparator();
-    menu->addAction(Localization::text("context.copy_row_csv"), this, [this, row] {
-        d->copyRow(row,
-                   [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsCSV(dataset, index); });
-    });
-    menu->addAction(Localization::text("context.copy_row_markdown"), this, [this, row] {
+    // Row copies write the columns shown, in the order shown.
+    QAction* csv = menu->addAction(Localization::text("context.copy_row_csv"), this, [this, row] {
         d->copyRow(
-            row, [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsMarkdown(dataset, index); });
+            row,
+            [](const TabularDataset& dataset, std::int64_t index, FormattedColumns shown) {
+                return formatRowAsCSV(dataset, index, shown);
+            },
+            shownColumns());
     });
-    menu->addAction(Localization::text("context.copy_row_json"), this, [this, row] {
-        d->copyRow(row,
-                   [](const TabularDataset& dataset, std::int64_t index) { return formatRowAsJSON(dataset, index); });
+    csv->setObjectName(QStringLiteral("copyRowCsvAction"));
+    QAction* markdown = menu->addAction(Localization::text("context.copy_row_markdown"), this, [this, row] {
+        d->copyRow(
+            row,
+            [](const TabularDataset& dataset, std::int64_t index, FormattedColumns shown) {
+                return formatRowAsMarkdown(dataset, index, shown);
+            },
+            shownColumns());
     });
+    markdown->setObjectName(QStringLiteral("copyRowMarkdownAction"));
+    QAction* json = menu->addAction(Localization::text("context.copy_row_json"), this, [this, row] {
+        d->copyRow(
+            row,
+            [](const TabularDataset& dataset, std::int64_t index, FormattedColumns shown) {
+                return formatRowAsJSON(dataset, index, shown);
+            },
+            shownColumns());
+    });
+    json->setObjectName(QStringLiteral("copyRowJsonAction"));
     menu->addSeparator();
     QAction* record =
         menu->addAction(Localization::text("context.show_record"), this, [this, row] { openRecord(row); });

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/table/ColumnLayout.h"
 #include "engine/core/RowSelection.h"
 #include "engine/core/TabularDataset.h"
 #include "engine/operations/ColumnFilter.h"
@@ -62,6 +63,16 @@ public:
     // follows with their count.
     void hideEmptyColumns();
 
+    // The order, hidden columns and user widths of the data columns as the header shows them.
+    ColumnLayout columnLayout() const;
+    // Shows the current dataset's columns as `layout` says; what does not fit the dataset (a
+    // column it lacks, an order that is not one of its columns) is left at its default, and the
+    // last shown column stays. Emits no columnLayoutChanged.
+    void applyColumnLayout(const ColumnLayout& layout);
+    // The data columns a row copy writes: the shown ones in shown order; none when that is every
+    // column in file order.
+    std::optional<std::vector<std::int64_t>> shownColumns() const;
+
     // Sizes header sections `sections` to their title and the cells in view, within the
     // column limits ("Fit Column to Contents", "Fit All Columns").
     void fitColumns(const std::vector<int>& sections);
@@ -87,6 +98,8 @@ signals:
     // A go-to-row request ended: the row is shown, or `problem` tells why not.
     void goToRowFinished(bool found, const QString& problem);
     void hiddenEmptyColumns(int count);  // "Hide Empty Columns" hid `count` columns
+    // The user moved, hid, showed or resized a column (not a new dataset or applyColumnLayout).
+    void columnLayoutChanged();
 
 private:
     struct Private;

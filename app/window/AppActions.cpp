@@ -64,6 +64,9 @@ std::vector<CommandRow> commandTable() {
         {Command::reopenWith, "reopenWithAction", Localization::text("menu.reopen_with"), {}, {}, QIcon(), none,
          NotificationCenter::reopenWith, true, Menu::file, true, QAction::NoRole},
 
+        {Command::resetView, "resetViewAction", Localization::text("menu.reset_view"), {}, {}, QIcon(), none,
+         NotificationCenter::resetView, true, Menu::view, false, QAction::NoRole},
+
         {Command::focusSearch, "focusSearchAction", Localization::text("toolbar.search_placeholder"), {}, {},
          SymbolIcon::icon("magnifyingglass"), QKeySequence(Qt::CTRL | Qt::Key_F), NotificationCenter::focusSearch, false, Menu::data,
          false, QAction::NoRole},
@@ -172,6 +175,7 @@ QString AppActions::menuTitle(Menu menu) {
     switch (menu) {
         case Menu::application: return Localization::text("app.name");
         case Menu::file: return QStringLiteral("File");
+        case Menu::view: return QStringLiteral("View");
         case Menu::data: return QStringLiteral("Data");
         case Menu::help: return QStringLiteral("Help");
     }

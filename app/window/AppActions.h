@@ -33,6 +33,7 @@ public:
         openFile,
         loadSample,
         reopenWith,
+        resetView,
         focusSearch,
         toggleInspector,
         openSQL,
@@ -42,7 +43,7 @@ public:
         feedback,
     };
     // The menus of the menu bar, in their order.
-    enum class Menu { application, file, data, help };
+    enum class Menu { application, file, view, data, help };
     // One place in a menu: a command, or a separator when `command` is empty.
     struct MenuItem {
         Menu menu;

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/inspector/ColumnInspectorView.h"
@@ -30,6 +31,8 @@
 #include "app/window/AppActions.h"
 #include "app/window/DropOutline.h"
 #include "app/window/FileChangeOffer.h"
+#include "app/window/FileView.h"
+#include "app/window/FileViewKeeper.h"
 #include "app/window/LoadingOverlay.h"
 #include "ui/Divider.h"
 #include "ui/Localization.h"
@@ -83,6 +86,7 @@ std::string loaderPath(const QUrl& url) {
 
 ContentView::ContentView(QWidget* parent) : QMainWindow(parent) {
     session_ = new WindowSession(this);
+    viewKeeper_ = new FileViewKeeper(this);
     // The sheets and the alert have no layer built ahead of time: presentSheet() and showError()
     // create them when their flag is set, and their dismissal clears the flag.
     buildBaseContent();
@@ -217,6 +221,7 @@ void ContentView::applyNotifications() {
     center.observe(NotificationCenter::openURL, this, [this](const QVariant& object) {
         if (object.metaType() == QMetaType::fromType<QUrl>()) loadFile(object.toUrl());
     });
+    center.observe(NotificationCenter::resetView, this, [this](const QVariant&) { resetView(); });
     center.observe(NotificationCenter::openFeedback, this, [this](const QVariant&) { presentSheet(Sheet::feedback); });
     center.observe(NotificationCenter::openMoreTools, this,
                    [this](const QVariant&) { presentSheet(Sheet::moreTools); });
@@ -305,13 +310,18 @@ void ContentView::connectSession() {
     connect(session_, &WindowSession::busyChanged, this, &ContentView::updateBusyMarks);
     connect(session_, &WindowSession::datasetChanged, this, [this] {
         const DatasetPtr& dataset = state().dataset;
+        // The previous file's view is written first; the new one's is shown once its table is.
+        const std::optional<FileView> stored = viewKeeper_->showFile(dataset.get());
         if (dataset && dataset->fileURL) recentFiles_->add(QString::fromStdString(*dataset->fileURL));
         changeOffer_->watch(dataset && dataset->fileURL ? QFile::decodeName(dataset->fileURL->c_str()) : QString());
         searchGroup_->showQuery(state().query.search);
         updatePatternProblem();
         updateChrome();
         updatePanes();
+        if (stored) restoreView(*stored);
     });
+    connect(session_, &WindowSession::queryChanged, this, &ContentView::noteViewChange);
+    connect(table_, &TableWorkspaceView::columnLayoutChanged, this, &ContentView::noteViewChange);
     connect(session_, &WindowSession::queryChanged, this, [this] {
         if (searchGroup_->field()->text() != state().query.search) searchGroup_->showQuery(state().query.search);
         searchGroup_->showRegex(state().query.useRegex);
@@ -360,6 +370,45 @@ void ContentView::openFilterPopover(const ColumnFilter& filter, std::optional<in
     popover->open();
 }
 
+// ---- The view of a file ----
+
+FileView ContentView::currentView() const {
+    return FileView{state().query.columnFilters, state().query.sortKeys, table_->columnLayout()};
+}
+
+void ContentView::noteViewChange() {
+    if (state().dataset) viewKeeper_->viewChanged(currentView());
+}
+
+void ContentView::restoreView(const FileView& view) {
+    const DatasetPtr dataset = state().dataset;
+    if (!dataset) return;
+    const auto fits = [&](std::int64_t column) { return column >= 0 && column < dataset->columnCount(); };
+    // The header is the one the view was made for, but the cells may have changed the types.
+    std::vector<ColumnFilter> filters;
+    for (const ColumnFilter& filter : view.filters) {
+        if (fits(filter.column) &&
+            !columnFilterProblem(filter, dataset->columnTypes[static_cast<std::size_t>(filter.column)]))
+            filters.push_back(filter);
+    }
+    std::vector<SortKey> keys;
+    for (const SortKey& key : view.sortKeys) {
+        const bool repeated =
+            std::any_of(keys.begin(), keys.end(), [&](const SortKey& k) { return k.column == key.column; });
+        if (fits(key.column) && !repeated) keys.push_back(key);
+    }
+    table_->applyColumnLayout(view.columns);
+    session_->setView(std::move(filters), std::move(keys));
+    noteViewChange();  // what was left out is gone from the store too, and the file is the newest
+}
+
+void ContentView::resetView() {
+    if (!state().dataset) return;
+    viewKeeper_->forget();
+    table_->applyColumnLayout({});
+    session_->setView({}, {});
+}
+
 // ---- Controls ----
 
 void ContentView::setSearchQuery(const QString& query) { session_->setSearch(query, state().query.useRegex); }
@@ -406,7 +455,20 @@ void ContentView::presentSheet(Sheet sheet) {
     dialog->open();
 }
 
-SheetContext ContentView::sheetContext() const { return SheetContext{state().dataset, state().displayedRows}; }
+SheetContext ContentView::sheetContext() const {
+    SheetContext context{state().dataset, state().displayedRows, {}, {}, {}};
+    const ColumnLayout layout = table_->columnLayout();
+    context.columnOrder.assign(layout.order.begin(), layout.order.end());
+    context.hiddenColumns.assign(layout.hidden.begin(), layout.hidden.end());
+    const RowQuery& query = state().query;
+    if (!query.search.isEmpty())
+        context.appliedFilters << Localization::format(
+            query.useRegex ? "filters.applied_regex" : "filters.applied_search", {query.search});
+    for (const ColumnFilter& filter : query.columnFilters)
+        context.appliedFilters << filterChipText(filter, state().dataset.get());
+    if (query.rowList) context.appliedFilters << Localization::text("filters.applied_irregular");
+    return context;
+}
 
 QDialog* ContentView::sheetDialog(Sheet sheet) const { return sheets_[static_cast<std::size_t>(sheet)]; }
 

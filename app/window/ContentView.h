@@ -24,6 +24,8 @@ class AppActions;
 class ColumnInspectorView;
 class DropOutline;
 class FileChangeOffer;
+class FileViewKeeper;
+struct FileView;
 class FilterBar;
 class LoadingOverlay;
 class MainToolbar;
@@ -80,6 +82,9 @@ public:
     void addColumnFilter(const ColumnFilter& filter);
     // Opens the filter popover for `filter`; Apply adds it, or replaces chip `replacing`.
     void openFilterPopover(const ColumnFilter& filter, std::optional<int> replacing);
+    // Returns the open file to the view it first showed in (no filters, no sort, every column in
+    // file order at its first width) and forgets the view stored for it (View ▸ Reset View).
+    void resetView();
 
     // ---- State changes made by the controls ----
     void setSearchQuery(const QString& query);
@@ -122,6 +127,12 @@ private:
     // Asks which of a zip archive's table files to open, then loads it.
     void chooseArchiveMember(const QString& path, const QStringList& members);
     void setDropTargeted(bool targeted);
+    // The open file's view as it stands: chips, sort keys and column layout.
+    FileView currentView() const;
+    // Hands the current view to the keeper, which stores it for the open file.
+    void noteViewChange();
+    // Shows `view` for the newly opened file, leaving out what no longer fits its columns.
+    void restoreView(const FileView& view);
 
     // Bring the widgets in line with the state.
     void updateChrome();          // title, toolbar, welcome screen or workspace
@@ -155,4 +166,5 @@ private:
     QPointer<QMessageBox> alert_;              // the open error alert
     QPointer<QFileDialog> openPanel_;          // the open panel while it shows
     FileChangeOffer* changeOffer_ = nullptr;   // watches the shown file, offers a reload
+    FileViewKeeper* viewKeeper_ = nullptr;     // stores the open file's view in the settings
 };

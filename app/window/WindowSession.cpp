@@ -190,6 +190,15 @@ void WindowSession::setColumnFilters(std::vector<ColumnFilter> filters) {
     applyQuery();
 }
 
+void WindowSession::setView(std::vector<ColumnFilter> filters, std::vector<SortKey> sortKeys) {
+    if (filters == state_.query.columnFilters && sortKeys == state_.query.sortKeys) return;
+    state_.query.columnFilters = std::move(filters);
+    state_.query.sortKeys = std::move(sortKeys);
+    emit queryChanged();
+    emit changed();
+    applyQuery();
+}
+
 void WindowSession::showIrregularRows(bool show) {
     if (!state_.dataset) return;
     auto rows = show ? state_.dataset->loadFacts.irregularRows : nullptr;

@@ -61,6 +61,9 @@ public:
     void setSearch(const QString& text, bool useRegex);
     // Replaces the column filters (the filter bar's chips); a change runs the query.
     void setColumnFilters(std::vector<ColumnFilter> filters);
+    // Replaces the column filters and the sort keys at once (a view restored or reset); a change
+    // runs the query once.
+    void setView(std::vector<ColumnFilter> filters, std::vector<SortKey> sortKeys);
     // Keeps the rows to the load's irregular rows (true) or lets every row show again (false); a
     // change runs the query. A new file starts with every row.
     void showIrregularRows(bool show);

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <numeric>
 
 #include "analysis/diff/CSVDiffEngine.h"
 #include "analysis/sql/SQLiteQueryEngine.h"
@@ -60,6 +61,21 @@ void BM_Diff(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows * 2);
 }
 BENCHMARK(BM_Diff)->Unit(benchmark::kMillisecond);
+
+// The diff sheet's current file under a window's filters: every row listed (what a filter that
+// keeps all rows hands over), against BM_Diff's whole-file walk of the same rows.
+void BM_DiffListedLeftRows(benchmark::State& state) {
+    const DatasetPtr& left = sample();
+    const DatasetPtr& right = changedSample();
+    std::vector<std::int64_t> rows(static_cast<std::size_t>(left->rowCount()));
+    std::iota(rows.begin(), rows.end(), std::int64_t{0});
+    for (auto _ : state) {
+        CSVDiffResult result = CSVDiffEngine::compare(*left, rows, *right, std::nullopt);
+        benchmark::DoNotOptimize(result.items.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * 2);
+}
+BENCHMARK(BM_DiffListedLeftRows)->Unit(benchmark::kMillisecond);
 
 void BM_ExportCsv(benchmark::State& state) {
     const std::string path = (std::filesystem::temp_directory_path() / "gridwren-bench-export.csv").string();

@@ -10,7 +10,7 @@
 #include "engine/operations/DateKey.h"
 
 namespace {
-constexpr std::array<std::pair<FilterOperator, std::string_view>, 15> kTokens = {{
+constexpr std::array<std::pair<FilterOperator, std::string_view>, 16> kTokens = {{
     {FilterOperator::equals, "equals"},
     {FilterOperator::notEquals, "not-equals"},
     {FilterOperator::contains, "contains"},
@@ -26,6 +26,7 @@ constexpr std::array<std::pair<FilterOperator, std::string_view>, 15> kTokens = 
     {FilterOperator::greater, "gt"},
     {FilterOperator::greaterOrEqual, "ge"},
     {FilterOperator::between, "between"},
+    {FilterOperator::notBetween, "not-between"},
 }};
 
 bool isOrderedType(ColumnType type) { return isNumeric(type) || type == ColumnType::date; }
@@ -50,13 +51,25 @@ std::optional<FilterOperator> filterOperatorFromToken(std::string_view token) {
     return std::nullopt;
 }
 
+std::string_view filterUpperBound(const ColumnFilter& filter) {
+    std::string_view bound = filter.upperValue;
+    if (bound.starts_with('<')) bound.remove_prefix(1);
+    return bound;
+}
+
+bool filterUpperBoundIncluded(const ColumnFilter& filter) { return !filter.upperValue.starts_with('<'); }
+
+bool filterOperatorTakesRange(FilterOperator op) {
+    return op == FilterOperator::between || op == FilterOperator::notBetween;
+}
+
 bool filterOperatorTakesNoValue(FilterOperator op) {
     return op == FilterOperator::isEmpty || op == FilterOperator::isNotEmpty;
 }
 
 bool filterOperatorIsOrdered(FilterOperator op) {
     return op == FilterOperator::less || op == FilterOperator::lessOrEqual || op == FilterOperator::greater ||
-           op == FilterOperator::greaterOrEqual || op == FilterOperator::between;
+           op == FilterOperator::greaterOrEqual || filterOperatorTakesRange(op);
 }
 
 bool filterOperatorApplies(FilterOperator op, ColumnType type) {
@@ -82,7 +95,7 @@ std::optional<std::string> columnFilterProblem(const ColumnFilter& filter, Colum
         if (!isOrderedType(type)) return std::string(token) + " compares numbers or dates only";
         const char* kind = type == ColumnType::date ? "a date" : "a number";
         if (!isBound(filter.value, type)) return "'" + filter.value + "' is not " + kind;
-        if (filter.op == FilterOperator::between && !isBound(filter.upperValue, type)) {
+        if (filterOperatorTakesRange(filter.op) && !isBound(filterUpperBound(filter), type)) {
             return "'" + filter.upperValue + "' is not " + kind;
         }
     }

@@ -30,14 +30,17 @@ enum class FilterOperator {
     lessOrEqual,
     greater,
     greaterOrEqual,
-    between,  // value ≤ cell ≤ upperValue
+    between,     // value ≤ cell ≤ upperValue
+    notBetween,  // every cell `between` refuses: outside the range, empty or not a number or date
 };
 
+// The upper bound of `between` and `notBetween` may start with "<": the range then ends just
+// before it, as a histogram bin that holds its lower bound but not its upper one ("10", "<20").
 struct ColumnFilter {
     std::int64_t column = 0;
     FilterOperator op = FilterOperator::equals;
     std::string value;                // the compared text; the lower bound of `between`
-    std::string upperValue;           // the upper bound of `between`
+    std::string upperValue;           // the upper bound of `between`, "<" first when it is left out
     std::vector<std::string> values;  // the set of `oneOf`
 
     bool operator==(const ColumnFilter&) const = default;
@@ -45,12 +48,19 @@ struct ColumnFilter {
 
 // The operator's token on the command line: "equals", "not-equals", "contains", "not-contains",
 // "starts-with", "ends-with", "matches", "empty", "not-empty", "one-of", "lt", "le", "gt", "ge",
-// "between".
+// "between", "not-between".
 std::string_view filterOperatorToken(FilterOperator op);
 std::optional<FilterOperator> filterOperatorFromToken(std::string_view token);
+// The upper bound's text without a leading "<", and whether the bound itself is in the range.
+std::string_view filterUpperBound(const ColumnFilter& filter);
+bool filterUpperBoundIncluded(const ColumnFilter& filter);
+// Whether the operator takes a lower and an upper bound (between, not between).
+bool filterOperatorTakesRange(FilterOperator op);
+
 // Whether the operator takes no value (empty, not empty).
 bool filterOperatorTakesNoValue(FilterOperator op);
-// Whether the operator orders values (<, ≤, >, ≥, between), which only numbers and dates have.
+// Whether the operator orders values (<, ≤, >, ≥, between, not between), which only numbers and
+// dates have.
 bool filterOperatorIsOrdered(FilterOperator op);
 // Whether the operator is offered for a column of `type`.
 bool filterOperatorApplies(FilterOperator op, ColumnType type);

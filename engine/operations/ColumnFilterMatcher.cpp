@@ -25,6 +25,7 @@ bool sameFolded(std::string_view text, std::string_view needle, bool fold) {
 ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType type, bool caseSensitive,
                                          std::string_view data)
     : op_(filter.op), caseSensitive_(caseSensitive) {
+    upperIncluded_ = filterUpperBoundIncluded(filter);
     const bool textOperator = op_ == FilterOperator::contains || op_ == FilterOperator::notContains ||
                               op_ == FilterOperator::startsWith || op_ == FilterOperator::endsWith ||
                               op_ == FilterOperator::matches || filterOperatorTakesNoValue(op_);
@@ -40,14 +41,14 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
     asciiNeedle_ = TextOrder::isAscii(needle_);
     if (kind_ == Kind::number) {
         const std::optional<double> low = NumberRule::parse(filter.value);
-        const std::optional<double> high = NumberRule::parse(filter.upperValue);
+        const std::optional<double> high = NumberRule::parse(filterUpperBound(filter));
         valueIsNumber_ = low.has_value();
         number_ = low.value_or(NAN);
         upperNumber_ = high.value_or(NAN);
     } else if (kind_ == Kind::date) {
         const std::optional<DateSpan> low = DateKey::parse(filter.value);
-        const std::optional<DateSpan> high = DateKey::parse(filter.upperValue);
-        valueIsDate_ = low.has_value() && (op_ != FilterOperator::between || high.has_value());
+        const std::optional<DateSpan> high = DateKey::parse(filterUpperBound(filter));
+        valueIsDate_ = low.has_value() && (!filterOperatorTakesRange(op_) || high.has_value());
         date_ = low.value_or(DateSpan{});
         upperDate_ = high.value_or(DateSpan{});
     }
@@ -126,7 +127,9 @@ bool ColumnFilterMatcher::numberInOrder(std::string_view cell) const {
         case FilterOperator::lessOrEqual: return number <= number_;
         case FilterOperator::greater: return number > number_;
         case FilterOperator::greaterOrEqual: return number >= number_;
-        case FilterOperator::between: return number >= number_ && number <= upperNumber_;
+        case FilterOperator::between:
+        case FilterOperator::notBetween:
+            return number >= number_ && (upperIncluded_ ? number <= upperNumber_ : number < upperNumber_);
         default: return false;
     }
 }
@@ -142,7 +145,9 @@ bool ColumnFilterMatcher::dateInOrder(std::string_view cell) const {
         case FilterOperator::lessOrEqual: return at < date_.end;
         case FilterOperator::greater: return at >= date_.end;
         case FilterOperator::greaterOrEqual: return at >= date_.start;
-        case FilterOperator::between: return at >= date_.start && at < upperDate_.end;
+        case FilterOperator::between:
+        case FilterOperator::notBetween:
+            return at >= date_.start && at < (upperIncluded_ ? upperDate_.end : upperDate_.start);
         default: return false;
     }
 }
@@ -181,8 +186,9 @@ bool ColumnFilterMatcher::matches(std::string_view cell) {
         }
         default: break;
     }
-    // The ordered operators.
-    if (kind_ == Kind::number) return numberInOrder(cell);
-    if (kind_ == Kind::date) return valueIsDate_ && dateInOrder(cell);
-    return false;  // texts have no order to filter by
+    // The ordered operators; "not between" passes every cell the range test does not.
+    bool inOrder = false;  // texts have no order to filter by
+    if (kind_ == Kind::number) inOrder = numberInOrder(cell);
+    if (kind_ == Kind::date) inOrder = valueIsDate_ && dateInOrder(cell);
+    return op_ == FilterOperator::notBetween ? !inOrder : inOrder;
 }

@@ -4,7 +4,8 @@
 //    passes no ordered comparison, and NaN equals only NaN;
 //  - dates: a value names a span as long as its last part (a day, a minute; DateKey) and a cell
 //    the instant it starts with: "equals 2024-03-01" holds every time of that day, "lt" is before
-//    the span, "le" before its end, "between" from the low span's start to the high one's end;
+//    the span, "le" before its end, "between" from the low span's start to the high one's end (to
+//    its start for an upper bound written "<…"); "not between" keeps every cell "between" refuses;
 //  - everything else, and the text operators on every type: text. Equality and "one of" compare
 //    the cells' full lower-case NFC forms (unless case-sensitive); contains, starts with and ends
 //    with fold like the search: an ASCII needle folds 'A'–'Z' only, any other needle compares
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<CellRegexMatcher> regex_;
     double number_ = 0;  // the value (numbers)
     double upperNumber_ = 0;
+    bool upperIncluded_ = true;   // the range's upper bound is in it (not written "<…")
     bool valueIsNumber_ = false;  // equals and one of on numbers compare numbers only then
     DateSpan date_;               // the value (dates)
     DateSpan upperDate_;

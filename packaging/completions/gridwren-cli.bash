@@ -23,7 +23,7 @@ _gridwren_cli() {
         rows) options="$reading $selection --columns --offset --limit" ;;
         count) options="$reading $selection" ;;
         stats) options="$reading $selection --column" ;;
-        copy) options="$reading --as" ;;
+        copy) options="$reading --as --columns" ;;
         sql) options="$reading --max-rows --timeout" ;;
         diff) options="$reading --key" ;;
         export) options="$reading $selection --columns --output --format --no-formula-protection --chunk-size --base-name" ;;

@@ -463,6 +463,38 @@
         <source>filter.op.between</source>
         <translation>between</translation>
     </message>
+    <message id="filter.op.not_between">
+        <source>filter.op.not_between</source>
+        <translation>not between</translation>
+    </message>
+    <message id="inspector.exclude_range">
+        <source>inspector.exclude_range</source>
+        <translation>Exclude This Range</translation>
+    </message>
+    <message id="inspector.filter_range">
+        <source>inspector.filter_range</source>
+        <translation>Filter to This Range</translation>
+    </message>
+    <message id="diff.shown_rows">
+        <source>diff.shown_rows</source>
+        <translation>Baseline: the %1 of %2 rows the window shows, filtered by %3.</translation>
+    </message>
+    <message id="filters.applied_search">
+        <source>filters.applied_search</source>
+        <translation>search “%1”</translation>
+    </message>
+    <message id="filters.applied_regex">
+        <source>filters.applied_regex</source>
+        <translation>regular expression “%1”</translation>
+    </message>
+    <message id="filters.applied_irregular">
+        <source>filters.applied_irregular</source>
+        <translation>irregular rows only</translation>
+    </message>
+    <message id="menu.reset_view">
+        <source>menu.reset_view</source>
+        <translation>Reset View</translation>
+    </message>
     <message id="menu.reopen_with">
         <source>menu.reopen_with</source>
         <translation>Reopen With…</translation>

@@ -1,6 +1,8 @@
 // The diff sheet: layout, the user's actions, and the loads and comparisons on the sheet's pool.
 #include "sheets/diff/CSVDiffView.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -76,7 +78,7 @@ QString prominentStyle() {
 
 CSVDiffView::CSVDiffView(const SheetContext& context, QWidget* parent)
     : SheetDialog(Localization::text("diff.title"), SymbolIcon::icon("arrow.left.arrow.right"), parent),
-      currentDataset_(context.dataset) {
+      currentDataset_(context.dataset), currentRows_(context.displayedRows), currentFilters_(context.appliedFilters) {
     // Two of each, so a newer load or run never waits behind one it has superseded.
     runs_ = new RunManager(this, {{kLoadLane, 2}, {kCompareLane, 2}});
     connect(runs_, &RunManager::idle, this, [this] {
@@ -141,6 +143,13 @@ void CSVDiffView::buildLayout() {
     connect(runButton_, &QPushButton::clicked, this, &CSVDiffView::runDiff);
     selection->addWidget(runButton_, 0, Qt::AlignVCenter);
     workspace->addLayout(selection);
+
+    // The window's filters, when the baseline holds only the rows they leave.
+    baselineRowsLabel_ = captionLabel(Palette::captionStyleFont(), Palette::secondaryText(), this);
+    baselineRowsLabel_->setObjectName(QStringLiteral("baselineRowsText"));
+    baselineRowsLabel_->setWordWrap(true);
+    baselineRowsLabel_->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
+    workspace->addWidget(baselineRowsLabel_);
 
     // Load error.
     errorLabel_ = captionLabel(Palette::captionStyleFont(), Palette::red(), this);
@@ -300,6 +309,10 @@ void CSVDiffView::selectKeyColumn(int index) {
 
 bool CSVDiffView::isLoading(Side side) const { return loading_[slot(side)]; }
 
+bool CSVDiffView::comparesShownRows() const {
+    return leftDataset_ && leftDataset_ == currentDataset_ && !currentFilters_.isEmpty();
+}
+
 bool CSVDiffView::canRun() const {
     // While a side loads, the sheet waits for the file the user chose rather than compare the
     // one it replaces.
@@ -315,10 +328,17 @@ void CSVDiffView::runDiff() {
     runBusy_->show();
     startTask(
         Task::compare,
-        [left = leftDataset_, right = rightDataset_, key] {
+        [left = leftDataset_, right = rightDataset_, key, shownRows = comparesShownRows(), rows = currentRows_] {
             RunOutcome outcome;
             try {
-                outcome.listing = DiffListing::build(CSVDiffEngine::compare(*left, *right, key));
+                if (shownRows) {
+                    // In file order, so that a sorted window compares as an unsorted one.
+                    std::vector<std::int64_t> listed = *rows.materialized();
+                    std::sort(listed.begin(), listed.end());
+                    outcome.listing = DiffListing::build(CSVDiffEngine::compare(*left, listed, *right, key));
+                } else {
+                    outcome.listing = DiffListing::build(CSVDiffEngine::compare(*left, *right, key));
+                }
             } catch (...) {
                 outcome.error = RunManager::failureText(std::current_exception(), kCompareTask);
             }
@@ -385,6 +405,14 @@ void CSVDiffView::updateSelection() {
 
     errorLabel_->setVisible(errorMessage_.has_value());
     errorLabel_->setText(errorMessage_.value_or(QString()));
+
+    baselineRowsLabel_->setVisible(comparesShownRows());
+    if (comparesShownRows()) {
+        baselineRowsLabel_->setText(Localization::format(
+            "diff.shown_rows",
+            {NumberFormatting::formatCount(currentRows_.size()),
+             NumberFormatting::formatCount(currentDataset_->rowCount()), currentFilters_.join(QStringLiteral("; "))}));
+    }
 }
 
 void CSVDiffView::updateResult() {

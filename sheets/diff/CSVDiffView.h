@@ -42,7 +42,9 @@ public:
     // calls nothing. The default chooser is the open dialog.
     using FileChooser = std::function<void(Side side, std::function<void(const QString& path)> chosen)>;
 
-    // The context's dataset (the window's, or null) is offered as the baseline.
+    // The context's dataset (the window's, or null) is offered as the baseline, as the window
+    // shows it: when a search or column filters leave out rows, only the rows shown are compared,
+    // and the sheet says which filters apply.
     CSVDiffView(const SheetContext& context, QWidget* parent);
     ~CSVDiffView() override;
 
@@ -60,6 +62,8 @@ public:
     const CSVDiffResult* diffResult() const { return listing_ ? &listing_->result : nullptr; }
     std::optional<DiffRowKind> filterKind() const { return filterKind_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // Whether the baseline is the window's dataset with only the rows its filters leave.
+    bool comparesShownRows() const;
     // Whether any load or comparison task of this sheet is queued or running.
     bool isBusy() const;
     // The newest generation number handed out for `task`.
@@ -108,6 +112,8 @@ private:
 
     // ---- Inputs and state ----
     const DatasetPtr currentDataset_;             // the window's dataset when the sheet opened
+    const RowSelection currentRows_;              // the rows the window showed then
+    const QStringList currentFilters_;            // what chose them; empty: every row
     DatasetPtr leftDataset_;                      // the baseline
     DatasetPtr rightDataset_;                     // the comparison
     QString selectedKeyColumn_;                   // empty: the engine picks the key
@@ -129,6 +135,7 @@ private:
     QPushButton* runButton_ = nullptr;
     QProgressBar* runBusy_ = nullptr;
     QLabel* errorLabel_ = nullptr;
+    QLabel* baselineRowsLabel_ = nullptr;  // which of the window's rows the baseline holds
     QWidget* resultArea_ = nullptr;
     QWidget* emptySpace_ = nullptr;
     std::array<DiffSummaryPill*, 3> pills_{};  // added, removed, modified

@@ -21,16 +21,18 @@ QString lastPathComponent(const std::string& path) {
 ExportOutcome runExport(const ExportRequest& request, ExportProgress& progress) {
     ExportOutcome outcome;
     const SafeExporter::OptionalRowIndices rows = request.rows.indices();
+    const SafeExporter::OptionalColumns columns =
+        request.columns ? SafeExporter::OptionalColumns(*request.columns) : std::nullopt;
     try {
         if (request.split) {
-            const std::vector<std::string> files =
-                SafeExporter::splitExport(*request.dataset, rows, request.destination, request.baseName,
-                                          request.chunkSize, request.format, request.formulaProtection, &progress);
+            const std::vector<std::string> files = SafeExporter::splitExport(
+                *request.dataset, rows, request.destination, request.baseName, request.chunkSize, request.format,
+                request.formulaProtection, &progress, columns);
             outcome.chunkFiles = static_cast<std::int64_t>(files.size());
             outcome.completed = !progress.isCancelled();
         } else {
             outcome.completed = SafeExporter::exportDataset(*request.dataset, rows, request.destination, request.format,
-                                                            request.formulaProtection, &progress);
+                                                            request.formulaProtection, &progress, columns);
         }
     } catch (const std::exception& error) {
         outcome.error = QString::fromStdString(error.what());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/export/ExportFormat.h"
 #include "analysis/export/SafeExporter.h"
@@ -27,6 +28,7 @@ struct ExportRequest {
     std::int64_t chunkSize = 0;  // rows per chunk file
     ExportFormat format = ExportFormat::csv;
     bool formulaProtection = true;
+    std::optional<std::vector<std::int64_t>> columns;  // the columns to write, in order; none: all, in file order
 };
 
 struct ExportOutcome {

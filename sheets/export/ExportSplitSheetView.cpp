@@ -61,7 +61,7 @@ const QString ExportSplitSheetView::runKind = QStringLiteral("export");
 
 ExportSplitSheetView::ExportSplitSheetView(const SheetContext& context, QWidget* parent)
     : SheetDialog(Localization::text("export.title"), "square.and.arrow.up", parent), dataset_(context.dataset),
-      filteredIndices_(context.displayedRows) {
+      filteredIndices_(context.displayedRows), context_(context) {
     setMinimumSize(520, 380);
     resize(560, 420);
     runs_ = new RunManager(this, {{runKind, 1}});
@@ -121,6 +121,12 @@ QWidget* ExportSplitSheetView::buildOptionsSection() {
                            style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
     protection->addWidget(description);
     rows->addLayout(protection);
+
+    // Only the columns the table shows are written, in its order, unless this asks for all.
+    hiddenColumnsToggle_ = new QCheckBox(QStringLiteral("Include hidden columns"), section);
+    hiddenColumnsToggle_->setObjectName(QStringLiteral("includeHiddenColumns"));
+    hiddenColumnsToggle_->setVisible(!context_.hiddenColumns.empty());
+    rows->addWidget(hiddenColumnsToggle_);
 
     splitToggle_ = new QCheckBox(Localization::text("export.split_toggle"), section);
     rows->addWidget(splitToggle_);
@@ -193,6 +199,10 @@ void ExportSplitSheetView::setMessages(const std::optional<QString>& status, con
     errorLabel_->setVisible(error.has_value());
 }
 
+std::optional<std::vector<std::int64_t>> ExportSplitSheetView::exportedColumns() const {
+    return context_.shownColumns(hiddenColumnsToggle_->isChecked());
+}
+
 ExportFormat ExportSplitSheetView::selectedFormat() const {
     return kAllExportFormats[static_cast<std::size_t>(formatGroup_->checkedId())];
 }
@@ -231,6 +241,7 @@ void ExportSplitSheetView::startRun(const QString& destination) {
         .chunkSize = chunkSize_->value(),
         .format = selectedFormat(),
         .formulaProtection = protectionToggle_->isChecked(),
+        .columns = exportedColumns(),
     };
     progress_ = std::make_shared<ExportProgress>();
     progress_->setAfterBlock([ticket = RunTicket(runKind)] { ticket.pass(RunGate::Stage::step); });

@@ -35,6 +35,9 @@ public:
     ~ExportSplitSheetView() override;
 
     const RowSelection& filteredIndices() const { return filteredIndices_; }
+    // The columns an export writes, in the table's order: the shown ones, or every one when
+    // "Include hidden columns" is on; none when that is every column in file order.
+    std::optional<std::vector<std::int64_t>> exportedColumns() const;
     void setDestinationChooser(DestinationChooser chooser) { chooser_ = std::move(chooser); }
     // The kind under which an export passes the RunGate: at its start, after each block it
     // writes (Stage::step) and when it is done.
@@ -62,13 +65,15 @@ private:
 
     DatasetPtr dataset_;            // the rows' dataset
     RowSelection filteredIndices_;  // the rows to write, in order
+    SheetContext context_;          // the window's columns: their order and the hidden ones
     DestinationChooser chooser_;    // replaces the dialogs when set
 
     QWidget* optionsSection_ = nullptr;    // disabled while a run writes
     QButtonGroup* formatGroup_ = nullptr;  // CSV | JSONL, id = position in kAllExportFormats
     QCheckBox* protectionToggle_ = nullptr;
     QCheckBox* splitToggle_ = nullptr;
-    QWidget* chunkRow_ = nullptr;  // shown only while splitting
+    QCheckBox* hiddenColumnsToggle_ = nullptr;  // shown only when the table hides columns
+    QWidget* chunkRow_ = nullptr;               // shown only while splitting
     QSpinBox* chunkSize_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QWidget* progressRow_ = nullptr;  // shown only while a run writes

@@ -136,3 +136,24 @@ TEST(CSVDiffEngine, CanonicallyEquivalentKeysMatch) {
     EXPECT_TRUE(cells.items.empty());
     EXPECT_EQ(cells.unchangedCount, 1);
 }
+
+TEST(CSVDiffEngine, ListedLeftRowsCompareLikeAFileOfOnlyThoseRows) {
+    DiffFixture f;
+    const std::string right = "id,v\n1,a\n2,changed\n4,d\n";
+    // Rows 0, 2 and 3 of the left side; key 3's row 1 is not listed, and key 2 repeats.
+    const std::string left = "id,v\n1,a\n3,c\n2,b\n2,b2\n";
+    const std::vector<std::int64_t> rows = {0, 2, 3};
+    DatasetPtr l = loadFixture(f.dir, "whole.csv", left);
+    DatasetPtr r = loadFixture(f.dir, "right.csv", right);
+    CSVDiffResult listed = CSVDiffEngine::compare(*l, rows, *r, std::nullopt);
+    CSVDiffResult expected = f.compare("id,v\n1,a\n2,b\n2,b2\n", right);
+    listed.durationMs = expected.durationMs;
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(itemIds(listed), (std::vector<std::string>{"modified::2", "added::4"}));
+
+    // A row without a key keeps its number in the file.
+    DatasetPtr keyless = loadFixture(f.dir, "keyless.csv", "id,v\n1,a\n,b\n");
+    const std::vector<std::int64_t> second = {1};
+    EXPECT_EQ(itemIds(CSVDiffEngine::compare(*keyless, second, *r, std::nullopt)),
+              (std::vector<std::string>{"removed::#2", "added::1", "added::2", "added::4"}));
+}

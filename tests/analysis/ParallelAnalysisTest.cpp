@@ -63,6 +63,24 @@ TEST(ParallelEquivalence, DiffGivesTheItemsOfOnePassInTheSameOrder) {
     }
 }
 
+TEST(ParallelEquivalence, DiffOfListedLeftRowsGivesTheItemsOfOnePass) {
+    DatasetPtr left = load(sideText(0));
+    DatasetPtr right = load(sideText(1));
+    std::vector<std::int64_t> rows;
+    for (std::int64_t row = 1; row < left->rowCount(); row += 3) rows.push_back(row);
+    CSVDiffResult expected;
+    {
+        const ParallelRanges::ScopedGrain onePass(kOnePass);
+        expected = CSVDiffEngine::compare(*left, rows, *right, "key");
+    }
+    for (std::size_t grain : kGrains) {
+        const ParallelRanges::ScopedGrain ranges(grain);
+        CSVDiffResult result = CSVDiffEngine::compare(*left, rows, *right, "key");
+        result.durationMs = expected.durationMs;
+        EXPECT_EQ(result, expected) << "grain " << grain;
+    }
+}
+
 TEST(ParallelEquivalence, ExportWritesTheBytesOfOnePass) {
     TempDir folder;
     DatasetPtr dataset = load(sideText(2));

@@ -70,7 +70,7 @@ TEST(AppShell, MenusHaveTheirTitlesOrderSeparatorsAndShortcuts) {
     QStringList titles;
     for (const QAction* action : bar->actions()) titles << action->text();
     const QString appName = Localization::text("app.name");
-    EXPECT_EQ(titles, (QStringList{appName, "File", "Data", "Help"}));
+    EXPECT_EQ(titles, (QStringList{appName, "File", "View", "Data", "Help"}));
 
     EXPECT_EQ(describe(menuTitled(bar, appName)),
               (QStringList{"About " + appName + "|", "Check for Updates…|", PlatformTexts::moreToolsMenuTitle() + "|",
@@ -79,6 +79,7 @@ TEST(AppShell, MenusHaveTheirTitlesOrderSeparatorsAndShortcuts) {
               (QStringList{Localization::text("welcome.open_file") + "|Ctrl+O", "Open Recent|",
                            Localization::text("welcome.load_sample") + "|Ctrl+Shift+L", "-",
                            Localization::text("menu.reopen_with") + "|"}));
+    EXPECT_EQ(describe(menuTitled(bar, "View")), (QStringList{Localization::text("menu.reset_view") + "|"}));
     EXPECT_EQ(describe(menuTitled(bar, "Data")),
               (QStringList{Localization::text("toolbar.search_placeholder") + "|Ctrl+F",
                            Localization::text("toolbar.inspector") + "|Ctrl+I", "-",
@@ -102,6 +103,7 @@ TEST(AppShell, MenuCommandsPostTheirNotificationsWithoutAnObject) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window()->state().dataset && app.window()->isIdle(); }));
     const std::tuple<QString, QString, const char*> commands[] = {
         {"File", Localization::text("welcome.load_sample"), NotificationCenter::loadSample},
+        {"View", Localization::text("menu.reset_view"), NotificationCenter::resetView},
         {"Data", Localization::text("toolbar.search_placeholder"), NotificationCenter::focusSearch},
         {"Data", Localization::text("toolbar.inspector"), NotificationCenter::toggleInspector},
         {"Data", Localization::text("toolbar.sql"), NotificationCenter::openSQL},

@@ -61,8 +61,11 @@ struct Shown {
 
 TEST(ColumnHiding, HeaderMenuHidesAndTheChooserShowsAgain) {
     Shown shown(load("alpha,beta,gamma\n1,2,3\n"));
+    const int betaWidth = shown.header()->sectionSize(2);
+    const int length = shown.header()->length();
     shown.triggerHeaderAction(2, "hideColumnAction");
     EXPECT_EQ(shown.hidden(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(shown.header()->length(), length - betaWidth) << "a hidden column leaves no room behind";
     shown.triggerHeaderAction(1, "hideColumnAction");
     // The last shown data column stays.
     shown.triggerHeaderAction(3, "hideColumnAction");
@@ -86,6 +89,7 @@ TEST(ColumnHiding, HeaderMenuHidesAndTheChooserShowsAgain) {
 
     QTest::mouseClick(chooser->findChild<QPushButton*>("columnChooserShowAll"), Qt::LeftButton);
     EXPECT_EQ(shown.hidden(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(shown.header()->length(), length);
 
     // A new file shows every column and closes the chooser of the old one.
     shown.triggerHeaderAction(1, "hideColumnAction");

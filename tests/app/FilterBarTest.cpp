@@ -186,9 +186,27 @@ TEST_F(FilterBarTest, InspectorTopValueAndHistogramClicksFilter) {
     ASSERT_TRUE(histogram->isVisible());
     QTest::mouseClick(histogram, Qt::LeftButton, {}, histogram->barArea().bottomLeft().toPoint() + QPoint(2, -2));
     ASSERT_TRUE(waitForIdle(view));
-    ASSERT_FALSE(view.state().query.columnFilters.empty());
+    // One chip for the bin: from its lower bound to just below its upper one.
+    ASSERT_EQ(view.state().query.columnFilters.size(), 1u);
+    EXPECT_EQ(view.state().query.columnFilters[0].op, FilterOperator::between);
+    EXPECT_TRUE(view.state().query.columnFilters[0].upperValue.starts_with('<'));
     // The first bin starts at the smallest population, 134000 (Bern).
     const RowIndices rows = rowsOf(view);
     EXPECT_NE(std::find(rows.begin(), rows.end(), 2), rows.end());
     EXPECT_LT(rows.size(), 4u);
+
+    // Alt-click excludes the bin's range with one chip.
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("clearFiltersButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+    QTest::mouseClick(histogram, Qt::LeftButton, Qt::AltModifier,
+                      histogram->barArea().bottomLeft().toPoint() + QPoint(2, -2));
+    ASSERT_TRUE(waitForIdle(view));
+    ASSERT_EQ(view.state().query.columnFilters.size(), 1u);
+    const ColumnFilter& excluded = view.state().query.columnFilters[0];
+    EXPECT_EQ(excluded.op, FilterOperator::notBetween);
+    EXPECT_EQ(excluded.value, "134000");
+    EXPECT_TRUE(excluded.upperValue.starts_with('<')) << excluded.upperValue;
+    const RowIndices kept = rowsOf(view);
+    EXPECT_EQ(std::find(kept.begin(), kept.end(), 2), kept.end()) << "Bern is in the first bin";
+    EXPECT_EQ(kept.size() + rows.size(), 4u) << "exactly the rows the plain click kept are gone";
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "IsolatedSettings.h"
 #include "QtPrinters.h"
 #include "app/shell/GridwrenApp.h"
 #include "app/window/AppActions.h"
@@ -41,20 +42,6 @@ QStringList itemsWhenOpened(QMenu* menu) {
     menu->hide();
     return items;
 }
-
-// Points the user's settings at a folder of the test's own while it lives: tests run in parallel
-// processes, and every file any of them opens goes to the recent files.
-class IsolatedSettings {
-public:
-    explicit IsolatedSettings(const std::filesystem::path& folder)
-        : previous_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.string()));
-    }
-    ~IsolatedSettings() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, previous_); }
-
-private:
-    QString previous_;  // the test mode's settings folder
-};
 
 bool loaded(GridwrenApp& app, const std::string& fileName) {
     return QTest::qWaitFor([&] {

@@ -99,6 +99,10 @@ TEST(CliRowCommands, CopyPrintsTheClipboardText) {
     EXPECT_EQ(runCli({"copy", file, "0", "--as", "markdown"}).out, "| id | name |\n| --- | --- |\n| 7 | a\\|b, c |\n");
     EXPECT_EQ(runCli({"copy", file, "0", "--as", "json"}).out, "{\n  \"id\" : \"7\",\n  \"name\" : \"a|b, c\"\n}\n");
     EXPECT_EQ(runCli({"copy", file, "-1", "--as", "csv"}).out, "\n");
+    // The copy of a table showing name, then id.
+    EXPECT_EQ(runCli({"copy", file, "0", "--as", "markdown", "--columns", "name,0"}).out,
+              "| name | id |\n| --- | --- |\n| a\\|b, c | 7 |\n");
+    EXPECT_EQ(runCli({"copy", file, "0", "--as", "csv", "--columns", "nope"}).status, 2);
     EXPECT_EQ(runCli({"copy", file, "0", "--as", "xml"}).status, 2);
     EXPECT_EQ(runCli({"copy", file, "0"}).status, 2);
     const CliResult missing = runCli({"copy", (dir.path() / "none.csv").string(), "0", "--as", "csv"});

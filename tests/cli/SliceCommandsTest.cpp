@@ -35,6 +35,7 @@ TEST(CliSliceCommands, WhereFiltersAreAndedWithEachOtherAndTheSearch) {
         {{"--where", "carrier equals FedEx", "--case-sensitive"}, "1\n"},
         {{"--where", "1 not-equals fedex"}, "3\n"},
         {{"--where", "\"cost usd\" between 10 15"}, "3\n"},
+        {{"--where", "\"cost usd\" not-between 10 <15"}, "3\n"},
         {{"--where", "\"cost usd\" ge 10", "--where", "carrier starts-with u"}, "2\n"},
         {{"--where", "\"cost usd\" empty"}, "1\n"},
         {{"--where", "day equals 2024-03-01"}, "2\n"},

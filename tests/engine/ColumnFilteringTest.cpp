@@ -88,6 +88,11 @@ TEST(ColumnFiltering, EveryOperatorByColumnType) {
         {filter(2, Op::greaterOrEqual, "9.5"), {0, 1, 4}},
         {filter(2, Op::between, "-3", "9.5"), {1, 6}},
         {filter(2, Op::between, "20", "1"), {}},
+        // "<" leaves the upper bound out; "not between" keeps what "between" refuses, the
+        // empty cell and the texts included.
+        {filter(2, Op::between, "-3", "<9.5"), {6}},
+        {filter(2, Op::notBetween, "-3", "9.5"), {0, 2, 3, 4, 5}},
+        {filter(2, Op::notBetween, "9.5", "<10"), {0, 2, 3, 4, 5, 6}},
         {filter(2, Op::contains, "."), {1, 4}},  // text operators read the text
         {filter(2, Op::isEmpty), {2}},
         {filter(2, Op::oneOf, {}, {}, {"10", "-3", "nan", "abc"}), {0, 3, 4, 5, 6}},
@@ -101,6 +106,8 @@ TEST(ColumnFiltering, EveryOperatorByColumnType) {
         {filter(3, Op::greater, "2024-03-01"), {4, 6}},
         {filter(3, Op::greaterOrEqual, "2024-03-01T10:30"), {1, 4, 6}},
         {filter(3, Op::between, "2024-02-29", "2024-03-01"), {0, 1, 2}},
+        {filter(3, Op::between, "2024-02-29", "<2024-03-01"), {2}},
+        {filter(3, Op::notBetween, "2024-02-29", "<2024-03-01"), {0, 1, 3, 4, 5, 6}},
         {filter(3, Op::less, "not a date"), {}},
         {filter(3, Op::equals, "not a date"), {5}},  // no date: text
         {filter(3, Op::oneOf, {}, {}, {"2024-02-29", ""}), {2, 3}},
@@ -144,6 +151,9 @@ TEST(ColumnFiltering, ChipsAndTheirNarrowingOfAnEarlierResult) {
 TEST(ColumnFiltering, ProblemsOfAFilterForItsColumn) {
     EXPECT_FALSE(columnFilterProblem(filter(2, Op::between, "1", "2"), ColumnType::doubleValue));
     EXPECT_TRUE(columnFilterProblem(filter(2, Op::between, "1", "x"), ColumnType::integer));
+    EXPECT_FALSE(columnFilterProblem(filter(2, Op::notBetween, "1", "<2"), ColumnType::integer));
+    EXPECT_TRUE(columnFilterProblem(filter(2, Op::notBetween, "1", "<x"), ColumnType::integer));
+    EXPECT_TRUE(columnFilterProblem(filter(0, Op::notBetween, "1", "2"), ColumnType::string));
     EXPECT_TRUE(columnFilterProblem(filter(0, Op::less, "1"), ColumnType::string));
     EXPECT_TRUE(columnFilterProblem(filter(0, Op::less, "1"), ColumnType::idLeadingZero));
     EXPECT_TRUE(columnFilterProblem(filter(3, Op::greater, "2024-13-01"), ColumnType::date));
@@ -153,7 +163,7 @@ TEST(ColumnFiltering, ProblemsOfAFilterForItsColumn) {
         EXPECT_FALSE(filterOperatorIsOrdered(op));
         EXPECT_EQ(filterOperatorFromToken(filterOperatorToken(op)), op);
     }
-    EXPECT_EQ(filterOperatorsFor(ColumnType::date).size(), 15u);
+    EXPECT_EQ(filterOperatorsFor(ColumnType::date).size(), 16u);
 }
 
 TEST(ColumnFiltering, DateKeyReadsDatesTimesAndZones) {

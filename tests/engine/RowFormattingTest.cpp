@@ -47,3 +47,13 @@ TEST(RowFormatting, JsonObjectIsPrettySortedAndEscaped) {
     DatasetPtr unicode = loadCsv("k\n\xC3\xA9\n");
     EXPECT_EQ(formatRowAsJSON(*unicode, 0), "{\n  \"k\" : \"\xC3\xA9\"\n}");
 }
+
+TEST(RowFormatting, ChosenColumnsAreWrittenInTheirOrderInEveryForm) {
+    // A short second row: a chosen column it has no cell in is written empty.
+    DatasetPtr dataset = loadCsv("id,name,note\n7,a|b,\"x,y\"\n8\n");
+    const std::vector<std::int64_t> shown = {2, 0};
+    EXPECT_EQ(formatRowAsCSV(*dataset, 0, shown), "\"x,y\",7");
+    EXPECT_EQ(formatRowAsCSV(*dataset, 1, shown), ",8");
+    EXPECT_EQ(formatRowAsMarkdown(*dataset, 0, shown), "| note | id |\n| --- | --- |\n| x,y | 7 |");
+    EXPECT_EQ(formatRowAsJSON(*dataset, 0, shown), "{\n  \"id\" : \"7\",\n  \"note\" : \"x,y\"\n}");
+}

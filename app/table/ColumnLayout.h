@@ -1,0 +1,16 @@
+// ColumnLayout: how a table shows its data columns: their order after moves, which ones are
+// hidden and the widths the user gave them. Columns are the dataset's column numbers. The default
+// layout (file order, every column shown, widths from the headers) is the empty one.
+#pragma once
+
+#include <map>
+#include <vector>
+
+struct ColumnLayout {
+    std::vector<int> order;     // every data column in shown order; empty: file order
+    std::vector<int> hidden;    // the hidden data columns, ascending
+    std::map<int, int> widths;  // data column → width, where it differs from the width its header gives
+
+    bool isDefault() const { return order.empty() && hidden.empty() && widths.empty(); }
+    bool operator==(const ColumnLayout&) const = default;
+};
