@@ -87,6 +87,8 @@ TEST_F(OpenFileTest, ToolbarOpenThenTheOpenButtonLoadsTheFile) {
     panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(citiesPath);
     QPushButton* accept = panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
     ASSERT_TRUE(accept);
+    // The panel enables its button once it has looked at the typed name, as a user would wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accept->isEnabled(); }));
     QTest::mouseClick(accept, Qt::LeftButton);
     EXPECT_EQ(loadedFileName(view()), "cities.csv");
 }
