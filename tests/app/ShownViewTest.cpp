@@ -15,8 +15,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <fstream>
-#include <sstream>
 
 #include "ContentViewTestSupport.h"
 #include "app/table/FilterBar.h"
@@ -28,13 +26,6 @@
 #include "ui/Localization.h"
 
 namespace {
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The cities with population hidden from the header menu and code dragged before city: the
 // shown columns are code, city.
 class ShownViewTest : public ::testing::Test {
@@ -117,11 +108,11 @@ TEST_F(ShownViewTest, ExportWritesTheShownColumnsAndTheCheckboxAddsTheHiddenOnes
         return finished.wait(20000);
     };
     ASSERT_TRUE(exportNow());
-    EXPECT_EQ(contents(out), "code,city\n001,Berlin\n002,Oslo\n003,Bern\n004,Lisbon\n");
+    EXPECT_EQ(readFile(out), "code,city\n001,Berlin\n002,Oslo\n003,Bern\n004,Lisbon\n");
     QTest::mouseClick(includeHidden, Qt::LeftButton, {}, QPoint(6, includeHidden->height() / 2));  // on its box
     ASSERT_TRUE(includeHidden->isChecked());
     ASSERT_TRUE(exportNow());
-    EXPECT_EQ(contents(out),
+    EXPECT_EQ(readFile(out),
               "code,city,population\n001,Berlin,3645000\n002,Oslo,709000\n003,Bern,134000\n004,Lisbon,545000\n");
 }
 

@@ -96,7 +96,7 @@ TEST(ParallelEquivalence, FilterGivesTheRowsOfOnePass) {
     }
 }
 
-TEST(ParallelEquivalence, SortKeepsTheOrderAndTiesOfOnePass) {
+TEST(ParallelEquivalence, SortAndItsFirstRowsKeepTheOrderAndTiesOfOnePass) {
     TestRandom random{3};
     for (const DatasetPtr& dataset : datasets()) {
         const RowIndices all = firstRows(dataset->rowCount());
@@ -114,31 +114,13 @@ TEST(ParallelEquivalence, SortKeepsTheOrderAndTiesOfOnePass) {
                         EXPECT_EQ(sortedRowIndices(*dataset, *from, column, ascending), expected)
                             << "column " << column << " ascending " << ascending << " grain " << grain
                             << (from == &all ? " all rows" : " subset");
-                    }
-                }
-            }
-        }
-    }
-}
-
-TEST(ParallelEquivalence, FirstRowsOfASortAreTheSortsOwnFirstRows) {
-    TestRandom random{5};
-    for (const DatasetPtr& dataset : datasets()) {
-        const RowIndices all = firstRows(dataset->rowCount());
-        const RowIndices subset = shuffledSubset(dataset->rowCount(), random);
-        for (std::int64_t column = 0; column < dataset->columnCount(); ++column) {
-            for (bool ascending : {true, false}) {
-                for (const RowIndices* from : {&all, &subset}) {
-                    const RowIndices sorted = sortedRowIndices(*dataset, *from, column, ascending);
-                    for (std::size_t grain : {kOnePass, std::size_t{7}}) {
-                        const ParallelRanges::ScopedGrain ranges(grain);
+                        // The first rows alone, kept in a bounded heap per range, are the order's first rows.
                         for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{9}, from->size() + 1}) {
-                            const RowIndices expected(
-                                sorted.begin(),
-                                sorted.begin() + static_cast<std::ptrdiff_t>(std::min(count, sorted.size())));
-                            EXPECT_EQ(firstSortedRowIndices(*dataset, *from, column, ascending, count), expected)
-                                << "column " << column << " ascending " << ascending << " grain " << grain << " count "
-                                << count << (from == &all ? " all rows" : " subset");
+                            const auto end =
+                                expected.begin() + static_cast<std::ptrdiff_t>(std::min(count, expected.size()));
+                            EXPECT_EQ(firstSortedRowIndices(*dataset, *from, column, ascending, count),
+                                      RowIndices(expected.begin(), end))
+                                << "column " << column << " grain " << grain << " first " << count;
                         }
                     }
                 }
