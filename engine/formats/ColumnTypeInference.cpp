@@ -58,13 +58,6 @@ bool isStrictDecimal(std::string_view text) {
     return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
-bool isISODateLike(std::string_view text) {
-    if (text.size() < 10) return false;
-    return (text[0] == '1' || text[0] == '2') && isDigit(text[1]) && isDigit(text[2]) && isDigit(text[3]) &&
-           text[4] == '-' && (text[5] == '0' || text[5] == '1') && isDigit(text[6]) && text[7] == '-' &&
-           (text[8] >= '0' && text[8] <= '3') && isDigit(text[9]);
-}
-
 std::vector<ColumnEvidence> sampledColumnEvidence(std::string_view data, TabularFormat format, std::uint8_t delimiter,
                                                   const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
                                                   const RowLengths& rowLengths) {
