@@ -1,5 +1,6 @@
 // In-process load benchmarks over the generated logistics file: the row scan alone (also over a
-// quote-heavy variant of the same rows) and a full load from a file in the page cache.
+// quote-heavy variant of the same rows), the pass after it that counts the rows' fields and
+// confirms the column types, and a full load from a file in the page cache.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include "engine/formats/SampleDatasetGenerator.h"
 #include "engine/core/FileReading.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/ColumnTypeConfirmation.h"
+#include "engine/formats/delimited/DelimitedLoading.h"
 
 namespace {
 const ByteBuffer& sampleBytes() {
@@ -48,6 +51,23 @@ void BM_RowScan(benchmark::State& state, const ByteBuffer& (*bytesOf)()) {
 }
 BENCHMARK_CAPTURE(BM_RowScan, sample, sampleBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RowScan, quoteHeavy, quoteHeavyBytes)->Unit(benchmark::kMillisecond);
+
+// The pass over the indexed rows that follows the row scan in every delimited load.
+void BM_RowPass(benchmark::State& state, const ByteBuffer& (*bytesOf)()) {
+    const ByteBuffer& bytes = bytesOf();
+    const RowIndex index = indexDelimitedRows(bytes.view(), ',', UINT32_MAX);
+    const std::vector<std::string> headers =
+        TabularEngine::parseDelimitedRow(bytes.view(), static_cast<std::int64_t>(index.header->first),
+                                         static_cast<std::int64_t>(index.header->second), ',', 0);
+    for (auto _ : state) {
+        TabularEngine::ConfirmedDelimitedRows rows =
+            TabularEngine::confirmDelimitedRows(bytes.view(), ',', headers, index.rowOffsets, index.rowLengths);
+        benchmark::DoNotOptimize(rows.types.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK_CAPTURE(BM_RowPass, sample, sampleBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowPass, quoteHeavy, quoteHeavyBytes)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFile(benchmark::State& state) {
     const std::string path = (std::filesystem::temp_directory_path() / "gridwren-bench-load.csv").string();

@@ -91,6 +91,16 @@ constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
 constexpr std::uint64_t kLastBit = std::uint64_t{1} << 63;
 
 inline bool isBlank(char byte) { return byte == ' ' || byte == '\t'; }
+
+// The 1-based number of the line that holds byte `offset`, counting from `begin`: CR, LF and
+// CR LF each end one line. Only an error message asks, so the bytes are simply walked.
+std::uint64_t lineNumberAt(const char* data, std::uint64_t begin, std::uint64_t offset) {
+    std::uint64_t line = 1;
+    for (std::uint64_t at = begin; at < offset; ++at) {
+        if (data[at] == '\n' || (data[at] == '\r' && !(at + 1 < offset && data[at + 1] == '\n'))) ++line;
+    }
+    return line;
+}
 }  // namespace
 
 RowIndexer::RowIndexer(RowSyntax syntax, std::uint8_t delimiter, std::uint64_t expectedSize, std::uint64_t maxRowLength)
@@ -104,9 +114,12 @@ RowIndexer::RowIndexer(RowSyntax syntax, std::uint8_t delimiter, std::uint64_t e
 
 inline void RowIndexer::appendRow(std::uint64_t offset, std::uint64_t length) {
     if (length > maxRowLength_) {
-        const char* noun = syntax_ == RowSyntax::delimited ? "Row " : "Line ";
-        throw TabularEngineError::invalidFormat(noun + std::to_string(index_.rowOffsets.size() + 1) +
-                                                " is longer than " + std::to_string(maxRowLength_) +
+        // A delimited row is named by its number among the data rows, a JSON line by its number
+        // in the file, blank lines included, which is where an editor shows it.
+        const std::string name = syntax_ == RowSyntax::delimited
+                                     ? "Row " + std::to_string(index_.rowOffsets.size() + 1)
+                                     : "Line " + std::to_string(lineNumberAt(data_, scanStart_, offset));
+        throw TabularEngineError::invalidFormat(name + " is longer than " + std::to_string(maxRowLength_) +
                                                 " bytes, the longest row that can be indexed.");
     }
     index_.rowOffsets.push_back(offset);

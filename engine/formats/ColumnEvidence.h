@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/ColumnType.h"
 #include "engine/core/RowIndexLists.h"
 #include "engine/core/TabularFormat.h"
@@ -52,19 +56,46 @@ struct ColumnEvidence {
 
     void observe(std::string_view text) {
         if (text.empty()) return;
-        hasValue = true;
         // Only a text of 16 bytes or more, or one that starts with '0' and a second byte other
         // than '.', can be identifier-like: most cells are ruled out without a call.
-        if (mayBeIdentifier(text) &&
-            (TabularEngine::isLeadingZeroNumeric(text) || TabularEngine::isLongNumericID(text))) {
+        const bool identifier = mayBeIdentifier(text) &&
+                                (TabularEngine::isLeadingZeroNumeric(text) || TabularEngine::isLongNumericID(text));
+        // The integer and decimal tests run only while their flags stand, as the sample's do.
+        const bool integer = !identifier && allInteger && TabularEngine::isStrictInteger(text);
+        const bool decimal = !identifier && !integer && allDecimal && TabularEngine::isStrictDecimal(text);
+        take(text, NumericVerdict{identifier, integer, integer || decimal});
+    }
+
+    // What the identifier, integer and decimal tests say of one text.
+    struct NumericVerdict {
+        bool identifier;  // isLeadingZeroNumeric or isLongNumericID
+        bool integer;     // isStrictInteger
+        bool decimal;     // isStrictDecimal
+    };
+
+    // The three tests at once for a text of 1 to 16 bytes followed by at least 16 - size readable
+    // bytes (a ByteBuffer's padding): one 16-byte load and a few bit operations instead of a walk
+    // per test. Gives what the TabularEngine predicates give; longer texts take the predicates.
+    static NumericVerdict numericVerdictOfShortText(const char* text, std::size_t size);
+
+    // observe(text) for a non-empty text with 16 readable bytes from its start.
+    void observePadded(std::string_view text) {
+        if (text.size() > 16) return observe(text);
+        take(text, numericVerdictOfShortText(text.data(), text.size()));
+    }
+
+    // Records a non-empty text whose numeric tests gave `verdict`.
+    void take(std::string_view text, NumericVerdict verdict) {
+        hasValue = true;
+        if (verdict.identifier) {
             identifierLike = true;
             allInteger = false;
             allDecimal = false;
-        } else if (allInteger && TabularEngine::isStrictInteger(text)) {
+        } else if (allInteger && verdict.integer) {
             // A strict integer is a strict decimal too.
         } else {
             allInteger = false;
-            if (allDecimal && !TabularEngine::isStrictDecimal(text)) allDecimal = false;
+            if (allDecimal && !verdict.decimal) allDecimal = false;
         }
         if (allBoolean && !isBooleanWord(text)) allBoolean = false;
         if (allDate && !TabularEngine::isISODateLike(text)) allDate = false;
@@ -90,6 +121,35 @@ struct ColumnEvidence {
         return ColumnType::string;
     }
 };
+
+inline ColumnEvidence::NumericVerdict ColumnEvidence::numericVerdictOfShortText(const char* text, std::size_t size) {
+#if defined(__SSE2__)
+    // Bit i of `digits` and `dots` tells what byte i is, for the text's bytes only.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    const unsigned inText = (1u << size) - 1;
+    const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit)) & inText;
+    const unsigned dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & inText;
+    // The body is the text after an optional leading '-'.
+    const unsigned negative = text[0] == '-' ? 1u : 0u;
+    const unsigned body = inText & ~negative;
+    const std::size_t bodySize = size - negative;
+    const bool leadingZero = bodySize >= 2 && text[negative] == '0';
+    NumericVerdict verdict;
+    verdict.identifier = digits == inText && (size >= 16 || (size >= 2 && text[0] == '0'));
+    verdict.integer = body != 0 && digits == body && bodySize <= 15 && !leadingZero;
+    // Digits and at most one dot, at least one digit; without a dot the integer limits hold.
+    verdict.decimal = body != 0 && digits != 0 && (digits | dots) == body && (dots & (dots - 1)) == 0 &&
+                      (dots != 0 || verdict.integer);
+    return verdict;
+#else
+    const std::string_view whole(text, size);
+    return {
+        mayBeIdentifier(whole) && (TabularEngine::isLeadingZeroNumeric(whole) || TabularEngine::isLongNumericID(whole)),
+        TabularEngine::isStrictInteger(whole), TabularEngine::isStrictDecimal(whole)};
+#endif
+}
 
 namespace TabularEngine {
 

@@ -13,6 +13,7 @@
 #include "engine/core/ColumnType.h"
 #include "engine/core/RowIndexLists.h"
 #include "engine/core/TabularFormat.h"
+#include "engine/formats/delimited/IrregularRows.h"
 
 namespace TabularEngine {
 
@@ -21,5 +22,14 @@ namespace TabularEngine {
 std::vector<ColumnType> confirmedColumnTypes(std::string_view data, TabularFormat format, std::uint8_t delimiter,
                                              const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
                                              const RowLengths& rowLengths);
+
+// Delimited rows: the confirmed types (one per header) and the rows' shapes, from one pass.
+struct ConfirmedDelimitedRows {
+    std::vector<ColumnType> types;
+    IrregularRowScan shapes;
+};
+ConfirmedDelimitedRows confirmDelimitedRows(std::string_view data, std::uint8_t delimiter,
+                                            const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
+                                            const RowLengths& rowLengths);
 
 }  // namespace TabularEngine

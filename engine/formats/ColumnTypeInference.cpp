@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/DelimitedDialect.h"
 #include "engine/formats/TabularEngine.h"
 #include "engine/formats/ColumnTypeInference.h"
 #include "engine/formats/ColumnEvidence.h"
@@ -58,13 +59,6 @@ bool isStrictDecimal(std::string_view text) {
     return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
-bool isISODateLike(std::string_view text) {
-    if (text.size() < 10) return false;
-    return (text[0] == '1' || text[0] == '2') && isDigit(text[1]) && isDigit(text[2]) && isDigit(text[3]) &&
-           text[4] == '-' && (text[5] == '0' || text[5] == '1') && isDigit(text[6]) && text[7] == '-' &&
-           (text[8] >= '0' && text[8] <= '3') && isDigit(text[9]);
-}
-
 std::vector<ColumnEvidence> sampledColumnEvidence(std::string_view data, TabularFormat format, std::uint8_t delimiter,
                                                   const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
                                                   const RowLengths& rowLengths) {
@@ -74,15 +68,31 @@ std::vector<ColumnEvidence> sampledColumnEvidence(std::string_view data, Tabular
 
     const std::int64_t samples = std::min(rowCount, kMaxSampledRows);
     const std::int64_t step = rowCount / samples;
-    const auto headerCount = static_cast<std::int64_t>(headers.size());
     const bool isJSON = format == TabularFormat::jsonl || format == TabularFormat::json;
 
+    std::string unescaped;
     for (std::int64_t sample = 0; sample < samples; ++sample) {
         const auto index = static_cast<std::size_t>(sample * step);
         const auto start = static_cast<std::int64_t>(rowOffsets[index]);
-        const auto end = start + static_cast<std::int64_t>(rowLengths[index]);
-        const std::vector<std::string> cells = isJSON ? parseJSONLRow(data, start, end, headers)
-                                                      : parseDelimitedRow(data, start, end, delimiter, headerCount);
+        const auto end =
+            std::min(start + static_cast<std::int64_t>(rowLengths[index]), static_cast<std::int64_t>(data.size()));
+        if (!isJSON) {
+            // Delimited cells straight from the bytes, as the dialect cuts them: the tests look at
+            // ASCII bytes only, so the repaired text would give the same verdicts, and a cell of
+            // gigabytes is not copied.
+            std::size_t column = 0;
+            if (start < end) {
+                DelimitedDialect::forEachField(data.data(), static_cast<std::size_t>(start),
+                                               static_cast<std::size_t>(end), static_cast<char>(delimiter),
+                                               DelimitedDialect::MemchrSearch{},
+                                               [&](const DelimitedDialect::RawField& field) {
+                                                   evidence[column].observe(DelimitedDialect::text(field, unescaped));
+                                                   return ++column >= evidence.size();
+                                               });
+            }
+            continue;
+        }
+        const std::vector<std::string> cells = parseJSONLRow(data, start, end, headers);
         const std::size_t columns = std::min(cells.size(), headers.size());
         for (std::size_t column = 0; column < columns; ++column) evidence[column].observe(cells[column]);
     }

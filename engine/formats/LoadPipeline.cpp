@@ -1,6 +1,6 @@
 // LoadPipeline. The common file (UTF-8, detected layout, no options) costs one read with the row
-// scan following behind, plus a validation of its UTF-8 and a count of its rows' fields, both on
-// every core. Everything else (another encoding, leading lines, quotes read as plain bytes, a
+// scan following behind, plus a validation of its UTF-8 and one pass over its rows that counts
+// their fields and confirms the column types, both on every core. Everything else (another encoding, leading lines, quotes read as plain bytes, a
 // wrapping JSON object) drops that index and indexes the prepared bytes again: those files pay
 // for what they need, the common one does not.
 #include "engine/formats/LoadPipeline.h"
@@ -11,6 +11,7 @@
 #include "engine/core/FileReading.h"
 #include "engine/core/MemoryBudget.h"
 #include "engine/core/TabularEngineError.h"
+#include "engine/formats/ColumnTypeConfirmation.h"
 #include "engine/formats/FormatDetection.h"
 #include "engine/formats/IndexedDatasetBuilders.h"
 #include "engine/formats/TabularEngine.h"
@@ -119,16 +120,6 @@ DatasetPtr loadJson(Loaded& loaded, TabularFormat format, const LoadOptions& opt
                                     std::move(facts));
 }
 
-std::size_t fieldCount(std::string_view bytes, std::pair<std::uint64_t, std::uint64_t> line, char delimiter) {
-    std::size_t count = 0;
-    DelimitedDialect::forEachField(bytes.data(), line.first, line.second, delimiter, DelimitedDialect::MemchrSearch{},
-                                   [&](const DelimitedDialect::RawField&) {
-                                       ++count;
-                                       return false;
-                                   });
-    return std::max<std::size_t>(count, 1);
-}
-
 RowIndex indexOf(Loaded& loaded) {
     if (loaded.index) return std::move(*loaded.index);
     return indexDelimitedRows(loaded.bytes.view(), loaded.delimiter, TabularEngine::maximumRowLength());
@@ -171,31 +162,44 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
         facts.quotesAsPlainBytes = true;
     }
     RowIndex index = indexOf(loaded);
-    if (!index.header) throw TabularEngineError::emptyFile();
-    std::size_t headerFields = fieldCount(loaded.bytes.view(), *index.header, *delimiter);
-    IrregularRowScan scan =
-        IrregularRows::scan(loaded.bytes.view(), index.rowOffsets, index.rowLengths, *delimiter, headerFields);
+    // One pass over the rows counts their fields and, unless the header line is a row as well,
+    // confirms the column types.
+    auto readRows = [&](char separator) {
+        const std::vector<std::string> headers =
+            delimitedHeaders(loaded.bytes.view(), index, static_cast<std::uint8_t>(separator));
+        if (options.noHeader) {
+            return TabularEngine::ConfirmedDelimitedRows{
+                {},
+                IrregularRows::scan(loaded.bytes.view(), index.rowOffsets, index.rowLengths, separator,
+                                    headers.size())};
+        }
+        return TabularEngine::confirmDelimitedRows(loaded.bytes.view(), static_cast<std::uint8_t>(separator), headers,
+                                                   index.rowOffsets, index.rowLengths);
+    };
+    TabularEngine::ConfirmedDelimitedRows rows = readRows(*delimiter);
 
     // The TSV quote rule: quoted sections that span lines, in a file whose every physical line has
     // as many tabs as the next, are typographic quotes, not CSV quoting. Only files with such
-    // sections (which the scan above notes) pay for the check.
-    if (options.quotes == QuoteMode::automatic && format == TabularFormat::tsv && scan.quotedLineBreaks &&
+    // sections (which the pass above notes) pay for the check.
+    if (options.quotes == QuoteMode::automatic && format == TabularFormat::tsv && rows.shapes.quotedLineBreaks &&
         DelimitedLayout::physicalLinesRegular(loaded.bytes.view(), '\t')) {
         loaded.bytes = DelimitedLayout::quotesAsPlainBytes(loaded.bytes.view(), '\t');
         facts.quotesAsPlainBytes = true;
         index = indexDelimitedRows(loaded.bytes.view(), '\t', TabularEngine::maximumRowLength());
-        headerFields = fieldCount(loaded.bytes.view(), *index.header, '\t');
-        scan = IrregularRows::scan(loaded.bytes.view(), index.rowOffsets, index.rowLengths, '\t', headerFields);
+        rows = readRows('\t');
     }
+    IrregularRowScan& scan = rows.shapes;
     if (options.noHeader && scan.rows && !scan.rows->empty()) {
         auto shifted = std::make_shared<std::vector<std::int64_t>>(*scan.rows);
         for (std::int64_t& row : *shifted) ++row;
         scan.rows = std::move(shifted);
     }
     facts.irregularRows = std::move(scan.rows);
+    std::optional<std::vector<ColumnType>> types;
+    if (!options.noHeader) types = std::move(rows.types);
     return datasetFromDelimitedIndex(std::move(loaded.bytes), std::move(index), fileURL, fileName, format,
                                      static_cast<std::uint8_t>(*delimiter), loaded.startTime, std::move(facts),
-                                     options.noHeader);
+                                     options.noHeader, std::move(types));
 }
 
 // Options that the file reader's own detection and index cannot follow.

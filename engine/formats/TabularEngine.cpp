@@ -100,9 +100,7 @@ DatasetPtr buildDelimitedDataset(ByteBuffer data, std::optional<std::string> fil
 
 }  // namespace TabularEngine
 
-DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
-                                     std::string fileName, TabularFormat format, std::uint8_t delimiter,
-                                     double startTime, LoadFacts facts, bool headerIsData) {
+std::vector<std::string> delimitedHeaders(std::string_view data, const RowIndex& index, std::uint8_t delimiter) {
     using namespace TabularEngine;
     if (!index.header || index.header->first >= index.header->second) throw TabularEngineError::emptyFile();
     // Every column costs its name, its type and its evidence during inference, some 48 bytes:
@@ -113,8 +111,16 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
                                    DelimitedDialect::PaddedSearch{},
                                    [&](const DelimitedDialect::RawField&) { return ++columns, false; });
     if (columns > kMaxColumns) throw ResourceError::tooManyColumns(columns, kMaxColumns);
-    std::vector<std::string> headers = parseDelimitedRow(data.view(), static_cast<std::int64_t>(index.header->first),
-                                                         static_cast<std::int64_t>(index.header->second), delimiter, 0);
+    return parseDelimitedRow(data, static_cast<std::int64_t>(index.header->first),
+                             static_cast<std::int64_t>(index.header->second), delimiter, 0);
+}
+
+DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optional<std::string> fileURL,
+                                     std::string fileName, TabularFormat format, std::uint8_t delimiter,
+                                     double startTime, LoadFacts facts, bool headerIsData,
+                                     std::optional<std::vector<ColumnType>> confirmedTypes) {
+    using namespace TabularEngine;
+    std::vector<std::string> headers = delimitedHeaders(data.view(), index, delimiter);
     if (headerIsData) {
         // The first line is a row like the others; columns are named by their position.
         for (std::size_t column = 0; column < headers.size(); ++column)
@@ -124,7 +130,9 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
                                 static_cast<std::uint32_t>(index.header->second - index.header->first));
     }
     std::vector<ColumnType> types =
-        confirmedColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
+        confirmedTypes && !headerIsData && confirmedTypes->size() == headers.size()
+            ? std::move(*confirmedTypes)
+            : confirmedColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
                                                   delimiter, std::move(headers), std::move(types),

@@ -169,7 +169,8 @@ TallyFigures tallyByPartition(const TabularDataset& dataset, std::int64_t column
                               std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
     auto ranges = ParallelRanges::map<std::unique_ptr<DealtTexts>>(count, [&](std::size_t begin, std::size_t end) {
         auto dealt = std::make_unique<DealtTexts>(isNumeric(type));
-        forEachTextIn(dataset, column, rowIndices, begin, end, [&](std::string_view text, bool) { dealt->add(text); });
+        forEachTextIn(dataset, column, rowIndices, begin, end,
+                      [&](std::string_view text, bool inData) { dealt->add(text, inData); });
         return dealt;
     });
     return partitionedTallyFigures(ranges, type, kTopValueCount);

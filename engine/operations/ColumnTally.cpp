@@ -96,8 +96,13 @@ void ColumnTally::take(const Pending& pending) {
 std::uint32_t ColumnTally::addGroup(const Pending& pending) {
     // The table already refers to the new index: the key must be readable before the next lookup.
     const auto group = static_cast<std::uint32_t>(groups_.size());
-    keyBytes_.insert(keyBytes_.end(), pending.key.begin(), pending.key.end());
-    groups_.push_back(Group{keyBytes_.size(), 0});
+    if (pending.inData && pending.key.data() == pending.text.data() && pending.key.size() > kLongestCopiedKey) {
+        externalKeys_.emplace_back(group, pending.key);
+        groups_.push_back(Group{keyBytes_.size() | kExternalKey, 0});
+    } else {
+        keyBytes_.insert(keyBytes_.end(), pending.key.begin(), pending.key.end());
+        groups_.push_back(Group{keyBytes_.size(), 0});
+    }
     if (pending.key.data() != pending.text.data()) {
         spellings_.emplace_back(group, pending.inData ? pending.text : spellingCopies_.store(pending.text));
     }
@@ -138,8 +143,14 @@ void ColumnTally::expectMostlyDistinct() {
 }
 
 std::string_view ColumnTally::key(std::uint32_t group) const {
-    const std::uint64_t start = group == 0 ? 0 : groups_[group - 1].keyEnd;
-    return {keyBytes_.data() + start, groups_[group].keyEnd - start};
+    const std::uint64_t end = groups_[group].keyEnd;
+    if (end & kExternalKey) [[unlikely]] {
+        const auto found = std::lower_bound(externalKeys_.begin(), externalKeys_.end(), group,
+                                            [](const auto& entry, std::uint32_t g) { return entry.first < g; });
+        return found->second;
+    }
+    const std::uint64_t start = group == 0 ? 0 : groups_[group - 1].keyEnd & ~kExternalKey;
+    return {keyBytes_.data() + start, end - start};
 }
 
 std::string_view ColumnTally::spelling(std::uint32_t group) const {

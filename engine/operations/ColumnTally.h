@@ -84,11 +84,16 @@ private:
 
     // One group of equal values. Its NFC form runs in keyBytes_ from the previous group's keyEnd
     // (0 for the first group) to its own: forms are stored in group order, so the start needs no
-    // field, and the record stays at 16 bytes.
+    // field, and the record stays at 16 bytes. A long form that lives in the data is not copied:
+    // its keyEnd carries kExternalKey and the form is in externalKeys_.
     struct Group {
-        std::uint64_t keyEnd;  // end of the NFC form in keyBytes_
+        std::uint64_t keyEnd;  // end of the NFC form in keyBytes_, with kExternalKey for a form kept apart
         std::int64_t count;    // texts in the group
     };
+    static constexpr std::uint64_t kExternalKey = std::uint64_t{1} << 63;
+    // Forms longer than this that live in the data are referred to, not copied: a cell of
+    // gigabytes then costs no second copy of itself.
+    static constexpr std::size_t kLongestCopiedKey = 4096;
 
     void queue(Pending& pending, std::string_view text, bool inData);
     // Counts one text: finds or makes its group, then its number and leading-zero test.
@@ -107,7 +112,9 @@ private:
     HugeVector<char> keyBytes_;                // the groups' NFC forms, back to back
     HugeVector<double> groupNumbers_;          // numeric columns: each group's finite number, or NaN
     std::vector<std::pair<std::uint32_t, std::string_view>>
-        spellings_;                     // (group, first text) where that is not the NFC form
+        spellings_;  // (group, first text) where that is not the NFC form
+    std::vector<std::pair<std::uint32_t, std::string_view>>
+        externalKeys_;                  // (group, NFC form in the data) for the forms not copied
     TextArena spellingCopies_;          // those first texts that do not live in the data
     std::uint32_t smallest_ = 0;        // group with the smallest NFC form
     std::uint32_t largest_ = 0;         // group with the largest NFC form

@@ -55,16 +55,23 @@ struct PartitionFigures {
 };
 }  // namespace
 
+std::string keptText(std::string_view text) {
+    if (text.size() <= kLongestKeptText) return std::string(text);
+    std::size_t cut = kLongestKeptText;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 TallyFigures tallyFigures(ColumnTally& tally, std::size_t topLimit) {
     TallyFigures figures;
     figures.nonNullCount = tally.nonNullCount();
     figures.groupCount = static_cast<std::int64_t>(tally.groupCount());
     if (tally.groupCount() != 0) {
-        figures.smallest = std::string(tally.spelling(tally.smallestGroup()));
-        figures.largest = std::string(tally.spelling(tally.largestGroup()));
+        figures.smallest = keptText(tally.spelling(tally.smallestGroup()));
+        figures.largest = keptText(tally.spelling(tally.largestGroup()));
     }
     for (std::uint32_t group : tally.mostFrequentGroups(topLimit)) {
-        figures.top.emplace_back(std::string(tally.spelling(group)), tally.count(group));
+        figures.top.emplace_back(keptText(tally.spelling(group)), tally.count(group));
     }
     figures.numbers = std::move(tally.numbers());
     figures.numberSum = tally.numberSum();
@@ -142,7 +149,7 @@ TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& range
     }
     std::sort(top.begin(), top.end(), moreFrequent);
     if (top.size() > topLimit) top.resize(topLimit);
-    const auto spellingOf = [&](const JoinedGroup& g) { return std::string(ranges[g.range]->spelling(g.group)); };
+    const auto spellingOf = [&](const JoinedGroup& g) { return keptText(ranges[g.range]->spelling(g.group)); };
     if (smallest) figures.smallest = spellingOf(*smallest);
     if (largest) figures.largest = spellingOf(*largest);
     for (const JoinedGroup& g : top) figures.top.emplace_back(spellingOf(g), g.count);
@@ -155,7 +162,7 @@ TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& range
     return figures;
 }
 
-void DealtTexts::add(std::string_view text) {
+void DealtTexts::add(std::string_view text, bool inData) {
     if (text.empty()) return;  // a null cell counts nowhere
     if (numeric_) {
         // A number's text is parsed as written, as a tally does for every text.
@@ -164,6 +171,11 @@ void DealtTexts::add(std::string_view text) {
     }
     const std::uint64_t hash = TextIndexTable::hashOf(TextOrder::nfcForm(text, nfcBuffer_));
     Partition& partition = partitions_[static_cast<std::size_t>(hash & (kPartitions - 1))];
+    if (inData && text.size() > kLongestCopiedText) {
+        partition.external.push_back(text);
+        partition.ends.push_back(kExternalText);
+        return;
+    }
     partition.bytes.insert(partition.bytes.end(), text.begin(), text.end());
     partition.ends.push_back(partition.bytes.size());
 }
@@ -211,7 +223,7 @@ TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& r
         return countA != countB ? countA > countB : formOf(a) < formOf(b);
     });
     if (top.size() > topLimit) top.resize(topLimit);
-    const auto spellingOf = [](const Candidate& c) { return std::string(c.tally->spelling(c.group)); };
+    const auto spellingOf = [](const Candidate& c) { return keptText(c.tally->spelling(c.group)); };
     if (smallest) figures.smallest = spellingOf(*smallest);
     if (largest) figures.largest = spellingOf(*largest);
     for (const Candidate& c : top) figures.top.emplace_back(spellingOf(c), c.tally->count(c.group));

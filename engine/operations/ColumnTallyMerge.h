@@ -46,14 +46,21 @@ public:
 
     explicit DealtTexts(bool numeric) : numeric_(numeric), partitions_(kPartitions) {}
 
-    void add(std::string_view text);
+    // `inData`: the text lives as long as the dataset (see forEachColumnText); a long one is then
+    // referred to instead of copied.
+    void add(std::string_view text, bool inData);
 
     // Calls visit(text) for the texts of partition `p` in cell order.
     template <typename Visit>
     void forEachText(std::size_t p, Visit&& visit) const {
         const Partition& partition = partitions_[p];
         std::uint64_t start = 0;
+        std::size_t external = 0;
         for (std::uint64_t end : partition.ends) {
+            if (end & kExternalText) [[unlikely]] {
+                visit(partition.external[external++]);
+                continue;
+            }
             visit(std::string_view(partition.bytes.data() + start, end - start));
             start = end;
         }
@@ -63,15 +70,24 @@ public:
 
 private:
     struct Partition {
-        HugeVector<char> bytes;          // the texts, back to back
-        HugeVector<std::uint64_t> ends;  // where each text ends in bytes
+        HugeVector<char> bytes;                  // the texts, back to back
+        HugeVector<std::uint64_t> ends;          // where each text ends in bytes, or kExternalText
+        std::vector<std::string_view> external;  // the long texts in the data, in cell order
     };
+    static constexpr std::uint64_t kExternalText = std::uint64_t{1} << 63;
+    static constexpr std::size_t kLongestCopiedText = 4096;  // longer texts in the data are not copied
 
     bool numeric_;
     std::vector<Partition> partitions_;
     HugeVector<double> numbers_;  // finite numbers, cell order
     std::string nfcBuffer_;
 };
+
+// The longest text the figures keep of a value (smallest, largest, top values). A longer value
+// is cut at a character boundary and ends in "…", which says it was cut: a freak cell of
+// gigabytes is then not copied into each figure, and nothing reads that much of a value.
+inline constexpr std::size_t kLongestKeptText = std::size_t{1} << 20;
+std::string keptText(std::string_view text);
 
 // The figures of one finished tally; its numbers are moved out.
 TallyFigures tallyFigures(ColumnTally& tally, std::size_t topLimit);

@@ -81,14 +81,16 @@ protected:
 TempDir* CliLimits::folder_ = nullptr;
 std::string CliLimits::file_;
 
-// The smallest address space, in MB, in which `info` loads the file (to within 32 MB).
-int smallestLoadingAddressSpace(const std::string& file) {
+// The smallest address space, in MB, in which `command` succeeds (to within 32 MB); by default
+// `info`, the load alone.
+int smallestLoadingAddressSpace(const std::string& file, std::vector<std::string> command = {"info"}) {
+    command.push_back(file);
     int fails = 128;
     int loads = 4096;
     while (loads - fails > 32) {
         const int middle = (fails + loads) / 2;
         const CliResult result =
-            runCli({"info", file}, {.prefix = "prlimit --as=" + std::to_string(middle) + "000000", .stdoutPath = ""});
+            runCli(command, {.prefix = "prlimit --as=" + std::to_string(middle) + "000000", .stdoutPath = ""});
         (result.status == 0 ? loads : fails) = middle;
     }
     return loads;
@@ -119,4 +121,21 @@ TEST_F(CliLimits, FewerThreadsThanCoresNeverAbort) {
             "setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=" + std::to_string(threads),
             std::to_string(threads) + " threads", /*mustSucceed=*/true);
     }
+}
+
+// The statistics of a column holding cells of 96 MB need little more address space than the load:
+// a cell is neither copied while it is counted nor kept whole in the figures (each copy would
+// take 96 MB; the margin allows for the limit's effect on the threads, which varies from run to run).
+TEST(CliLimitsOfOneCell, StatisticsOfHugeCellsStayWithinTheLoadsMemory) {
+    if (kSanitized) GTEST_SKIP() << "an address-space limit breaks the sanitizers' shadow memory";
+    TempDir dir;
+    const std::string cell(96u << 20, 'x');
+    const std::string file = dir.write("cell.csv", "a,b\n" + cell + ",1\n" + cell + ",2\nshort,3\n");
+    const int load = smallestLoadingAddressSpace(file);
+    const int statistics = smallestLoadingAddressSpace(file, {"stats", "--column", "0"});
+    EXPECT_LT(statistics, load + 160) << "the load needs " << load << " MB";
+    const CliResult stats = runCli({"stats", file, "--column", "0"});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find(R"("uniqueCount":2,)"), std::string::npos);
+    EXPECT_LT(stats.out.size(), std::size_t{4} << 20) << "the figures keep at most 1 MiB of a value";
 }

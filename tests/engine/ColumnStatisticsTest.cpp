@@ -14,6 +14,8 @@
 #include "engine/core/TextOrder.h"
 #include "engine/operations/ColumnExtraction.h"
 #include "engine/operations/ColumnStatistics.h"
+#include "engine/operations/ColumnTallyMerge.h"
+#include "engine/core/parallel/ParallelRanges.h"
 #include "engine/formats/ColumnTypeInference.h"
 
 TEST(ColumnStatistics, CountsNullsValuesAndNumbers) {
@@ -155,6 +157,26 @@ TEST(ColumnStatistics, UsesOnlyTheListedRows) {
     EXPECT_EQ(stats.maxNumeric, 3);
     EXPECT_EQ(stats.topValues.front().value, "1");
     EXPECT_EQ(stats.topValues.front().count, 2);
+}
+
+// Long values are grouped and ordered by their whole text, referred to in the data rather than
+// copied; the figures keep at most kLongestKeptText bytes of one, cut at a character and ending
+// in "…". Both the range tallies and the value partitions (mostly distinct values) are used.
+TEST(ColumnStatistics, LongValuesAreCountedWholeAndKeptShortened) {
+    const std::string huge = std::string(kLongestKeptText - 1, 'h') + "\xC3\xA9" + "end";  // cut inside the "é"
+    std::string csv = "v\n" + huge + "\n" + huge + "\n" + huge + "x\n";
+    for (int row = 0; row < 300; ++row) csv += std::string(5000, 'a') + std::to_string(row) + "\n";
+    for (const std::size_t grain : {std::size_t{1} << 15, std::size_t{7}}) {
+        const ParallelRanges::ScopedGrain ranges(grain);
+        const ColumnStats stats = computeColumnStats(*loadCsv(csv), 0);
+        EXPECT_EQ(stats.uniqueCount, 302) << grain;
+        ASSERT_FALSE(stats.topValues.empty());
+        const std::string kept = std::string(kLongestKeptText - 1, 'h') + "\u2026";
+        EXPECT_EQ(stats.topValues.front().value, kept) << grain;
+        EXPECT_EQ(stats.topValues.front().count, 2) << grain;
+        EXPECT_EQ(stats.maxString, kept) << grain;
+        EXPECT_EQ(stats.minString, std::string(5000, 'a') + "0") << grain;
+    }
 }
 
 namespace {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/ColumnEvidence.h"
 #include "engine/formats/ColumnTypeInference.h"
+#include "engine/formats/delimited/DelimitedLoading.h"
 #include "engine/core/parallel/ParallelRanges.h"
+#include "support/TestRandom.h"
 
 namespace {
 ColumnType inferOne(const std::vector<std::string>& values) {
@@ -69,6 +72,9 @@ TEST(ColumnTypeConfirmation, AValueAnywhereCorrectsTheSampledGuess) {
         {"decimal in integers", 1000, 3, "42", "4.5", ColumnType::doubleValue},
         {"word in decimals", 1000, 3, "4.5", "x", ColumnType::string},
         {"word in booleans", 1000, 7, "yes", "maybe", ColumnType::string},
+        {"short word in booleans", 1000, 7, "No", "n/a", ColumnType::string},
+        {"two dots in decimals", 1000, 3, "4.5", "1.2.3", ColumnType::string},
+        {"a sign alone in integers", 1000, 3, "42", "-", ColumnType::string},
         {"word in dates", 1000, 7, "2024-01-15", "soon", ColumnType::string},
         {"only a late value", 1000, 998, "", "5", ColumnType::integer},
         {"sampled rows only", 1000, 5, "42", "43", ColumnType::integer},
@@ -94,6 +100,120 @@ TEST(ColumnTypeConfirmation, AValueAnywhereCorrectsTheSampledGuess) {
                     << c.name << ", format " << static_cast<int>(format) << ", grain " << grain;
             }
         }
+    }
+}
+
+// Texts at the edges of the identifier, integer, decimal, boolean and date tests.
+const char* const kEdgeTexts[] = {"0",
+                                  "00",
+                                  "007",
+                                  "0.5",
+                                  "00.5",
+                                  "-",
+                                  "-0",
+                                  "-007",
+                                  ".",
+                                  "5.",
+                                  ".5",
+                                  "-.5",
+                                  "1.2.3",
+                                  "1e5",
+                                  "+5",
+                                  " 5",
+                                  "42",
+                                  "-17",
+                                  "3.14",
+                                  "TRUE",
+                                  "No",
+                                  "yEs",
+                                  "FALSE",
+                                  "fals",
+                                  "true ",
+                                  "nope",
+                                  "2024-01-15",
+                                  "2024-1-15",
+                                  "1999-12-31T1",
+                                  "3024-01-15",
+                                  "0x1A",
+                                  "x",
+                                  "n/a",
+                                  "1234567890123456",
+                                  "123456789012345",
+                                  "-123456789012345",
+                                  "0123456789012345",
+                                  "12345678901234567",
+                                  "1234567890123456.5",
+                                  "-1234567890123456",
+                                  "12.34567890123456",
+                                  "0000000000000000",
+                                  "\xC3\xA9",
+                                  "word with spaces"};
+
+TEST(ColumnTypeConfirmation, ShortTextTestsGiveThePredicatesVerdicts) {
+    std::vector<std::string> texts(std::begin(kEdgeTexts), std::end(kEdgeTexts));
+    TestRandom random{7};
+    const char alphabet[] = {'0', '1', '9', '.', '-', 'x', '0', '5'};
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(1 + random.next(17), ' ');
+        for (char& byte : text) byte = random.pick(alphabet);
+        texts.push_back(text);
+    }
+    using namespace TabularEngine;
+    for (const std::string& text : texts) {
+        if (text.size() > 16) continue;
+        std::string padded = text + std::string(16, '7');  // what follows the text must not matter
+        const ColumnEvidence::NumericVerdict verdict =
+            ColumnEvidence::numericVerdictOfShortText(padded.data(), text.size());
+        EXPECT_EQ(verdict.identifier, isLeadingZeroNumeric(text) || isLongNumericID(text)) << text;
+        EXPECT_EQ(verdict.integer, isStrictInteger(text)) << text;
+        EXPECT_EQ(verdict.decimal, isStrictDecimal(text)) << text;
+    }
+}
+
+// The load's one pass over the rows (fields found 64 bytes at a time, quick tests per column)
+// decides every column as observing every cell through the dialect's parser does.
+TEST(ColumnTypeConfirmation, TheLoadAgreesWithObservingEveryCell) {
+    const char* const families[][4] = {{"42", "-17", "0", "9"},
+                                       {"3.14", "-0.5", "12", "5."},
+                                       {"2024-01-15", "1999-12-31T23:59", "2024-02-01", "2000-01-01"},
+                                       {"true", "FALSE", "yes", "No"},
+                                       {"Berlin", "x", "n/a", "Lyon"},
+                                       {"02138", "10001", "94107", "00501"},
+                                       {"", "", "", "7"},
+                                       {"\"a,b\"", "\"q\"\"q\"", "c", "d"}};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        TestRandom random{seed};
+        constexpr int kColumns = 10;
+        int family[kColumns];
+        std::string csv;
+        for (int column = 0; column < kColumns; ++column) {
+            family[column] = static_cast<int>(random.next(std::size(families)));
+            csv += (column ? "," : "") + std::string("c") + std::to_string(column);
+        }
+        csv += "\n";
+        for (int row = 0; row < 3000; ++row) {
+            // Now and then a row ends early or runs long.
+            const int fields = random.next(200) == 0 ? 1 + static_cast<int>(random.next(kColumns + 2)) : kColumns;
+            for (int column = 0; column < fields; ++column) {
+                const int f = family[column % kColumns];
+                const bool odd = random.next(400) == 0;
+                csv += (column ? "," : "") + std::string(odd ? random.pick(kEdgeTexts) : random.pick(families[f]));
+            }
+            csv += "\n";
+        }
+        DatasetPtr dataset =
+            TabularEngine::loadData(ByteBuffer::copyOf(csv), std::nullopt, "r.csv", TabularFormat::csv);
+        std::vector<ColumnEvidence> reference(dataset->headers.size());
+        for (std::int64_t row = 0; row < dataset->rowCount(); ++row) {
+            const auto start = static_cast<std::int64_t>(dataset->rowOffsets[static_cast<std::size_t>(row)]);
+            const std::vector<std::string> cells = TabularEngine::parseDelimitedRow(
+                csv, start, start + dataset->rowLengths[static_cast<std::size_t>(row)], ',', 0);
+            for (std::size_t column = 0; column < std::min(cells.size(), reference.size()); ++column)
+                reference[column].observe(cells[column]);
+        }
+        for (std::size_t column = 0; column < reference.size(); ++column)
+            EXPECT_EQ(dataset->columnTypes[column], reference[column].decide())
+                << "seed " << seed << ", column " << column;
     }
 }
 

@@ -289,6 +289,9 @@ TEST(JsonLoading, RowsLongerThanTheIndexCanHoldFailTheLoad) {
     EXPECT_EQ(TabularEngine::loadFile(dir.write("ok.json", "[ {\"a\" : \"xy\"} ]"))->rowCount(), 1);
     EXPECT_EQ(loadError(dir.write("long.jsonl", fits + "\n{\"a\":\"xyz\"}\n")),
               "Unable to parse file: Line 2 is longer than 10 bytes, the longest row that can be indexed.");
+    // The line is counted in the file, blank lines and CR LF ends included.
+    EXPECT_EQ(loadError(dir.write("blank.jsonl", "\n\n" + fits + "\r\n\r\n  {\"a\":\"xyz\"}\n")),
+              "Unable to parse file: Line 5 is longer than 10 bytes, the longest row that can be indexed.");
     EXPECT_EQ(loadError(dir.write("long.json", "[" + fits + ",{\"a\":\"xyz\"}]")),
               "Unable to parse file: Object 2 of the JSON array is longer than 10 bytes, the longest row that can "
               "be indexed.");

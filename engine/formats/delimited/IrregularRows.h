@@ -1,5 +1,6 @@
 // IrregularRows: the rows of delimited text whose shape does not fit the header, found in one
-// pass over the indexed rows on every core. A row is irregular when its field count differs from
+// pass over the indexed rows on every core (DelimitedRowPass, which the load also has confirm the
+// column types while it reads each row). A row is irregular when its field count differs from
 // the header's, or when a quoted section in it spans thousands of lines or runs to the end of the
 // file. The pass also tells whether any quoted section spans lines at all, which is what the TSV
 // quote rule needs to know before it looks any further.
