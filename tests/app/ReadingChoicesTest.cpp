@@ -199,8 +199,12 @@ TEST_F(ReadingChoicesTest, ReopenWithTakesATypedEncodingQuotesAndCommentPrefix) 
 }
 
 TEST_F(ReadingChoicesTest, ReopenWithOffersTheArraysOfAWrappingJsonObject) {
-    load(dir.write("wrapped.json", R"({"small": [{"x": 1}], "large": [{"y": 1}, {"y": 2}]})"));
+    load(dir.write("wrapped.json", R"({"small": [{"x": 1}], "3166-1": [{"y": 1}, {"y": 2}]})"));
     EXPECT_EQ(headers(), (std::vector<std::string>{"y"}));
+    // The status bar names the member whose array holds the records.
+    ASSERT_TRUE(readingLabel());
+    EXPECT_TRUE(readingLabel()->isVisible());
+    EXPECT_EQ(readingLabel()->text(), QStringLiteral("records from “3166-1”"));
     ReopenWithDialog* dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     auto* keys = part<QComboBox>(dialog, "jsonKeyBox");
@@ -209,9 +213,11 @@ TEST_F(ReadingChoicesTest, ReopenWithOffersTheArraysOfAWrappingJsonObject) {
     QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "x"; }, 10000));
     EXPECT_EQ(view.state().dataset->loadFacts.jsonKey, "small");
+    EXPECT_EQ(readingLabel()->text(), QStringLiteral("records from “small”"));
 
-    // A plain CSV has no key to choose.
+    // A plain CSV has no key to choose, and the status bar names none.
     load(dir.write("plain.csv", "a\n1\n"));
+    EXPECT_FALSE(readingLabel()->isVisible());
     dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(part<QComboBox>(dialog, "jsonKeyBox"), nullptr);

@@ -1,19 +1,21 @@
 // Compressed files decompressed with the row scan following behind: archives made here with the
 // libraries (ISA-L's deflate for gzip, libbz2 for single- and multi-stream bzip2) load exactly as
-// the plain file does; the first rows of a large file are handed out while it is still being read
-// and progress counts the compressed bytes; damage and truncation found after the scan has begun
+// the plain file does; the first rows of a large file are handed out while the rest has not even
+// been written to the pipe it comes through, and progress counts the compressed bytes; damage and truncation found after the scan has begun
 // still fail the load with the compressed offset.
 #include <gtest/gtest.h>
 
 #include <bzlib.h>
 #include <isa-l/igzip_lib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/TabularEngineError.h"
 #include "engine/formats/TabularEngine.h"
+#include "support/StdinFeed.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -93,11 +95,27 @@ std::uint64_t namedOffset(const std::string& error) {
     return at == std::string::npos ? 0 : std::stoull(error.substr(at + 8));
 }
 
+// What standard input holds back until the first rows are out: the rest is well past the point
+// where they are handed out.
+constexpr std::size_t kHeldBack = 64u << 10;
+
+// The rows and their compressed forms, made once for every test (compressing takes longest).
+struct Archives {
+    std::string plain = csvRows(130000);  // about 8.5 MB: many commits, and pieces on every core
+    std::string gz = gzipped(plain);
+    std::vector<std::size_t> streamStarts;                                // of `pbzip2`
+    std::string pbzip2 = bzippedInStreams(plain, 900000, &streamStarts);  // pbzip2's layout
+};
+const Archives& archives() {
+    static const Archives made;
+    return made;
+}
+
 }  // namespace
 
 TEST(CompressedStreaming, ArchivesMadeHereLoadExactlyAsThePlainFile) {
     TempDir dir;
-    const std::string plain = csvRows(200000);  // about 13 MB: many commits, and pieces on every core
+    const std::string& plain = archives().plain;
     const DatasetPtr expected = TabularEngine::loadFile(dir.write("rows.csv", plain));
     const std::size_t half = plain.size() / 2;
     const struct {
@@ -105,10 +123,10 @@ TEST(CompressedStreaming, ArchivesMadeHereLoadExactlyAsThePlainFile) {
         std::string bytes;
         const char* compression;
     } cases[] = {
-        {"rows.csv.gz", gzipped(plain), "gzip"},
+        {"rows.csv.gz", archives().gz, "gzip"},
         {"rows.csv.bz2", bzipped(plain), "bzip2"},
         // pbzip2's layout: one stream per 900 kB, decoded on every core.
-        {"pbzip2.csv.bz2", bzippedInStreams(plain, 900000), "bzip2"},
+        {"pbzip2.csv.bz2", archives().pbzip2, "bzip2"},
         // Small streams: pieces of many streams each.
         {"small.csv.bz2", bzippedInStreams(plain, 20000), "bzip2"},
         // `cat a.bz2 b.bz2` of two halves: streams too large to be held apart are decoded in order.
@@ -123,70 +141,82 @@ TEST(CompressedStreaming, ArchivesMadeHereLoadExactlyAsThePlainFile) {
     }
 }
 
-TEST(CompressedStreaming, FirstRowsArriveBeforeTheEndAndProgressCountsCompressedBytes) {
+TEST(CompressedStreaming, ProgressCountsTheCompressedBytesUpToTheFileSize) {
     TempDir dir;
-    const std::string plain = csvRows(200000);
-    const DatasetPtr expected = TabularEngine::loadFile(dir.write("rows.csv", plain));
-    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"rows.csv.gz", gzipped(plain)},
-                                      {"rows.csv.bz2", bzippedInStreams(plain, 900000)}}) {
-        const std::string path = dir.write(name, bytes);
+    for (const auto& [name, bytes] :
+         {std::pair<std::string, std::string>{"rows.csv.gz", archives().gz}, {"rows.csv.bz2", archives().pbzip2}}) {
         std::vector<std::uint64_t> reads;
         std::uint64_t total = 0;
-        DatasetPtr firstRows;
-        std::uint64_t readWhenFirstRows = 0;
         LoadObserver observer;
         observer.progress = [&](std::uint64_t read, std::uint64_t size) {
             reads.push_back(read);
             total = size;
         };
-        observer.firstRows = [&](DatasetPtr rows) {
-            EXPECT_FALSE(firstRows) << name << ": first rows handed out twice";
-            firstRows = std::move(rows);
-            readWhenFirstRows = reads.empty() ? 0 : reads.back();
-        };
-        const DatasetPtr loaded = TabularEngine::loadFile(path, LoadOptions{}, observer);
-        expectSameDataset(*expected, *loaded, name);
-
+        TabularEngine::loadFile(dir.write(name, bytes), LoadOptions{}, observer);
         EXPECT_EQ(total, bytes.size()) << name;
         ASSERT_FALSE(reads.empty()) << name;
         EXPECT_TRUE(std::is_sorted(reads.begin(), reads.end())) << name;
         EXPECT_EQ(reads.back(), bytes.size()) << name;
+    }
+}
+
+TEST(CompressedStreaming, FirstRowsArriveWhileTheRestIsStillToCome) {
+    TempDir dir;
+    const DatasetPtr expected = TabularEngine::loadFile(dir.write("rows.csv", archives().plain));
+    for (const auto& [name, bytes] :
+         {std::pair<std::string, std::string>{"gzip", archives().gz}, {"bzip2", archives().pbzip2}}) {
+        // Standard input holds back its last 64 KiB until the first rows are out.
+        StdinFeed feed(bytes, bytes.size() - kHeldBack);
+        DatasetPtr firstRows;
+        LoadObserver observer;
+        observer.firstRows = [&](DatasetPtr rows) {
+            EXPECT_FALSE(firstRows) << name << ": first rows handed out twice";
+            firstRows = std::move(rows);
+            feed.release();
+        };
+        const DatasetPtr loaded = TabularEngine::loadFile("-", LoadOptions{}, observer);
+        expectSameDataset(*expected, *loaded, name);
 
         ASSERT_TRUE(firstRows) << name;
-        EXPECT_LT(readWhenFirstRows, bytes.size()) << name << ": the first rows came only at the end";
         EXPECT_EQ(firstRows->headers, expected->headers) << name;
-        ASSERT_GT(firstRows->rowCount(), 0) << name;
-        EXPECT_LT(firstRows->rowCount(), expected->rowCount()) << name;
+        EXPECT_EQ(firstRows->rowCount(), 1000) << name;
         for (std::int64_t row = 0; row < firstRows->rowCount(); ++row) {
             ASSERT_EQ(*firstRows->row(row), *expected->row(row)) << name << ", row " << row;
         }
         ASSERT_TRUE(firstRows->loadFacts.compression);
+        EXPECT_EQ(*firstRows->loadFacts.compression, name);
     }
 }
 
 TEST(CompressedStreaming, DamageFoundAfterTheScanHasBegunFailsWithItsOffset) {
     TempDir dir;
-    const std::string plain = csvRows(200000);
-    const std::string gz = gzipped(plain);
+    const std::string& gz = archives().gz;
 
-    // Cut short far past the first rows: the scan has indexed millions of bytes by then.
+    // Cut short far past the first rows, which were handed out (and the rows up to them indexed)
+    // before the rest came through the pipe.
     const std::string cut = gz.substr(0, gz.size() * 3 / 4);
-    bool firstRowsSeen = false;
-    LoadObserver observer;
-    observer.firstRows = [&](DatasetPtr) { firstRowsSeen = true; };
-    try {
-        TabularEngine::loadFile(dir.write("cut.csv.gz", cut), LoadOptions{}, observer);
-        FAIL() << "a cut gzip loaded";
-    } catch (const TabularEngineError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to parse file: The gzip data is cut short at byte " +
-                                                 std::to_string(cut.size()) + " of the compressed file.");
+    {
+        StdinFeed feed(cut, cut.size() - kHeldBack);
+        bool firstRowsSeen = false;
+        LoadObserver observer;
+        observer.firstRows = [&](DatasetPtr) {
+            firstRowsSeen = true;
+            feed.release();
+        };
+        try {
+            TabularEngine::loadFile("-", LoadOptions{}, observer);
+            FAIL() << "a cut gzip loaded";
+        } catch (const TabularEngineError& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to parse file: The gzip data is cut short at byte " +
+                                                     std::to_string(cut.size()) + " of the compressed file.");
+        }
+        EXPECT_TRUE(firstRowsSeen);
     }
-    EXPECT_TRUE(firstRowsSeen);
 
     // A flipped byte in the seventh of pbzip2's streams: found by the worker decoding it, reported
     // at an offset inside that stream, like the one decoder would.
-    std::vector<std::size_t> starts;
-    std::string bz = bzippedInStreams(plain, 900000, &starts);
+    const std::vector<std::size_t>& starts = archives().streamStarts;
+    std::string bz = archives().pbzip2;
     ASSERT_GT(starts.size(), 8u);
     const std::size_t flipped = (starts[6] + starts[7]) / 2;
     bz[flipped] = static_cast<char>(bz[flipped] ^ 0x21);
@@ -196,7 +226,7 @@ TEST(CompressedStreaming, DamageFoundAfterTheScanHasBegunFailsWithItsOffset) {
     EXPECT_LE(namedOffset(damaged), starts[7]) << damaged;
 
     // The last stream cut short.
-    const std::string shortBz = bzippedInStreams(plain, 900000);
+    const std::string& shortBz = archives().pbzip2;
     const std::string lastCut = shortBz.substr(0, shortBz.size() - 100);
     EXPECT_EQ(loadError(dir.write("cut.csv.bz2", lastCut)),
               "Unable to parse file: The bzip2 data is cut short at byte " + std::to_string(lastCut.size()) +
