@@ -47,6 +47,19 @@ median_seconds() {
   printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { printf "%.4f", a[int((NR + 1) / 2)] }'
 }
 
+# median_cpu_seconds CMD...: the median user + system CPU time of RUNS runs of CMD, every thread
+# and child included: on a shared machine it moves less than the wall time.
+median_cpu_seconds() {
+  local times=() record
+  record=$(mktemp)
+  for ((run = 0; run < RUNS; run++)); do
+    /usr/bin/time -o "$record" -f '%U %S' "$@" > /dev/null 2>&1
+    times+=("$(tail -n 1 "$record" | awk '{ print $1 + $2 }')")
+  done
+  rm -f "$record"
+  printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1) / 2)] }'
+}
+
 # peak_mib CMD...: the peak resident memory of one run of CMD, in MiB.
 peak_mib() {
   /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
@@ -84,6 +97,8 @@ if $SCALE_MODE; then
   source bench/cases/46-sql-duckdb.sh
   # shellcheck source=/dev/null
   source bench/scale/slice.sh
+  # shellcheck source=/dev/null
+  source bench/scale/compression.sh
   exit 0
 fi
 for case_script in bench/cases/${BENCH_CASES:-*}.sh; do
