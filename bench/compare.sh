@@ -5,6 +5,7 @@
 #   BENCH_CASES=45-sql BENCH_ROWS=10000000 bash bench/compare.sh build   (some cases, another size)
 #   bash bench/compare.sh build --10m      (the operations at 10,000,000 rows: bench/scale/)
 #   BENCH_ROWS=1000000 bash bench/compare.sh build --10m   (the same cases at another size)
+#   BENCH_CASES=compression bash bench/compare.sh build --10m   (some of bench/scale/ only)
 #
 # Generates a 1,000,000-row logistics CSV with `gridwren-cli sample`, warms the page cache, then
 # runs every case in bench/cases/ in name order. Each case times whole processes several times
@@ -88,6 +89,13 @@ write_modified_copy() {
 }
 
 echo "File: $FILE ($(file_mib "$FILE") MiB, $ROWS rows), $RUNS runs per command, medians"
+if $SCALE_MODE && [[ -n "${BENCH_CASES:-}" ]]; then
+  for scale_script in bench/scale/${BENCH_CASES}.sh; do
+    # shellcheck source=/dev/null
+    source "$scale_script"
+  done
+  exit 0
+fi
 if $SCALE_MODE; then
   # shellcheck source=/dev/null
   source bench/cases/10-load.sh

@@ -1,8 +1,8 @@
 // LoadPipeline. The common file (UTF-8, detected layout, no options) costs one read (or one
-// decompression) with the row scan following behind, plus a validation of its UTF-8 and a count of its rows' fields, both on
-// every core. Everything else (another encoding, leading lines, quotes read as plain bytes, a
-// wrapping JSON object) drops that index and indexes the prepared bytes again: those files pay
-// for what they need, the common one does not.
+// decompression) with the row scan following behind, plus a validation of its UTF-8 and a count
+// of its rows' fields, both on every core. Everything else (another encoding, leading lines,
+// quotes read as plain bytes, a wrapping JSON object) drops that index and indexes the prepared
+// bytes again: those files pay for what they need, the common one does not.
 #include "engine/formats/LoadPipeline.h"
 
 #include <cstring>
@@ -215,6 +215,11 @@ DatasetPtr firstRowsDataset(std::string_view firstRows, TabularFormat format, st
     const double startTime = TabularEngine::currentTimeSeconds();
     try {
         if (format == TabularFormat::jsonl) {
+            // A JSON object spread over lines (one that wraps the records) is no JSON Lines.
+            const std::string_view first = firstRows.substr(0, firstRows.find_first_of("\r\n"));
+            const std::size_t open = first.find_first_not_of(" \t");
+            const std::size_t close = first.find_last_not_of(" \t");
+            if (open == std::string_view::npos || first[open] != '{' || first[close] != '}') return nullptr;
             ByteBuffer bytes = ByteBuffer::copyOf(firstRows);
             RowIndex index = indexJsonLines(bytes.view(), TabularEngine::maximumRowLength());
             return datasetFromJsonLineIndex(std::move(bytes), std::move(index), fileURL, fileName, startTime,
