@@ -23,6 +23,9 @@ constexpr std::uint64_t kPieceInput = 64u << 10;  // compressed bytes a piece st
 constexpr std::size_t kPieceOutput = 2u << 20;    // the most output a piece holds (pbzip2: two streams)
 constexpr std::size_t kOutputStep = 4u << 20;     // the least room the in-order decoder is offered
 constexpr std::size_t kMarkLength = 10;           // "BZh", the digit and the block magic
+// Decoders at once, at most: each holds about 3.7 MiB of tables and two pieces' output in the
+// ring, so eight of them stay within 64 MiB over the load's own memory on any machine.
+constexpr unsigned kMostDecoders = 8;
 
 // "BZh" + '1'…'9' + 0x314159265359 (a block) or 0x177245385090 (the end of an empty stream).
 bool isStreamMark(std::string_view file, std::uint64_t at) {
@@ -177,6 +180,7 @@ void decode(std::string_view file, GrowingBuffer& output, std::uint64_t& decoded
         decodeStreams(file, 0, file.size(), output, &decoded);
         return;
     }
+    threads = std::min(threads, kMostDecoders);
     std::uint64_t cutAt = 0;     // start of the next piece to cut
     std::uint64_t expected = 0;  // where the next piece taken must start
     try {
