@@ -5,6 +5,7 @@
 #   BENCH_CASES=45-sql BENCH_ROWS=10000000 bash bench/compare.sh build   (some cases, another size)
 #   bash bench/compare.sh build --10m      (the operations at 10,000,000 rows: bench/scale/)
 #   BENCH_ROWS=1000000 bash bench/compare.sh build --10m   (the same cases at another size)
+#   BENCH_CASES=compression bash bench/compare.sh build --10m   (some of bench/scale/ only)
 #
 # Generates a 1,000,000-row logistics CSV with `gridwren-cli sample`, warms the page cache, then
 # runs every case in bench/cases/ in name order. Each case times whole processes several times
@@ -47,6 +48,19 @@ median_seconds() {
   printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { printf "%.4f", a[int((NR + 1) / 2)] }'
 }
 
+# median_cpu_seconds CMD...: the median user + system CPU time of RUNS runs of CMD, every thread
+# and child included: on a shared machine it moves less than the wall time.
+median_cpu_seconds() {
+  local times=() record
+  record=$(mktemp)
+  for ((run = 0; run < RUNS; run++)); do
+    /usr/bin/time -o "$record" -f '%U %S' "$@" > /dev/null 2>&1
+    times+=("$(tail -n 1 "$record" | awk '{ print $1 + $2 }')")
+  done
+  rm -f "$record"
+  printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1) / 2)] }'
+}
+
 # peak_mib CMD...: the peak resident memory of one run of CMD, in MiB.
 peak_mib() {
   /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
@@ -75,6 +89,13 @@ write_modified_copy() {
 }
 
 echo "File: $FILE ($(file_mib "$FILE") MiB, $ROWS rows), $RUNS runs per command, medians"
+if $SCALE_MODE && [[ -n "${BENCH_CASES:-}" ]]; then
+  for scale_script in bench/scale/${BENCH_CASES}.sh; do
+    # shellcheck source=/dev/null
+    source "$scale_script"
+  done
+  exit 0
+fi
 if $SCALE_MODE; then
   # shellcheck source=/dev/null
   source bench/cases/10-load.sh
@@ -84,6 +105,8 @@ if $SCALE_MODE; then
   source bench/cases/46-sql-duckdb.sh
   # shellcheck source=/dev/null
   source bench/scale/slice.sh
+  # shellcheck source=/dev/null
+  source bench/scale/compression.sh
   exit 0
 fi
 for case_script in bench/cases/${BENCH_CASES:-*}.sh; do

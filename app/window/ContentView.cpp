@@ -307,6 +307,13 @@ void ContentView::connectSession() {
     connect(session_, &WindowSession::changed, this, &ContentView::stateChanged);
     connect(session_, &WindowSession::idle, this, &ContentView::idle);
     connect(session_, &WindowSession::loadingChanged, this, &ContentView::updateOverlays);
+    connect(session_, &WindowSession::loadProgressChanged, this, &ContentView::updateOverlays);
+    // The first rows of a compressed file show under the overlay while the rest is read, and go
+    // when the load ends: replaced by the whole file, or by what showed before.
+    connect(session_, &WindowSession::firstRowsChanged, this, [this] {
+        updateChrome();
+        updatePanes();
+    });
     connect(session_, &WindowSession::busyChanged, this, &ContentView::updateBusyMarks);
     connect(session_, &WindowSession::datasetChanged, this, [this] {
         const DatasetPtr& dataset = state().dataset;
@@ -548,13 +555,14 @@ void ContentView::showEvent(QShowEvent* event) {
 void ContentView::updateChrome() {
     const WindowState& state = session_->state();
     const bool hasDataset = state.dataset != nullptr;
-    setWindowTitle(hasDataset ? QString::fromStdString(state.dataset->fileName) : Localization::text("app.name"));
+    const DatasetPtr& shown = state.firstRows ? state.firstRows : state.dataset;
+    setWindowTitle(shown ? QString::fromStdString(shown->fileName) : Localization::text("app.name"));
     toolbar_->setHasDataset(hasDataset);
     actions_->setHasDataset(hasDataset);
     // Standard input and the sample cannot be read again.
     actions_->action(AppActions::Command::reopenWith)->setEnabled(hasDataset && state.dataset->fileURL);
-    welcome_->setVisible(!hasDataset);
-    workspace_->setVisible(hasDataset);
+    welcome_->setVisible(!shown);
+    workspace_->setVisible(shown != nullptr);
 }
 
 void ContentView::updatePanes() {
@@ -564,6 +572,16 @@ void ContentView::updatePanes() {
 
 void ContentView::updateTable() {
     const WindowState& state = session_->state();
+    if (state.firstRows) {
+        // A preview: every first row in file order, nothing selected, sorted or filtered.
+        const DatasetPtr& rows = state.firstRows;
+        table_->setState(rows, RowSelection::allRows(rows->rowCount()), state.displayedRowsVersion, std::nullopt,
+                         std::nullopt, true);
+        table_->setSortKeys({});
+        statusBar_->setFirstRows(*rows);
+        filterBar_->setFilters(rows, {});
+        return;
+    }
     if (!state.dataset) return;
     table_->setState(state.dataset, state.displayedRows, state.displayedRowsVersion, state.selectedColumnIndex,
                      state.query.sortColumn(), state.query.sortAscending());
@@ -590,5 +608,6 @@ void ContentView::updateBusyMarks() {
 
 void ContentView::updateOverlays() {
     loadingOverlay_->setActive(state().isLoading);
+    loadingOverlay_->setProgress(state().loadProgress);
     dropOutline_->setActive(chrome_.isDropTargeted);
 }

@@ -37,14 +37,25 @@ LoadingOverlay::LoadingOverlay(QWidget* parent) : CoveringOverlay(parent) {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     auto* busy = new QProgressBar(panel_);
+    busy->setObjectName(QStringLiteral("loadingProgress"));
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedSize(120, 8);
+    progress_ = busy;
     auto* label = new QLabel(QStringLiteral("Indexing…"), panel_);
     label->setAlignment(Qt::AlignHCenter);
     column->addWidget(busy, 0, Qt::AlignHCenter);
     column->addWidget(label, 0, Qt::AlignHCenter);
     centre->addWidget(panel_, 0, 0, Qt::AlignCenter);
+}
+
+void LoadingOverlay::setProgress(std::optional<double> share) {
+    if (!share) {
+        progress_->setRange(0, 0);
+        return;
+    }
+    progress_->setRange(0, 1000);
+    progress_->setValue(static_cast<int>(*share * 1000));
 }
 
 void LoadingOverlay::paintEvent(QPaintEvent*) {

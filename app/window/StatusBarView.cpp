@@ -86,10 +86,22 @@ void StatusBarView::setState(const TabularDataset& dataset, std::int64_t display
     irregular_->setVisible(irregular > 0);
 }
 
+void StatusBarView::setFirstRows(const TabularDataset& firstRows) {
+    setState(firstRows, firstRows.rowCount());
+    rows_->setText(Localization::countFormat("status.first_rows", firstRows.rowCount(),
+                                             {QLocale().toString(qint64(firstRows.rowCount()))}));
+    setTextColor(rows_, Palette::tertiaryText());
+    fileSize_->clear();  // the size of what has arrived is not the file's
+    parseTime_->clear();
+}
+
 QString StatusBarView::readingText(const LoadFacts& facts) {
     QStringList parts;
     if (facts.encoding != "UTF-8") parts << QString::fromStdString(facts.encoding);
     if (facts.compression) parts << QString::fromStdString(*facts.compression);
+    // Records taken from an array inside a JSON object: which member held them.
+    if (!facts.jsonKey.empty())
+        parts << Localization::format("status.json_key", {QString::fromStdString(facts.jsonKey)});
     return parts.join(QStringLiteral(" · "));
 }
 

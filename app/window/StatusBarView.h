@@ -1,5 +1,6 @@
 // StatusBarView: the line below the table: format badge, row count (filtered or not), column
-// count, file size, the encoding and compression when the file was not plain UTF-8, the count of
+// count, file size, the encoding and compression when the file was not plain UTF-8 (and the key
+// whose array held the records of a JSON object), the count of
 // irregular rows (a toggle that keeps the table to them) and, at the trailing end, the indexing time. While the rows are being
 // computed again, a busy mark turns before the row count and the count, now stale, is greyed.
 #pragma once
@@ -22,6 +23,9 @@ public:
     // Shows `dataset` (not null) with `displayedCount` rows on screen; `irregularShown` checks
     // the irregular-rows toggle.
     void setState(const TabularDataset& dataset, std::int64_t displayedCount, bool irregularShown = false);
+    // Shows the first rows of a file still being read: the count says they are the first ones,
+    // greyed, and no indexing time is shown yet.
+    void setFirstRows(const TabularDataset& firstRows);
     // Marks the row count as stale while newer rows are being computed.
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
@@ -32,8 +36,9 @@ public:
     static QString fileSizeText(std::int64_t bytes);
     // The parse time with one decimal, through "status.parse_time".
     static QString parseTimeText(double milliseconds);
-    // The encoding when it is not UTF-8 and the compression, joined ("Windows-1252 · gzip"); empty
-    // for a plain UTF-8 file.
+    // The encoding when it is not UTF-8, the compression and the key of the JSON object's member
+    // whose array holds the records, joined ("Windows-1252 · gzip", "records from “3166-1”");
+    // empty for a plain UTF-8 file.
     static QString readingText(const LoadFacts& facts);
 
 signals:

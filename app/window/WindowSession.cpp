@@ -59,7 +59,10 @@ WindowSession::WindowSession(QObject* parent) : QObject(parent) {
     connect(runs_, &RunManager::idle, this, &WindowSession::idle);
     // Only the newest run of a kind reports a failure, so it ends that kind's pending state.
     connect(runs_, &RunManager::failed, this, [this](const QString& lane, const QString& message) {
-        if (lane == runKind(Run::load)) setLoading(false);
+        if (lane == runKind(Run::load)) {
+            endLoadPreview();
+            setLoading(false);
+        }
         if (lane == runKind(Run::filter)) {
             // The query's statistics failed with it, unless a select has asked for newer ones.
             const bool newerStats = runs_->generation(runKind(Run::stats)) != queryStatsGeneration_;
@@ -75,13 +78,17 @@ WindowSession::~WindowSession() { runs_->shutdown(); }
 // ---- Loads ----
 
 void WindowSession::loadFile(const std::string& path) {
-    startLoad([path, options = readingChoices(path)] { return TabularEngine::loadFile(path, options); }, path);
+    startLoad([path, options = readingChoices(path)](
+                  const LoadObserver& observer) { return TabularEngine::loadFile(path, options, observer); },
+              path);
 }
 
 void WindowSession::reopen(const std::string& path, const LoadOptions& options) {
     // Standard input cannot be read twice; its choices would stand for the next pipe too.
     if (path != "-") readingChoices_[path] = options;
-    startLoad([path, options] { return TabularEngine::loadFile(path, options); }, path);
+    startLoad(
+        [path, options](const LoadObserver& observer) { return TabularEngine::loadFile(path, options, observer); },
+        path);
 }
 
 LoadOptions WindowSession::readingChoices(const std::string& path) const {
@@ -90,19 +97,46 @@ LoadOptions WindowSession::readingChoices(const std::string& path) const {
 }
 
 void WindowSession::loadSample(int rows) {
-    startLoad([rows] { return SampleDatasetGenerator::generateLogisticsDataset(rows); });
+    startLoad([rows](const LoadObserver&) { return SampleDatasetGenerator::generateLogisticsDataset(rows); });
 }
 
-void WindowSession::startLoad(std::function<DatasetPtr()> produce, const std::string& path) {
+void WindowSession::startLoad(std::function<DatasetPtr(const LoadObserver&)> produce, const std::string& path) {
+    endLoadPreview();  // an older load's first rows are not this file's
     setLoading(true);
+    const RunTicket ticket = runs_->request(runKind(Run::load));
+    // The observer's calls come on the worker thread; they are handed here, and applied only
+    // while this load is the newest and still running.
+    LoadObserver observer;
+    observer.progress = [this, ticket](std::uint64_t read, std::uint64_t total) {
+        if (total == 0) return;
+        const double share = std::min(1.0, static_cast<double>(read) / static_cast<double>(total));
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, share] {
+                if (!ticket.isCurrent() || !state_.isLoading) return;
+                state_.loadProgress = share;
+                emit loadProgressChanged();
+            },
+            Qt::QueuedConnection);
+    };
+    observer.firstRows = [this, ticket](DatasetPtr rows) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, rows = std::move(rows)]() mutable {
+                if (!ticket.isCurrent() || !state_.isLoading) return;
+                state_.firstRows = std::move(rows);
+                emit firstRowsChanged();
+            },
+            Qt::QueuedConnection);
+    };
     // Only the newest load clears isLoading: an older one is dropped by its ticket.
     runs_->start(
-        runKind(Run::load), taskName(Run::load), runs_->request(runKind(Run::load)),
-        [produce = std::move(produce), path] {
+        runKind(Run::load), taskName(Run::load), ticket,
+        [produce = std::move(produce), observer = std::move(observer), path] {
             LoadResult result;
             result.path = path;
             try {
-                DatasetPtr dataset = produce();
+                DatasetPtr dataset = produce(observer);
                 if (!dataset) throw std::runtime_error("Unable to load the file.");
                 // Column 0 is profiled in the same run, so the inspector is filled when the
                 // table first shows the new file.
@@ -120,7 +154,19 @@ void WindowSession::startLoad(std::function<DatasetPtr()> produce, const std::st
         [this](LoadResult result) { finishLoad(std::move(result)); });
 }
 
+void WindowSession::endLoadPreview() {
+    if (state_.loadProgress) {
+        state_.loadProgress.reset();
+        emit loadProgressChanged();
+    }
+    if (state_.firstRows) {
+        state_.firstRows.reset();
+        emit firstRowsChanged();
+    }
+}
+
 void WindowSession::finishLoad(LoadResult result) {
+    endLoadPreview();
     if (!result.dataset) {
         setLoading(false);
         if (!result.members.isEmpty()) {

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/window/WindowState.h"
+#include "engine/formats/LoadObserver.h"
 #include "engine/formats/LoadOptions.h"
 #include "ui/runs/RunManager.h"
 
@@ -83,6 +84,8 @@ public:
 signals:
     void changed();                              // any state field changed
     void loadingChanged();                       // isLoading changed
+    void firstRowsChanged();                     // firstRows was set or cleared
+    void loadProgressChanged();                  // loadProgress changed
     void busyChanged();                          // isQuerying or isComputingStats changed
     void datasetChanged();                       // a new dataset with all its rows, column 0 selected, no query
     void queryChanged();                         // search text, mode or sort changed
@@ -100,9 +103,12 @@ private:
     struct LoadResult;
     struct FilterResult;
 
-    // Starts a load whose dataset comes from `produce` (called on the worker thread); `path`
-    // names the file for the member choice, empty for the sample.
-    void startLoad(std::function<DatasetPtr()> produce, const std::string& path = {});
+    // Starts a load whose dataset comes from `produce` (called on the worker thread with the
+    // observer that brings its progress and first rows here); `path` names the file for the
+    // member choice, empty for the sample.
+    void startLoad(std::function<DatasetPtr(const LoadObserver&)> produce, const std::string& path = {});
+    // Drops the first rows and the progress of a load that has ended.
+    void endLoadPreview();
     void finishLoad(LoadResult result);
     void finishFilter(FilterResult result, const RunTicket& statsTicket);
     // Computes the statistics of `column` over the displayed rows in the background.

@@ -21,9 +21,13 @@ struct WindowState {
     std::optional<int> selectedColumnIndex;  // column the inspector profiles; marked in the header
     std::optional<ColumnStats> columnStats;  // statistics the inspector shows
     bool isLoading = false;                  // a load runs; the loading overlay shows
-    bool isQuerying = false;                 // a query run is pending: the rows shown are an older query's
-    bool isComputingStats = false;           // the selected column's statistics are pending
-    std::optional<QString> errorMessage;     // the last failure, until the user dismisses it
+    // While a compressed file loads: its first rows, shown under the loading overlay until the
+    // load ends (then the whole file, or the previous state again); null otherwise.
+    DatasetPtr firstRows;
+    std::optional<double> loadProgress;   // share of the compressed file read (0…1), when known
+    bool isQuerying = false;              // a query run is pending: the rows shown are an older query's
+    bool isComputingStats = false;        // the selected column's statistics are pending
+    std::optional<QString> errorMessage;  // the last failure, until the user dismisses it
 
     // The dataset's number of data rows, 0 without a dataset.
     std::int64_t rowCount() const { return dataset ? dataset->rowCount() : 0; }

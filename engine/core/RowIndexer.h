@@ -50,6 +50,8 @@ public:
         beforeScan_ = std::move(prepare);
     }
     static constexpr std::uint64_t kBeforeScanStep = std::uint64_t{4} << 20;
+    // The rows found so far: those whose line end has been scanned, and the header.
+    const RowIndex& indexedSoFar() const { return index_; }
     // Scans the rest of the complete buffer `data` and returns the index.
     RowIndex finish(std::string_view data);
 

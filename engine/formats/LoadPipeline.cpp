@@ -1,8 +1,9 @@
-// LoadPipeline. The common file (UTF-8, detected layout, no options) costs one read with the row
-// scan following behind, plus a validation of its UTF-8 and one pass over its rows that counts
-// their fields and confirms the column types, both on every core. Everything else (another encoding, leading lines, quotes read as plain bytes, a
-// wrapping JSON object) drops that index and indexes the prepared bytes again: those files pay
-// for what they need, the common one does not.
+// LoadPipeline. The common file (UTF-8, detected layout, no options) costs one read (or one
+// decompression) with the row scan following behind, plus a validation of its UTF-8 and one pass
+// over its rows that counts their fields and confirms the column types, both on every core.
+// Everything else (another encoding, leading lines, quotes read as plain bytes, a wrapping JSON
+// object) drops that index and indexes the prepared bytes again: those files pay for what they
+// need, the common one does not.
 #include "engine/formats/LoadPipeline.h"
 
 #include <cstring>
@@ -207,11 +208,43 @@ bool readerIndexUsable(const LoadOptions& options) {
     return options.encoding.empty() && !options.delimiter && options.quotes == QuoteMode::automatic &&
            options.skipLines == 0 && options.commentPrefix.empty();
 }
+
+// The first rows of a compressed file as a dataset of their own, when they are plain UTF-8 text
+// with nothing around the table (other files show nothing before the end).
+DatasetPtr firstRowsDataset(std::string_view firstRows, TabularFormat format, std::uint8_t delimiter,
+                            const std::optional<std::string>& fileURL, const std::string& fileName,
+                            const std::string& compression) {
+    if (!Utf8Validation::isValid(firstRows)) return nullptr;
+    LoadFacts facts;
+    facts.compression = compression;
+    const double startTime = TabularEngine::currentTimeSeconds();
+    try {
+        if (format == TabularFormat::jsonl) {
+            // A JSON object spread over lines (one that wraps the records) is no JSON Lines.
+            const std::string_view first = firstRows.substr(0, firstRows.find_first_of("\r\n"));
+            const std::size_t open = first.find_first_not_of(" \t");
+            const std::size_t close = first.find_last_not_of(" \t");
+            if (open == std::string_view::npos || first[open] != '{' || first[close] != '}') return nullptr;
+            ByteBuffer bytes = ByteBuffer::copyOf(firstRows);
+            RowIndex index = indexJsonLines(bytes.view(), TabularEngine::maximumRowLength());
+            return datasetFromJsonLineIndex(std::move(bytes), std::move(index), fileURL, fileName, startTime,
+                                            std::move(facts));
+        }
+        const std::size_t mark = DelimitedDialect::byteOrderMarkLength(firstRows);
+        if (DelimitedLayout::detectLeadingLines(firstRows.substr(mark, kDetectionWindow)).length > 0) return nullptr;
+        ByteBuffer bytes = ByteBuffer::copyOf(firstRows);
+        RowIndex index = indexDelimitedRows(bytes.view(), delimiter, TabularEngine::maximumRowLength());
+        return datasetFromDelimitedIndex(std::move(bytes), std::move(index), fileURL, fileName, format, delimiter,
+                                         startTime, std::move(facts));
+    } catch (const TabularEngineError&) {
+        return nullptr;  // the load itself will say what is wrong
+    }
+}
 }  // namespace
 
 namespace LoadPipeline {
 
-DatasetPtr load(const std::string& path, const LoadOptions& options) {
+DatasetPtr load(const std::string& path, const LoadOptions& options, const LoadObserver& observer) {
     using namespace TabularEngine;
     const bool standardInput = path == SourceReading::kStandardInput;
     const std::optional<std::string> fileURL = standardInput ? std::nullopt : std::optional<std::string>(path);
@@ -219,11 +252,27 @@ DatasetPtr load(const std::string& path, const LoadOptions& options) {
     LoadFacts facts;
     Loaded loaded;
     loaded.detectionPath = path;
-    if (std::optional<SourceBytes> source = SourceReading::readUnlessPlainFile(path, options.member)) {
+    StreamFollowing following;
+    following.progress = observer.progress;
+    if (readerIndexUsable(options)) {
+        following.detect = &FormatDetection::detectWithDelimiter;
+        following.maxRowLength = maximumRowLength();
+        if (observer.firstRows) {
+            following.firstRows = [&](std::string_view firstRows, TabularFormat format, std::uint8_t delimiter,
+                                      const char* compression) {
+                if (DatasetPtr preview = firstRowsDataset(firstRows, format, delimiter, fileURL, fileName, compression))
+                    observer.firstRows(std::move(preview));
+            };
+        }
+    }
+    if (std::optional<SourceBytes> source = SourceReading::readUnlessPlainFile(path, options.member, following)) {
         loaded.bytes = std::move(source->bytes);
         loaded.detectionPath = std::move(source->detectionPath);
         facts.compression = std::move(source->compression);
-        loaded.startTime = currentTimeSeconds();
+        loaded.index = std::move(source->index);
+        loaded.indexFormat = source->indexFormat;
+        loaded.delimiter = source->delimiter;
+        loaded.startTime = currentTimeSeconds() - source->indexingSeconds;
     } else if (readerIndexUsable(options)) {
         IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detectWithDelimiter);
         loaded.bytes = std::move(read.bytes);

@@ -59,7 +59,11 @@ void setMaximumRowLengthForTesting(std::uint64_t length) {
 DatasetPtr loadFile(const std::string& path) { return loadFile(path, LoadOptions{}); }
 
 DatasetPtr loadFile(const std::string& path, const LoadOptions& options) {
-    return reportingMemoryShortage("load this file", [&] { return LoadPipeline::load(path, options); });
+    return loadFile(path, options, LoadObserver{});
+}
+
+DatasetPtr loadFile(const std::string& path, const LoadOptions& options, const LoadObserver& observer) {
+    return reportingMemoryShortage("load this file", [&] { return LoadPipeline::load(path, options, observer); });
 }
 
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format) {

@@ -18,6 +18,7 @@
 #include "engine/core/ColumnType.h"
 #include "engine/core/TabularDataset.h"
 #include "engine/core/TabularFormat.h"
+#include "engine/formats/LoadObserver.h"
 #include "engine/formats/LoadOptions.h"
 
 namespace TabularEngine {
@@ -32,6 +33,8 @@ double currentTimeSeconds();
 DatasetPtr loadFile(const std::string& path);
 // The same with the reading choices of `options` in place of detection.
 DatasetPtr loadFile(const std::string& path, const LoadOptions& options);
+// The same, telling `observer` of the progress and the first rows of a compressed file.
+DatasetPtr loadFile(const std::string& path, const LoadOptions& options, const LoadObserver& observer);
 // Builds a dataset from bytes already in memory whose format is known.
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format);
 

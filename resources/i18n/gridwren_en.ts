@@ -85,6 +85,13 @@
             <numerusform>%1 of %2 rows</numerusform>
         </translation>
     </message>
+    <message id="status.first_rows" numerus="yes">
+        <source>status.first_rows</source>
+        <translation>
+            <numerusform>first %1 row, reading…</numerusform>
+            <numerusform>first %1 rows, reading…</numerusform>
+        </translation>
+    </message>
     <message id="status.columns" numerus="yes">
         <source>status.columns</source>
         <translation>
@@ -102,6 +109,10 @@
     <message id="status.irregular_rows_tip">
         <source>status.irregular_rows_tip</source>
         <translation>Rows whose shape does not fit the header: click to show only them, again to show every row</translation>
+    </message>
+    <message id="status.json_key">
+        <source>status.json_key</source>
+        <translation>records from “%1”</translation>
     </message>
     <message id="status.parse_time">
         <source>status.parse_time</source>

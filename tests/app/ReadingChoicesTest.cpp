@@ -1,5 +1,6 @@
 // The window on files that are not plain UTF-8 tables: the status bar's encoding, compression
-// and irregular-row count (and its filter), Reopen With…, the choice of a zip member and a pipe.
+// and irregular-row count (and its filter), the key of a wrapping JSON object, Reopen With…, the
+// choice of a zip member, a pipe, and the first rows of a compressed file shown before its end.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,20 +12,25 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "ContentViewTestSupport.h"
+#include "app/table/TableWorkspaceView.h"
 #include "app/shell/GridwrenApp.h"
 #include "app/shell/SingleInstance.h"
 #include "app/window/AppActions.h"
 #include "app/window/ContentView.h"
 #include "app/window/ReopenWithDialog.h"
 #include "app/window/SearchGroup.h"
+#include "app/window/StatusBarView.h"
 #include "support/AppLaunch.h"
+#include "support/StdinFeed.h"
 #include "support/TempDir.h"
+#include "ui/Localization.h"
 
 namespace {
 // Rows 1 and 3 (0-based) have one field too few and one too many.
@@ -199,8 +205,12 @@ TEST_F(ReadingChoicesTest, ReopenWithTakesATypedEncodingQuotesAndCommentPrefix) 
 }
 
 TEST_F(ReadingChoicesTest, ReopenWithOffersTheArraysOfAWrappingJsonObject) {
-    load(dir.write("wrapped.json", R"({"small": [{"x": 1}], "large": [{"y": 1}, {"y": 2}]})"));
+    load(dir.write("wrapped.json", R"({"small": [{"x": 1}], "3166-1": [{"y": 1}, {"y": 2}]})"));
     EXPECT_EQ(headers(), (std::vector<std::string>{"y"}));
+    // The status bar names the member whose array holds the records.
+    ASSERT_TRUE(readingLabel());
+    EXPECT_TRUE(readingLabel()->isVisible());
+    EXPECT_EQ(readingLabel()->text(), QStringLiteral("records from “3166-1”"));
     ReopenWithDialog* dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     auto* keys = part<QComboBox>(dialog, "jsonKeyBox");
@@ -209,9 +219,11 @@ TEST_F(ReadingChoicesTest, ReopenWithOffersTheArraysOfAWrappingJsonObject) {
     QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "x"; }, 10000));
     EXPECT_EQ(view.state().dataset->loadFacts.jsonKey, "small");
+    EXPECT_EQ(readingLabel()->text(), QStringLiteral("records from “small”"));
 
-    // A plain CSV has no key to choose.
+    // A plain CSV has no key to choose, and the status bar names none.
     load(dir.write("plain.csv", "a\n1\n"));
+    EXPECT_FALSE(readingLabel()->isVisible());
     dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(part<QComboBox>(dialog, "jsonKeyBox"), nullptr);
@@ -261,6 +273,53 @@ TEST_F(ReadingChoicesTest, StandardInputOpensWhatThePipeDeliversTitledStandardIn
     EXPECT_EQ(view.state().dataset->rowCount(), 2);
     // Standard input cannot be read again.
     EXPECT_FALSE(view.actions().action(AppActions::Command::reopenWith)->isEnabled());
+}
+
+TEST_F(ReadingChoicesTest, ACompressedFileShowsItsFirstRowsUntilTheWholeHasArrived) {
+    std::string csv = "id,city,note\n";
+    for (int row = 0; row < 200000; ++row) csv += std::to_string(row) + ",Zürich,delivered to the loading dock\n";
+    const std::string path = dir.write("rows.csv", csv);
+    shell("gzip -k -f " + path);
+    const std::string gz = readFile(path + ".gz");
+    const auto rowsLabel = [&] { return view.findChild<QLabel*>(QStringLiteral("rowCountLabel"))->text(); };
+    const auto tableRows = [&] { return view.findChild<TableWorkspaceView*>()->tableView()->model()->rowCount(); };
+    const std::string before = dir.write("before.csv", "city,population\nOslo,709000\nBern,134000\n");
+    load(before);
+
+    // Through a pipe that holds back its end until the first rows show: they show under the
+    // loading overlay, counted as the first ones, and then the whole file replaces them.
+    {
+        StdinFeed feed(gz, gz.size() - 4096);
+        view.loadStandardInput();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().firstRows != nullptr; }, 10000));
+        EXPECT_TRUE(view.state().isLoading);
+        EXPECT_EQ(tableRows(), 1000);
+        EXPECT_EQ(rowsLabel(), Localization::countFormat("status.first_rows", 1000, {QLocale().toString(1000)}));
+        EXPECT_TRUE(rowsLabel().startsWith(QStringLiteral("first ")));
+        EXPECT_EQ(view.windowTitle(), QStringLiteral("standard input"));
+        feed.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.state().isLoading && view.isIdle(); }, 10000));
+    }
+    EXPECT_FALSE(view.state().firstRows);
+    EXPECT_EQ(view.state().dataset->rowCount(), 200000);
+    EXPECT_EQ(rowsLabel(), StatusBarView::rowCountText(200000, 200000));
+
+    // Cut short after the first rows showed: the error, and the file shown before comes back.
+    load(before);
+    {
+        const std::string cut = gz.substr(0, gz.size() * 3 / 4);
+        StdinFeed feed(cut, cut.size() - 4096);
+        view.loadStandardInput();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().firstRows != nullptr; }, 10000));
+        feed.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.errorAlert() != nullptr; }, 10000));
+    }
+    EXPECT_NE(view.errorAlert()->text().indexOf(QStringLiteral("cut short at byte")), -1);
+    view.errorAlert()->reject();
+    EXPECT_FALSE(view.state().firstRows);
+    EXPECT_EQ(view.state().dataset->rowCount(), 2);
+    EXPECT_EQ(tableRows(), 2);
+    EXPECT_EQ(rowsLabel(), StatusBarView::rowCountText(2, 2));
 }
 
 TEST(StandardInputLaunch, OnlyADashOrAPipeWithoutArgumentsReadsStandardInput) {

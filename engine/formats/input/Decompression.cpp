@@ -1,5 +1,7 @@
 // Decompression with ISA-L (gzip: about twice zlib's speed), libzstd, libbz2, liblzma and
-// libarchive (zip). Each decoder writes straight into a GrowingBuffer from a 1 MiB input block.
+// libarchive (zip). Each decoder writes straight into the caller's GrowingBuffer from a 1 MiB
+// input block, so a reader can follow the output as it grows. bzip2 of several streams in a
+// regular file is decoded on every core by Bzip2Streams.
 #include "engine/formats/input/Decompression.h"
 
 #include <archive.h>
@@ -16,15 +18,17 @@
 #include "engine/core/TabularEngineError.h"
 #include "engine/formats/input/GrowingBuffer.h"
 
-namespace {
-constexpr std::size_t kInputBlock = 1u << 20;
-constexpr std::size_t kOutputStep = 4u << 20;  // the least room a decoder is offered at once
-
-[[noreturn]] void damaged(const char* format, std::uint64_t offset, bool truncated) {
+void Decompression::damaged(const char* format, std::uint64_t offset, bool truncated) {
     throw TabularEngineError::invalidFormat(std::string("The ") + format + " data " +
                                             (truncated ? "is cut short" : "is damaged") + " at byte " +
                                             std::to_string(offset) + " of the compressed file.");
 }
+
+namespace {
+constexpr std::size_t kInputBlock = 1u << 20;
+constexpr std::size_t kOutputStep = 4u << 20;  // the least room a decoder is offered at once
+
+using Decompression::damaged;
 
 // The input block a stream decoder reads from, refilled from the source when used up.
 struct InputBlock {
@@ -45,9 +49,8 @@ struct InputBlock {
     std::size_t available = 0;
 };
 
-ByteBuffer gunzip(ByteSource& source) {
+void gunzip(ByteSource& source, GrowingBuffer& output) {
     InputBlock input(source);
-    GrowingBuffer output;
     auto state = std::make_unique<inflate_state>();
     isal_inflate_init(state.get());
     state->crc_flag = ISAL_GZIP;
@@ -79,12 +82,10 @@ ByteBuffer gunzip(ByteSource& source) {
         if (result != ISAL_DECOMP_OK && result != ISAL_END_INPUT) damaged("gzip", input.offset(), false);
         if (state->block_state == ISAL_BLOCK_FINISH) inMember = false;
     }
-    return std::move(output).finish();
 }
 
-ByteBuffer unzstd(ByteSource& source) {
+void unzstd(ByteSource& source, GrowingBuffer& output) {
     InputBlock input(source);
-    GrowingBuffer output;
     std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
     if (!context) throw std::bad_alloc();
     std::size_t pending = 0;  // 0 once a frame is complete
@@ -115,12 +116,10 @@ ByteBuffer unzstd(ByteSource& source) {
         if (ZSTD_isError(pending)) damaged("zstd", input.offset(), false);
         if (out.pos == 0 && pending == before) damaged("zstd", input.offset(), true);
     }
-    return std::move(output).finish();
 }
 
-ByteBuffer bunzip2(ByteSource& source) {
+void bunzip2(ByteSource& source, GrowingBuffer& output) {
     InputBlock input(source);
-    GrowingBuffer output;
     bz_stream stream{};
     bool inStream = false;
     struct End {
@@ -156,12 +155,10 @@ ByteBuffer bunzip2(ByteSource& source) {
             damaged("bzip2", input.offset(), false);
         }
     }
-    return std::move(output).finish();
 }
 
-ByteBuffer unxz(ByteSource& source) {
+void unxz(ByteSource& source, GrowingBuffer& output) {
     InputBlock input(source);
-    GrowingBuffer output;
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_stream_decoder(&stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) throw std::bad_alloc();
     std::unique_ptr<lzma_stream, decltype(&lzma_end)> owner(&stream, &lzma_end);
@@ -181,7 +178,6 @@ ByteBuffer unxz(ByteSource& source) {
         if (result == LZMA_BUF_ERROR && action == LZMA_FINISH) damaged("xz", input.offset(), true);
         if (result != LZMA_OK) damaged("xz", input.offset(), result == LZMA_BUF_ERROR);
     }
-    return std::move(output).finish();
 }
 
 // ---- zip ----
@@ -215,7 +211,7 @@ la_ssize_t readArchiveBlock(struct archive* archive, void* context, const void**
     }
 }
 
-Decompression::Decompressed unzip(ByteSource& source, const std::string& member) {
+std::string unzip(ByteSource& source, const std::string& member, GrowingBuffer& output) {
     ArchiveReader reader{&source};
     std::unique_ptr<struct archive, decltype(&archive_read_free)> archive(archive_read_new(), &archive_read_free);
     if (!archive) throw std::bad_alloc();
@@ -224,7 +220,7 @@ Decompression::Decompressed unzip(ByteSource& source, const std::string& member)
         damaged("zip", source.consumed(), false);
     }
     auto failed = [&](bool truncated) { damaged("zip", source.consumed(), truncated); };
-    Decompression::Decompressed result;
+    std::string memberName;
     std::vector<std::string> tables;
     bool found = false;
     while (true) {
@@ -240,7 +236,7 @@ Decompression::Decompressed unzip(ByteSource& source, const std::string& member)
         if (member.empty()) tables.push_back(name);
         if (found) continue;  // a second table file: only its name is needed
         found = true;
-        GrowingBuffer output;
+        output.name(name);
         while (true) {
             char* target = output.writePosition(kOutputStep);
             const la_ssize_t got =
@@ -249,9 +245,8 @@ Decompression::Decompressed unzip(ByteSource& source, const std::string& member)
             if (got == 0) break;
             output.commit(static_cast<std::size_t>(got));
         }
-        result.bytes = std::move(output).finish();
-        result.memberName = name;
-        if (!member.empty()) return result;
+        memberName = name;
+        if (!member.empty()) return memberName;
     }
     if (!member.empty()) {
         std::string names;
@@ -261,7 +256,7 @@ Decompression::Decompressed unzip(ByteSource& source, const std::string& member)
     }
     if (tables.empty()) throw TabularEngineError::invalidFormat("The archive holds no table file.");
     if (tables.size() > 1) throw ArchiveMemberChoice(std::move(tables));
-    return result;
+    return memberName;
 }
 
 std::string listOf(const std::vector<std::string>& names) {
@@ -303,13 +298,14 @@ const char* name(Compression compression) {
     return "";
 }
 
-Decompressed decompress(ByteSource& source, Compression compression, const std::string& member) {
+std::string decompressInto(ByteSource& source, Compression compression, const std::string& member,
+                           GrowingBuffer& output) {
     switch (compression) {
-        case Compression::gzip: return {gunzip(source), {}};
-        case Compression::zstd: return {unzstd(source), {}};
-        case Compression::bzip2: return {bunzip2(source), {}};
-        case Compression::xz: return {unxz(source), {}};
-        case Compression::zip: return unzip(source, member);
+        case Compression::gzip: gunzip(source, output); break;
+        case Compression::zstd: unzstd(source, output); break;
+        case Compression::bzip2: bunzip2(source, output); break;
+        case Compression::xz: unxz(source, output); break;
+        case Compression::zip: return unzip(source, member, output);
     }
     return {};
 }

@@ -1,6 +1,6 @@
 // Decompression: compressed input recognised by its first bytes (gzip, also of several members;
 // zstd; bzip2, also of several streams; xz; a zip archive holding one table file), decompressed
-// as a stream into one buffer. Damage and truncation fail the load with the compressed offset
+// as a stream into one growing buffer. Damage and truncation fail the load with the compressed offset
 // where they were found: nothing partial is handed on.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "engine/core/ByteBuffer.h"
 #include "engine/formats/input/ByteSource.h"
+#include "engine/formats/input/GrowingBuffer.h"
 
 enum class Compression { gzip, zstd, bzip2, xz, zip };
 
@@ -25,15 +26,16 @@ std::optional<Compression> recognise(std::string_view firstBytes);
 // "gzip", "zstd", "bzip2", "xz", "zip".
 const char* name(Compression compression);
 
-struct Decompressed {
-    ByteBuffer bytes;
-    std::string memberName;  // the zip member read; empty for the stream formats
-};
+// Decompresses everything `source` delivers into `output` and returns the zip member read (empty
+// for the stream formats). For zip, reads the member named `member`, or the only table file when
+// `member` is empty. Throws TabularEngineError for damaged or truncated data, ArchiveMemberChoice
+// when a zip archive holds several table files and none was named.
+std::string decompressInto(ByteSource& source, Compression compression, const std::string& member,
+                           GrowingBuffer& output);
 
-// Decompresses everything `source` delivers. For zip, reads the member named `member`, or the
-// only table file when `member` is empty. Throws TabularEngineError for damaged or truncated
-// data, ArchiveMemberChoice when a zip archive holds several table files and none was named.
-Decompressed decompress(ByteSource& source, Compression compression, const std::string& member);
+// Throws the error of damaged (or, when `truncated`, cut short) `format` data found at `offset`
+// of the compressed file.
+[[noreturn]] void damaged(const char* format, std::uint64_t offset, bool truncated);
 
 }  // namespace Decompression
 

@@ -1,5 +1,6 @@
-// SourceReading: a regular file is opened once to look at its first bytes; only a compressed one,
-// or one in UTF-16 or UTF-32, is read here. Anything that is not a regular file is left to the file reader, which refuses it
+// SourceReading: a regular file is opened once to look at its first bytes; only a compressed one
+// (decompressed with the row scan following, StreamedDecompression), or one in UTF-16 or UTF-32,
+// is read here. Anything that is not a regular file is left to the file reader, which refuses it
 // with the right words.
 #include "engine/formats/input/SourceReading.h"
 
@@ -15,37 +16,30 @@
 #include "engine/formats/input/ByteSource.h"
 #include "engine/formats/input/Decompression.h"
 #include "engine/formats/input/GrowingBuffer.h"
+#include "engine/formats/input/StreamedDecompression.h"
 
 namespace {
 constexpr std::size_t kReadStep = 1u << 20;
 
-// `path` without a compression's extension: "rows.csv.gz" is read as "rows.csv".
-std::string withoutCompressionExtension(const std::string& path) {
-    static const char* const kExtensions[] = {".gz", ".gzip", ".zst", ".zstd", ".bz2", ".xz", ".zip"};
-    for (const char* extension : kExtensions) {
-        const std::string suffix = extension;
-        if (path.size() > suffix.size()) {
-            std::string tail = path.substr(path.size() - suffix.size());
-            for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (tail == suffix) return path.substr(0, path.size() - suffix.size());
-        }
-    }
-    return path;
-}
-
 SourceBytes decompressed(ByteSource& source, Compression compression, const std::string& path,
-                         const std::string& member) {
-    Decompression::Decompressed result = Decompression::decompress(source, compression, member);
-    SourceBytes bytes{std::move(result.bytes), std::string(Decompression::name(compression)), {}};
-    bytes.detectionPath = result.memberName.empty() ? withoutCompressionExtension(path) : result.memberName;
+                         const std::string& member, std::uint64_t compressedSize, const StreamFollowing& following) {
+    StreamedRead read = StreamedDecompression::read(source, compression, path, member, compressedSize, following);
+    SourceBytes bytes;
+    bytes.bytes = std::move(read.bytes);
+    bytes.compression = Decompression::name(compression);
+    bytes.detectionPath = std::move(read.detectionPath);
+    bytes.index = std::move(read.index);
+    bytes.indexFormat = read.format;
+    bytes.delimiter = read.delimiter;
+    bytes.indexingSeconds = read.indexingSeconds;
     return bytes;
 }
 
-SourceBytes readStandardInput(const std::string& member) {
+SourceBytes readStandardInput(const std::string& member, const StreamFollowing& following) {
     ByteSource source(STDIN_FILENO, false);
     if (const std::optional<Compression> compression =
             Decompression::recognise(source.peek(Decompression::kMagicLength))) {
-        return decompressed(source, *compression, "", member);
+        return decompressed(source, *compression, "", member, 0, following);
     }
     GrowingBuffer output;
     while (true) {
@@ -54,14 +48,17 @@ SourceBytes readStandardInput(const std::string& member) {
         if (got == 0) break;
         output.commit(got);
     }
-    return SourceBytes{std::move(output).finish(), std::nullopt, ""};
+    SourceBytes bytes;
+    bytes.bytes = std::move(output).finish();
+    return bytes;
 }
 }  // namespace
 
 namespace SourceReading {
 
-std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const std::string& member) {
-    if (path == kStandardInput) return readStandardInput(member);
+std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const std::string& member,
+                                               const StreamFollowing& following) {
+    if (path == kStandardInput) return readStandardInput(member, following);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) return std::nullopt;  // the file reader reports why
     ByteSource source(descriptor, true);
@@ -71,7 +68,7 @@ std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const st
     if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) throw SystemError(errno);
     const std::string_view first = source.peek(Decompression::kMagicLength);
     if (const std::optional<Compression> compression = Decompression::recognise(first)) {
-        return decompressed(source, *compression, path, member);
+        return decompressed(source, *compression, path, member, static_cast<std::uint64_t>(status.st_size), following);
     }
     // UTF-16 and UTF-32 text is transcoded before its rows are found: indexing it as it is read
     // would be wasted work.
@@ -87,7 +84,10 @@ std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const st
         filled += got;
     }
     if (filled < bytes.size()) throw ResourceError::changedWhileReading();
-    return SourceBytes{std::move(bytes), std::nullopt, path};
+    SourceBytes result;
+    result.bytes = std::move(bytes);
+    result.detectionPath = path;
+    return result;
 }
 
 }  // namespace SourceReading

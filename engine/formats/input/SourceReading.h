@@ -1,17 +1,23 @@
 // SourceReading: the sources the file reader does not read itself: standard input ("-"),
-// compressed files, recognised by their first bytes, and text in UTF-16 or UTF-32, which is
-// transcoded before its rows are indexed. Each arrives whole in one buffer.
+// compressed files, recognised by their first bytes (their rows indexed while they arrive), and
+// text in UTF-16 or UTF-32, which is transcoded before its rows are indexed. Each arrives whole in
+// one buffer.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "engine/core/ByteBuffer.h"
+#include "engine/formats/input/StreamedDecompression.h"
 
 struct SourceBytes {
     ByteBuffer bytes;
-    std::optional<std::string> compression;  // the compression's name, when there was one
-    std::string detectionPath;               // the name whose extension tells the format
+    std::optional<std::string> compression;          // the compression's name, when there was one
+    std::string detectionPath;                       // the name whose extension tells the format
+    std::optional<RowIndex> index;                   // rows indexed while a compressed stream arrived
+    TabularFormat indexFormat = TabularFormat::csv;  // the format `index` was built for
+    std::uint8_t delimiter = ',';                    // the delimiter `index` was built with
+    double indexingSeconds = 0;                      // time the index took, waiting excluded
 };
 
 namespace SourceReading {
@@ -20,8 +26,10 @@ namespace SourceReading {
 inline constexpr const char* kStandardInput = "-";
 
 // Reads standard input when `path` is "-" (compressed or not), the compressed file at `path`
-// decompressed (`member` chooses a zip archive's member), or a file starting with a UTF-16 or
-// UTF-32 byte-order mark. Nothing for any other file, which the file reader reads and indexes.
-std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const std::string& member);
+// decompressed (`member` chooses a zip archive's member; `following` says what to do while it
+// arrives), or a file starting with a UTF-16 or UTF-32 byte-order mark. Nothing for any other
+// file, which the file reader reads and indexes.
+std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const std::string& member,
+                                               const StreamFollowing& following = {});
 
 }  // namespace SourceReading
