@@ -1,12 +1,15 @@
 #include "app/table/TableCellDelegate.h"
 
 #include <QBrush>
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
 
+#include "app/table/CellMatchHighlighter.h"
+#include "app/table/RowTableModel.h"
 #include "ui/CellText.h"
 #include "ui/Palette.h"
 
@@ -83,6 +86,7 @@ void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem&
         const qreal width = ascii.width(text);
         if (width <= box.width()) {
             const qreal x = alignment & Qt::AlignRight ? box.right() - width : box.left();
+            paintMatches(painter, option, index, text, text, x, metrics, &ascii);
             painter->setPen(colour);
             painter->drawGlyphRun(QPointF(x, baseline), ascii.run(text));
             return;
@@ -99,8 +103,34 @@ void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem&
 
     painter->save();
     painter->setClipRect(option.rect);
+    paintMatches(painter, option, index, text, shown, x, metrics, nullptr);
     painter->setFont(font);
     painter->setPen(colour);
     painter->drawText(QPointF(x, baseline), shown);
     painter->restore();
+}
+
+void TableCellDelegate::paintMatches(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                     const QString& text, const QString& shown, qreal x, const QFontMetricsF& metrics,
+                                     const AsciiGlyphs* ascii) const {
+    // Model column c + 1 shows dataset column c; the row-number column holds no matches.
+    const int column = index.column() - 1;
+    if (!highlighter_ || column < 0 || !highlighter_->appliesTo(column)) return;
+    if (index.data(RowTableModel::EmptyCellRole).toBool()) return;  // "∅" stands for no text
+    const auto ranges = highlighter_->ranges(column, text);
+    if (ranges.empty()) return;
+    // Of an elided text, the characters before the final "…" are the cell's own.
+    const qsizetype visible = shown.size() == text.size() ? shown.size() : std::max<qsizetype>(shown.size() - 1, 0);
+    const auto advance = [&](qsizetype characters) {
+        const QString part = shown.left(characters);
+        return ascii ? ascii->width(part) : metrics.horizontalAdvance(part);
+    };
+    const QColor tint = Palette::matchHighlight(option.palette.color(QPalette::Base));
+    const QRectF cell(option.rect);
+    for (const CellMatchHighlighter::Range& range : ranges) {
+        if (range.start >= visible) break;
+        const qreal left = x + advance(range.start);
+        const qreal right = x + advance(std::min(range.start + range.length, visible));
+        painter->fillRect(QRectF(left, cell.top() + 3, right - left, cell.height() - 6), tint);
+    }
 }
