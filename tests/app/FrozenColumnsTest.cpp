@@ -102,6 +102,19 @@ TEST(FrozenColumns, HeaderMenuFreezesLeadingColumnsThatStayWhileTheRestScroll) {
     table->scrollTo(view.model()->index(2000, 1));
     EXPECT_EQ(table->horizontalScrollBar()->value(), sideways);
 
+    // The cell menu at a frozen cell is about that cell, not the one scrolled under it.
+    std::vector<ColumnFilter> filtered;
+    QObject::connect(&view, &TableWorkspaceView::filterRequested,
+                     [&](const ColumnFilter& filter) { filtered.push_back(filter); });
+    QMenu menu;
+    view.populateContextMenu(&menu, QPoint(overlay->columnViewportPosition(1) + 5, table->rowViewportPosition(3) + 5));
+    QAction* only = menu.findChild<QAction*>(QStringLiteral("filterToValueAction"));
+    ASSERT_NE(only, nullptr);
+    only->trigger();
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered.front().column, 0);
+    EXPECT_EQ(filtered.front().value, "r3");
+
     // Vertical scrolling goes both ways, row for row.
     table->verticalScrollBar()->setValue(24 * 500);
     EXPECT_EQ(overlay->verticalScrollBar()->value(), 24 * 500);
