@@ -27,7 +27,14 @@ const AsciiGlyphs& TableCellDelegate::asciiGlyphs(const QFont& font) const {
 
 void TableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintText(painter, option, index);
-    if (option.state & QStyle::State_HasFocus) {
+    bool focused = option.state & QStyle::State_HasFocus;
+    // The frozen columns' view never takes the keyboard: its current cell shows the ring while
+    // the table under it has the focus, or a frozen current cell would show none.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (!focused && view && view->focusPolicy() == Qt::NoFocus && view->parentWidget() &&
+        view->parentWidget()->hasFocus() && view->currentIndex() == index)
+        focused = true;
+    if (focused) {
         // The keyboard's place in the table: a ring inside the current cell.
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);

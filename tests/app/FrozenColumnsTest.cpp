@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "app/table/RowTableModel.h"
 #include "app/table/TableWorkspaceView.h"
@@ -215,4 +218,34 @@ TEST(FrozenColumns, FollowTheRowBarThroughListsLongerThanTheModelsWindow) {
     view.rowScrollBar()->setValue(400);
     EXPECT_EQ(view.model()->datasetRow(overlay->rowAt(0)), 400);
     EXPECT_EQ(overlay->rowAt(0), table->rowAt(0));
+}
+
+TEST(FrozenColumns, AFrozenCurrentCellShowsTheFocusRingWhileTheTableHasTheKeyboard) {
+    FrozenTable shown(wideTable(20));
+    TableWorkspaceView& view = shown.view;
+    view.setFrozenColumnCount(1);
+    QTableView* table = view.tableView();
+    QTableView* overlay = view.frozenTableView();
+    ASSERT_NE(overlay, nullptr);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    table->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }));
+    // Current without being selected, so the ring's colour stands out from the row's.
+    const QModelIndex frozenCell = view.model()->index(2, 1);
+    table->selectionModel()->setCurrentIndex(frozenCell, QItemSelectionModel::NoUpdate);
+    const auto paintCell = [&] { return overlay->viewport()->grab(overlay->visualRect(frozenCell)).toImage(); };
+    const QImage withRing = paintCell();
+    table->clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->hasFocus(); }));
+    const QImage without = paintCell();
+    // The ring runs round the cell: its top line differs along most of the width.
+    int changed = 0;
+    for (int x = 0; x < withRing.width(); ++x)
+        for (int y = 0; y < 3; ++y)
+            if (withRing.pixelColor(x, y) != without.pixelColor(x, y)) {
+                ++changed;
+                break;
+            }
+    EXPECT_GT(changed, withRing.width() / 2);
 }
