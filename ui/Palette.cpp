@@ -11,6 +11,11 @@ namespace {
 QPalette current() { return QApplication::palette(); }
 }  // namespace
 
+QColor matchHighlight(const QColor& background) {
+    // Yellow under dark text on a light ground; a deeper amber under light text on a dark one.
+    return background.lightness() < 128 ? QColor(0xC8, 0x8A, 0x00, 150) : QColor(0xFF, 0xD4, 0x00, 150);
+}
+
 QColor teal() { return QColor(0x0F, 0x9D, 0x9A); }
 QColor green() { return QColor(0x2E, 0xA0, 0x43); }
 QColor orange() { return QColor(0xF0, 0x8C, 0x1A); }

@@ -19,6 +19,9 @@ QColor tertiaryText();
 QColor windowBackground();
 QColor textBackground();  // the background of text fields
 QColor separator();
+// The tint behind the characters a search matched, drawn over `background` (light or dark) so
+// that the text on it stays readable.
+QColor matchHighlight(const QColor& background);
 // `color` as a style-sheet colour, "rgba(r, g, b, a)", keeping its opacity.
 QString cssColor(const QColor& color);
 // Gives `widget` (a label, say) `color` as its text colour.

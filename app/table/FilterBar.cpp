@@ -37,8 +37,15 @@ QString filterChipText(const ColumnFilter& filter, const TabularDataset* dataset
     QString text = name + QStringLiteral(" · ") + filterOperatorLabel(filter.op);
     if (filterOperatorTakesNoValue(filter.op)) return text;
     if (filter.op == FilterOperator::oneOf) {
+        // A checklist can choose hundreds of values: the chip names the first few.
+        constexpr std::size_t named = 5;
         QStringList values;
-        for (const std::string& value : filter.values) values << QString::fromStdString(value);
+        for (std::size_t i = 0; i < filter.values.size() && i < named; ++i) {
+            const QString value = QString::fromStdString(filter.values[i]);
+            values << (value.isEmpty() ? QStringLiteral("\u2205") : value);  // ∅: the empty cells
+        }
+        if (filter.values.size() > named)
+            values << Localization::format("filters.more_values", {QString::number(filter.values.size() - named)});
         return text + QStringLiteral(" · ") + values.join(QStringLiteral(", "));
     }
     text += QStringLiteral(" · ") + QString::fromStdString(filter.value);

@@ -203,7 +203,7 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role != Qt::DisplayRole && role != Qt::FontRole && role != Qt::ForegroundRole &&
-        role != Qt::TextAlignmentRole) {
+        role != Qt::TextAlignmentRole && role != EmptyCellRole) {
         return {};
     }
 
@@ -211,6 +211,7 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
     const RowCells& cells = cellsOf(*datasetIndex);
     static const std::string none;
     const std::string& value = column < cells.size() ? cells[column] : none;
+    if (role == EmptyCellRole) return value.empty();
     const ColumnType type = column < dataset_->columnTypes.size() ? dataset_->columnTypes[column] : ColumnType::string;
 
     if (value.empty()) {

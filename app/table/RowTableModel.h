@@ -31,6 +31,7 @@ public:
     static constexpr int HeaderMarkRole = Qt::UserRole + 3;   // "• " on the selected column, else ""
     static constexpr int HeaderNameRole = Qt::UserRole + 4;   // the header text
     static constexpr int HeaderBadgeRole = Qt::UserRole + 5;  // " [123]": the type badge
+    static constexpr int EmptyCellRole = Qt::UserRole + 6;    // cell role: true for a data cell without text ("∅")
     static const QString rowNumberColumnID;                   // "__row_number__"
 
     explicit RowTableModel(QObject* parent = nullptr);

@@ -1,12 +1,15 @@
 #include "app/table/TableCellDelegate.h"
 
 #include <QBrush>
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
 
+#include "app/table/CellMatchHighlighter.h"
+#include "app/table/RowTableModel.h"
 #include "ui/CellText.h"
 #include "ui/Palette.h"
 
@@ -24,7 +27,14 @@ const AsciiGlyphs& TableCellDelegate::asciiGlyphs(const QFont& font) const {
 
 void TableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintText(painter, option, index);
-    if (option.state & QStyle::State_HasFocus) {
+    bool focused = option.state & QStyle::State_HasFocus;
+    // The frozen columns' view never takes the keyboard: its current cell shows the ring while
+    // the table under it has the focus, or a frozen current cell would show none.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (!focused && view && view->focusPolicy() == Qt::NoFocus && view->parentWidget() &&
+        view->parentWidget()->hasFocus() && view->currentIndex() == index)
+        focused = true;
+    if (focused) {
         // The keyboard's place in the table: a ring inside the current cell.
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -83,6 +93,7 @@ void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem&
         const qreal width = ascii.width(text);
         if (width <= box.width()) {
             const qreal x = alignment & Qt::AlignRight ? box.right() - width : box.left();
+            paintMatches(painter, option, index, text, text, x, metrics, &ascii);
             painter->setPen(colour);
             painter->drawGlyphRun(QPointF(x, baseline), ascii.run(text));
             return;
@@ -99,8 +110,34 @@ void TableCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem&
 
     painter->save();
     painter->setClipRect(option.rect);
+    paintMatches(painter, option, index, text, shown, x, metrics, nullptr);
     painter->setFont(font);
     painter->setPen(colour);
     painter->drawText(QPointF(x, baseline), shown);
     painter->restore();
+}
+
+void TableCellDelegate::paintMatches(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                     const QString& text, const QString& shown, qreal x, const QFontMetricsF& metrics,
+                                     const AsciiGlyphs* ascii) const {
+    // Model column c + 1 shows dataset column c; the row-number column holds no matches.
+    const int column = index.column() - 1;
+    if (!highlighter_ || column < 0 || !highlighter_->appliesTo(column)) return;
+    if (index.data(RowTableModel::EmptyCellRole).toBool()) return;  // "∅" stands for no text
+    const auto ranges = highlighter_->ranges(column, text);
+    if (ranges.empty()) return;
+    // Of an elided text, the characters before the final "…" are the cell's own.
+    const qsizetype visible = shown.size() == text.size() ? shown.size() : std::max<qsizetype>(shown.size() - 1, 0);
+    const auto advance = [&](qsizetype characters) {
+        const QString part = shown.left(characters);
+        return ascii ? ascii->width(part) : metrics.horizontalAdvance(part);
+    };
+    const QColor tint = Palette::matchHighlight(option.palette.color(QPalette::Base));
+    const QRectF cell(option.rect);
+    for (const CellMatchHighlighter::Range& range : ranges) {
+        if (range.start >= visible) break;
+        const qreal left = x + advance(range.start);
+        const qreal right = x + advance(std::min(range.start + range.length, visible));
+        painter->fillRect(QRectF(left, cell.top() + 3, right - left, cell.height() - 6), tint);
+    }
 }

@@ -26,6 +26,7 @@ public:
     // sorted section shows its arrow and its place ("▲1", "▼2"); with one, the sort indicator's
     // arrow alone shows.
     void setSortKeys(std::vector<std::pair<int, bool>> keys);
+    const std::vector<std::pair<int, bool>>& sortKeys() const { return sortKeys_; }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -22,9 +22,12 @@
 #include "app/table/GoToRowDialog.h"
 #include "app/table/RecordView.h"
 #include "app/table/RowTableModel.h"
+#include "app/table/CellMatchHighlighter.h"
+#include "app/table/FrozenColumns.h"
 #include "app/table/TableCellDelegate.h"
 #include "app/table/TableHeaderView.h"
 #include "app/table/TableRowWindow.h"
+#include "app/table/WorkspaceTableView.h"
 #include "engine/operations/EmptyColumns.h"
 #include "engine/operations/RowFormatting.h"
 #include "ui/runs/RunManager.h"
@@ -45,10 +48,13 @@ void copyToClipboard(const QString& text) {
 }  // namespace
 
 struct TableWorkspaceView::Private {
-    QTableView* table = nullptr;                         // the view; owned by the widget
+    WorkspaceTableView* table = nullptr;                 // the view; owned by the widget
+    FrozenColumns* frozen = nullptr;                     // the frozen columns' overlay; a child of the table
+    CellMatchHighlighter highlighter;                    // the search's and text filters' matches to tint
     RowTableModel* model = nullptr;                      // the rows; owned by the widget
     TableRowWindow* rowWindow = nullptr;                 // scrolling over lists longer than the model's window
     std::weak_ptr<const TabularDataset> currentDataset;  // dataset the columns were built for
+    std::optional<std::string> shownFile;                // the path of that dataset's file, if any
     std::int64_t displayedRowCount = -1;                 // rows at the last reload; -1 forces the first
     std::optional<int> sortColumn;                       // sort column at the last reload
     bool sortAscending = true;                           // sort direction at the last reload
@@ -134,8 +140,17 @@ struct TableWorkspaceView::Private {
     QPoint keyboardMenuPosition() const {
         QModelIndex current = table->currentIndex();
         if (!current.isValid()) current = model->index(0, 0);
-        const QRect cell = table->visualRect(current);
+        // A frozen cell shows in the overlay, whose viewport starts where the table's does.
+        const QTableView* view = frozen->isFrozen(current.column()) ? frozen->view() : table;
+        const QRect cell = view->visualRect(current);
         return cell.isValid() ? cell.center() : QPoint(0, 0);
+    }
+
+    // The model column under `viewportPosition` of the table's viewport: a frozen one where the
+    // overlay lies over the table.
+    int columnAt(const QPoint& viewportPosition) const {
+        if (viewportPosition.x() < frozen->width()) return frozen->view()->columnAt(viewportPosition.x());
+        return table->columnAt(viewportPosition.x());
     }
 
     void copyCell(int row, int column) {
@@ -158,10 +173,12 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     d->model = new RowTableModel(this);
-    d->table = new QTableView(this);
+    d->table = new WorkspaceTableView(this);
     d->table->setHorizontalHeader(new TableHeaderView(d->table));
     d->table->setModel(d->model);
-    d->table->setItemDelegate(new TableCellDelegate(d->table));
+    auto* delegate = new TableCellDelegate(d->table);
+    delegate->setHighlighter(&d->highlighter);
+    d->table->setItemDelegate(delegate);
     auto* rowBar = new QScrollBar(Qt::Vertical, this);
     rowBar->setObjectName(QStringLiteral("tableRowScrollBar"));
     layout->addWidget(d->table);
@@ -222,48 +239,19 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
     connect(columns, &QHeaderView::sectionMoved, this, [this] {
         if (!d->arranging) emit columnLayoutChanged();
     });
-    connect(columns, &QHeaderView::sectionClicked, this, [this](int column) {
-        const auto dataColumn = d->dataColumnOf(column);
-        if (!dataColumn) return;
-        emit selectColumnRequested(*dataColumn);
-        if (d->headerPressModifiers & Qt::ShiftModifier)
-            emit sortKeyAdded(*dataColumn);
-        else
-            emit sortColumnRequested(*dataColumn);
-    });
-    columns->viewport()->installEventFilter(this);
+    connectHeader(columns);
     connect(table, &QWidget::customContextMenuRequested, this, &TableWorkspaceView::openContextMenu);
-    columns->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(columns, &QWidget::customContextMenuRequested, this, [this, columns](const QPoint& position) {
-        const auto dataColumn = d->dataColumnOf(columns->logicalIndexAt(position));
-        if (!dataColumn) return;
-        QMenu menu(columns);
-        menu.setObjectName(QStringLiteral("headerContextMenu"));
-        QAction* filter = menu.addAction(Localization::text("header.filter"), this,
-                                         [this, dataColumn] { emit filterDialogRequested(*dataColumn); });
-        filter->setObjectName(QStringLiteral("filterColumnAction"));
-        menu.addSeparator();
-        QAction* hide = menu.addAction(Localization::text("header.hide_column"), this,
-                                       [this, dataColumn] { hideColumn(*dataColumn); });
-        hide->setObjectName(QStringLiteral("hideColumnAction"));
-        QAction* choose =
-            menu.addAction(Localization::text("header.choose_columns"), this, &TableWorkspaceView::openColumnChooser);
-        choose->setObjectName(QStringLiteral("chooseColumnsAction"));
-        QAction* hideEmpty =
-            menu.addAction(Localization::text("header.hide_empty"), this, &TableWorkspaceView::hideEmptyColumns);
-        hideEmpty->setObjectName(QStringLiteral("hideEmptyColumnsAction"));
-        menu.addSeparator();
-        QAction* fit = menu.addAction(Localization::text("header.fit_column"), this,
-                                      [this, dataColumn] { fitColumns({*dataColumn + 1}); });
-        fit->setObjectName(QStringLiteral("fitColumnAction"));
-        QAction* fitAll = menu.addAction(Localization::text("header.fit_all"), this, [this, columns] {
-            std::vector<int> sections;
-            for (int section = 1; section < columns->count(); ++section)
-                if (!columns->isSectionHidden(section)) sections.push_back(section);
-            fitColumns(sections);
+    d->frozen = new FrozenColumns(table, rowHeight);
+    d->table->setFrozenColumns(d->frozen);
+    connect(d->frozen, &FrozenColumns::overlayCreated, this, [this](QTableView* overlay) {
+        connectHeader(overlay->horizontalHeader());
+        overlay->viewport()->installEventFilter(this);
+        // The overlay's menu is the table's, at the same place of the table's viewport.
+        connect(overlay, &QWidget::customContextMenuRequested, this, [this, overlay](const QPoint& position) {
+            openContextMenu(d->table->viewport()->mapFromGlobal(overlay->viewport()->mapToGlobal(position)));
         });
-        fitAll->setObjectName(QStringLiteral("fitAllColumnsAction"));
-        menu.exec(columns->mapToGlobal(position));
+        // A click on a frozen cell leaves the keyboard with the table, as a click beside it does.
+        connect(overlay, &QAbstractItemView::pressed, d->table, [this] { d->table->setFocus(); });
     });
     // Ctrl+G works from anywhere in the window while the table shows, the search field too.
     auto* goToRow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WindowShortcut);
@@ -288,6 +276,83 @@ TableWorkspaceView::TableWorkspaceView(QWidget* parent) : QWidget(parent), d(std
 }
 
 TableWorkspaceView::~TableWorkspaceView() = default;
+
+void TableWorkspaceView::connectHeader(QHeaderView* header) {
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        const auto dataColumn = d->dataColumnOf(column);
+        if (!dataColumn) return;
+        emit selectColumnRequested(*dataColumn);
+        if (d->headerPressModifiers & Qt::ShiftModifier)
+            emit sortKeyAdded(*dataColumn);
+        else
+            emit sortColumnRequested(*dataColumn);
+    });
+    header->viewport()->installEventFilter(this);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& position) {
+        const int section = header->logicalIndexAt(position);
+        const auto dataColumn = d->dataColumnOf(section);
+        if (!dataColumn) return;
+        QMenu menu(header);
+        menu.setObjectName(QStringLiteral("headerContextMenu"));
+        populateHeaderMenu(&menu, section);
+        menu.exec(header->mapToGlobal(position));
+    });
+}
+
+void TableWorkspaceView::populateHeaderMenu(QMenu* menu, int section) {
+    const auto dataColumn = d->dataColumnOf(section);
+    if (!dataColumn) return;
+    QHeaderView* columns = d->table->horizontalHeader();
+    QAction* filter = menu->addAction(Localization::text("header.filter"), this,
+                                      [this, dataColumn] { emit filterDialogRequested(*dataColumn); });
+    filter->setObjectName(QStringLiteral("filterColumnAction"));
+    menu->addSeparator();
+    QAction* hide = menu->addAction(Localization::text("header.hide_column"), this,
+                                    [this, dataColumn] { hideColumn(*dataColumn); });
+    hide->setObjectName(QStringLiteral("hideColumnAction"));
+    QAction* choose =
+        menu->addAction(Localization::text("header.choose_columns"), this, &TableWorkspaceView::openColumnChooser);
+    choose->setObjectName(QStringLiteral("chooseColumnsAction"));
+    QAction* hideEmpty =
+        menu->addAction(Localization::text("header.hide_empty"), this, &TableWorkspaceView::hideEmptyColumns);
+    hideEmpty->setObjectName(QStringLiteral("hideEmptyColumnsAction"));
+    menu->addSeparator();
+    QAction* freeze = menu->addAction(Localization::text("header.freeze_columns"), this, [this, section] {
+        setFrozenColumnCount(d->frozen->shownColumnsThrough(section));
+    });
+    freeze->setObjectName(QStringLiteral("freezeColumnsAction"));
+    if (d->frozen->count() > 0) {
+        QAction* unfreeze =
+            menu->addAction(Localization::text("header.unfreeze_columns"), this, [this] { setFrozenColumnCount(0); });
+        unfreeze->setObjectName(QStringLiteral("unfreezeColumnsAction"));
+    }
+    menu->addSeparator();
+    QAction* fit = menu->addAction(Localization::text("header.fit_column"), this,
+                                   [this, dataColumn] { fitColumns({*dataColumn + 1}); });
+    fit->setObjectName(QStringLiteral("fitColumnAction"));
+    QAction* fitAll = menu->addAction(Localization::text("header.fit_all"), this, [this, columns] {
+        std::vector<int> sections;
+        for (int other = 1; other < columns->count(); ++other)
+            if (!columns->isSectionHidden(other)) sections.push_back(other);
+        fitColumns(sections);
+    });
+    fitAll->setObjectName(QStringLiteral("fitAllColumnsAction"));
+}
+
+int TableWorkspaceView::frozenColumnCount() const { return d->frozen->count(); }
+
+void TableWorkspaceView::setFrozenColumnCount(int count) { d->frozen->setCount(count); }
+
+QTableView* TableWorkspaceView::frozenTableView() const { return d->frozen->view(); }
+
+void TableWorkspaceView::setHighlights(const QString& search, bool useRegex, const std::vector<ColumnFilter>& filters) {
+    if (!d->highlighter.setQuery(search, useRegex, filters)) return;
+    d->table->viewport()->update();
+    if (QTableView* overlay = d->frozen->view()) overlay->viewport()->update();
+}
+
+const CellMatchHighlighter& TableWorkspaceView::highlighter() const { return d->highlighter; }
 
 QTableView* TableWorkspaceView::tableView() const { return d->table; }
 RecordView* TableWorkspaceView::recordView() const { return d->record; }
@@ -374,6 +439,7 @@ void TableWorkspaceView::hideColumn(int column) {
     for (int other = 1; other < header->count(); ++other) shown += header->isSectionHidden(other) ? 0 : 1;
     if (shown <= 1 && !header->isSectionHidden(section)) return;  // a table keeps one data column
     header->setSectionHidden(section, true);
+    d->frozen->refresh();  // a frozen column's place goes to the next shown one
 }
 
 void TableWorkspaceView::openColumnChooser() {
@@ -482,11 +548,18 @@ void TableWorkspaceView::setState(DatasetPtr dataset, RowSelection displayedRows
                              displayedRowsVersion != d->rowsVersion;
 
     if (!sameDataset) {
+        // The same file opened again keeps its frozen columns (as far as it still has them);
+        // another file starts without. The overlay sits out the rebuilding of the columns.
+        const bool sameFile = dataset && dataset->fileURL && dataset->fileURL == d->shownFile;
+        const int frozenCount = sameFile ? d->frozen->count() : 0;
+        d->frozen->setCount(0);
+        d->shownFile = dataset ? dataset->fileURL : std::nullopt;
         d->currentDataset = dataset;
         d->record->hide();
         if (d->chooser) d->chooser->close();  // it lists the old file's columns
         d->model->resetContents(std::move(dataset), std::move(displayedRows));
         d->configureColumns();
+        d->frozen->setCount(frozenCount);
         d->rowWindow->rowsChanged();
         // A new file starts at its first row and first column, whatever was shown before.
         d->rowWindow->setScrollPosition(0);
@@ -507,6 +580,7 @@ void TableWorkspaceView::setState(DatasetPtr dataset, RowSelection displayedRows
     d->model->updateHeaderTitles(selectedColumn, sortColumn, sortAscending);
     d->table->horizontalHeader()->setSortIndicator(sortColumn ? *sortColumn + 1 : -1,
                                                    sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    d->frozen->refresh();  // the frozen columns' header shows the same arrow
 
     if (!sameDataset || rowsChanged) {
         d->displayedRowCount = count;
@@ -522,6 +596,7 @@ void TableWorkspaceView::setSortKeys(const std::vector<SortKey>& keys) {
     std::vector<std::pair<int, bool>> sections;
     for (const SortKey& key : keys) sections.emplace_back(static_cast<int>(key.column) + 1, key.ascending);
     static_cast<TableHeaderView*>(d->table->horizontalHeader())->setSortKeys(std::move(sections));
+    d->frozen->refresh();
 }
 
 void TableWorkspaceView::openContextMenu(const QPoint& viewportPosition) {
@@ -534,7 +609,7 @@ void TableWorkspaceView::openContextMenu(const QPoint& viewportPosition) {
 void TableWorkspaceView::populateContextMenu(QMenu* menu, const QPoint& viewportPosition) {
     menu->clear();
     const int row = d->table->rowAt(viewportPosition.y());
-    const int column = d->table->columnAt(viewportPosition.x());
+    const int column = d->columnAt(viewportPosition);
     if (!d->model->datasetRow(row)) return;
 
     menu->addAction(Localization::text("context.copy_cell"), this, [this, row, column] { d->copyCell(row, column); });
@@ -605,8 +680,11 @@ bool TableWorkspaceView::eventFilter(QObject* watched, QEvent* event) {
         openContextMenu(d->keyboardMenuPosition());
         return true;
     }
+    QTableView* overlay = d->frozen->view();
     // The header's click signal carries no modifiers: note them at the press.
-    if (watched == d->table->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress)
+    const bool inHeader = watched == d->table->horizontalHeader()->viewport() ||
+                          (overlay && watched == overlay->horizontalHeader()->viewport());
+    if (inHeader && event->type() == QEvent::MouseButtonPress)
         d->headerPressModifiers = static_cast<QMouseEvent*>(event)->modifiers();
     // Space or Enter opens the record of the current row.
     if (watched == d->table && event->type() == QEvent::KeyPress) {
@@ -618,10 +696,12 @@ bool TableWorkspaceView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // A left click anywhere in the body, even below the last row, selects the column under it.
-    if (watched == d->table->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const bool inBody = watched == d->table->viewport() || (overlay && watched == overlay->viewport());
+    if (inBody && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            const auto dataColumn = d->dataColumnOf(d->table->columnAt(mouse->position().toPoint().x()));
+            const QTableView* view = watched == d->table->viewport() ? d->table : overlay;
+            const auto dataColumn = d->dataColumnOf(view->columnAt(mouse->position().toPoint().x()));
             if (dataColumn) emit selectColumnRequested(*dataColumn);
         }
     }

@@ -14,7 +14,9 @@
 #include "engine/operations/ColumnFilter.h"
 #include "engine/operations/MultiKeySorting.h"
 
+class CellMatchHighlighter;
 class ColumnChooser;
+class QHeaderView;
 class GoToRowDialog;
 class QMenu;
 class QScrollBar;
@@ -77,6 +79,19 @@ public:
     // column limits ("Fit Column to Contents", "Fit All Columns").
     void fitColumns(const std::vector<int>& sections);
 
+    // The columns kept in place while the rest scroll sideways: the row numbers and the first
+    // `count` shown data columns, in shown order ("Freeze Columns Up to Here" in the header's
+    // menu; 0 unfreezes). The count is clamped to the columns shown, and kept when the same file
+    // is opened again.
+    int frozenColumnCount() const;
+    void setFrozenColumnCount(int count);
+    QTableView* frozenTableView() const;  // the view of the frozen columns while any are frozen, or null
+
+    // The search and filters whose matches are tinted inside the cells: the search applies to
+    // every column, "contains" and "matches" filters to their own.
+    void setHighlights(const QString& search, bool useRegex, const std::vector<ColumnFilter>& filters);
+    const CellMatchHighlighter& highlighter() const;
+
     QTableView* tableView() const;  // the table, for tests and the window's focus handling
     RowTableModel* model() const;   // the model behind the table
     // The vertical bar a user drags: the table's own, or, for a list longer than the model's
@@ -102,6 +117,10 @@ signals:
     void columnLayoutChanged();
 
 private:
+    // Gives a column header (the table's, the frozen columns') the clicks and the menu.
+    void connectHeader(QHeaderView* header);
+    void populateHeaderMenu(QMenu* menu, int section);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

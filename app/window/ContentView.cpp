@@ -28,6 +28,8 @@
 #include "app/inspector/ColumnInspectorView.h"
 #include "app/table/FilterBar.h"
 #include "app/table/FilterPopover.h"
+#include "engine/operations/ColumnValueCounts.h"
+#include "ui/runs/RunTicket.h"
 #include "app/window/AppActions.h"
 #include "app/window/DropOutline.h"
 #include "app/window/FileChangeOffer.h"
@@ -363,6 +365,17 @@ void ContentView::openFilterPopover(const ColumnFilter& filter, std::optional<in
     if (!dataset || filter.column < 0 || filter.column >= dataset->columnCount()) return;
     auto* popover = new FilterPopover(*dataset, filter, this);
     popover->setAttribute(Qt::WA_DeleteOnClose);
+    // "one of" lists the values of the rows shown; a chip being edited lists those of the rows the
+    // other chips and the search leave, or it could only offer the values it already chose.
+    RowQuery others = state().query;
+    if (replacing && *replacing < static_cast<int>(others.columnFilters.size()))
+        others.columnFilters.erase(others.columnFilters.begin() + *replacing);
+    others.sortKeys.clear();
+    popover->setValueCounter(
+        [dataset, others, shown = state().displayedRows, editing = replacing.has_value(), column = filter.column] {
+            const RowSelection rows = editing ? others.run(*dataset, RunTicket()) : shown;
+            return columnValueCounts(*dataset, column, rows.indices(), FilterPopover::kChecklistLimit);
+        });
     connect(popover, &QDialog::accepted, this, [this, popover, replacing, dataset] {
         const std::optional<ColumnFilter> made = popover->filter();
         if (!made || dataset != state().dataset) return;  // another file opened meanwhile
@@ -586,6 +599,7 @@ void ContentView::updateTable() {
     table_->setState(state.dataset, state.displayedRows, state.displayedRowsVersion, state.selectedColumnIndex,
                      state.query.sortColumn(), state.query.sortAscending());
     table_->setSortKeys(state.query.sortKeys);
+    table_->setHighlights(state.query.search, state.query.useRegex, state.query.columnFilters);
     statusBar_->setState(*state.dataset, state.displayedRows.size(), state.query.rowList != nullptr);
     filterBar_->setFilters(state.dataset, state.query.columnFilters);
 }

@@ -7,9 +7,16 @@
 // window causes, each with the repaint that follows (target: under 16 ms): a new list of every
 // row, a search's short list, and back to every row in file order (the search cleared).
 //
-//     build/bench/table_scroll_bench [FILE]   (no FILE: a generated 1,000,000-row sample;
-//                                              QT_QPA_PLATFORM=offscreen is set when unset)
+// Options after FILE: `--freeze N` freezes the first N columns, so each step paints the frozen
+// columns' view too; `--highlight TEXT` (plain) or `--highlight-regex PATTERN` tints the matches
+// in every shown cell. Both measure what they add to the same steps.
+//
+//     build/bench/table_scroll_bench [FILE [--freeze N] [--highlight TEXT | --highlight-regex PATTERN]]
+//                                    (no FILE, or "-": a generated 1,000,000-row sample;
+//                                     QT_QPA_PLATFORM=offscreen is set when unset)
 #include <QApplication>
+#include <cstdlib>
+#include <string>
 #include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
@@ -46,8 +53,20 @@ double millisecondsSince(Clock::time_point start) {
 
 int main(int argc, char** argv) {
     BenchSupport::BenchApplication application(argc, argv);
+    const bool fromFile = argc > 1 && std::string(argv[1]) != "-";
     const DatasetPtr dataset =
-        argc > 1 ? TabularEngine::loadFile(argv[1]) : SampleDatasetGenerator::generateLogisticsDataset(1000000);
+        fromFile ? TabularEngine::loadFile(argv[1]) : SampleDatasetGenerator::generateLogisticsDataset(1000000);
+    int freeze = 0;
+    QString highlight;
+    bool highlightRegex = false;
+    for (int arg = 2; arg + 1 < argc; arg += 2) {
+        const std::string option = argv[arg];
+        if (option == "--freeze") freeze = std::atoi(argv[arg + 1]);
+        if (option == "--highlight" || option == "--highlight-regex") {
+            highlight = QString::fromUtf8(argv[arg + 1]);
+            highlightRegex = option == "--highlight-regex";
+        }
+    }
     const std::int64_t rows = dataset->rowCount();
     // Every row in file order, as the window shows a file without a search.
     const RowSelection displayed = RowSelection::allRows(rows);
@@ -58,9 +77,17 @@ int main(int argc, char** argv) {
     view.setState(dataset, displayed, version, 0, std::nullopt, true);
     view.show();
     QApplication::processEvents();
+    view.setFrozenColumnCount(freeze);
+    view.setHighlights(highlight, highlightRegex, {});
+    QApplication::processEvents();
     QTableView* table = view.tableView();
+    // Each step paints what a user sees: the table and, while columns are frozen, their view.
+    const auto repaint = [&] {
+        table->viewport()->repaint();
+        if (QTableView* frozen = view.frozenTableView()) frozen->viewport()->repaint();
+    };
     QScrollBar* scroll = view.rowScrollBar();  // the bar over all rows, whether or not the model shows a window
-    table->viewport()->repaint();
+    repaint();
 
     const double startMiB = residentMiB();
     double middleMiB = 0;
@@ -76,12 +103,12 @@ int main(int argc, char** argv) {
               : std::vector<int>{0, scroll->maximum() / 2, std::max(0, scroll->maximum() - blockSteps * page)};
     for (const int blockStart : blockStarts) {
         scroll->setValue(blockStart);
-        table->viewport()->repaint();
+        repaint();
         for (int step = 0; scroll->value() < scroll->maximum() && (whole || step < blockSteps); ++step) {
             const auto start = Clock::now();
             const double cpuStart = threadCpuMs();
             scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            table->viewport()->repaint();
+            repaint();
             stepMs.push_back(millisecondsSince(start));
             cpuMs.push_back(threadCpuMs() - cpuStart);
             if (middleMiB == 0 && scroll->value() >= scroll->maximum() / 2) middleMiB = residentMiB();
@@ -89,6 +116,8 @@ int main(int argc, char** argv) {
     }
     const double endMiB = residentMiB();
 
+    std::printf("frozen columns: %d, highlight: %s%s\n", view.frozenColumnCount(),
+                highlight.isEmpty() ? "none" : highlight.toUtf8().constData(), highlightRegex ? " (regex)" : "");
     std::printf(
         "table scroll: %lld rows, %zu page steps of %d (px, or rows when windowed), %lld cached rows at the end\n",
         static_cast<long long>(rows), stepMs.size(), scroll->pageStep(),
@@ -105,7 +134,7 @@ int main(int argc, char** argv) {
         shown.push_back(list);
         const auto start = Clock::now();
         view.setState(dataset, std::move(list), ++version, 0, std::nullopt, true);
-        table->viewport()->repaint();
+        repaint();
         return millisecondsSince(start);
     };
     RowIndices reversed(static_cast<std::size_t>(rows));

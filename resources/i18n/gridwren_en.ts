@@ -686,5 +686,25 @@
         <source>header.fit_all</source>
         <translation>Fit All Columns</translation>
     </message>
+    <message id="header.freeze_columns">
+        <source>header.freeze_columns</source>
+        <translation>Freeze Columns Up to Here</translation>
+    </message>
+    <message id="header.unfreeze_columns">
+        <source>header.unfreeze_columns</source>
+        <translation>Unfreeze Columns</translation>
+    </message>
+    <message id="filters.search_values">
+        <source>filters.search_values</source>
+        <translation>Search values</translation>
+    </message>
+    <message id="filters.counting_values">
+        <source>filters.counting_values</source>
+        <translation>Counting values…</translation>
+    </message>
+    <message id="filters.more_values">
+        <source>filters.more_values</source>
+        <translation>+%1 more</translation>
+    </message>
 </context>
 </TS>

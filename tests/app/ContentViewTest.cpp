@@ -620,9 +620,9 @@ TEST_F(ContentViewTest, TabWalksToolbarSearchTableAndPicker) {
                             : QStringLiteral("none"));
         QTest::keyClick(focused, Qt::Key_Tab);
     }
-    const QStringList expected = {"QToolButton", "QToolButton", "QToolButton", "QToolButton",
-                                  "QToolButton", "QToolButton", "QToolButton", "searchField",
-                                  "regexToggle", "QTableView",  "QComboBox"};
+    const QStringList expected = {"QToolButton", "QToolButton",        "QToolButton", "QToolButton",
+                                  "QToolButton", "QToolButton",        "QToolButton", "searchField",
+                                  "regexToggle", "WorkspaceTableView", "QComboBox"};
     EXPECT_EQ(visited.mid(0, expected.size()), expected);
 }
 

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QStyleOptionViewItem>
 
 #include "ContentViewTestSupport.h"
 #include "app/inspector/ColumnInspectorView.h"
@@ -209,4 +211,133 @@ TEST_F(FilterBarTest, InspectorTopValueAndHistogramClicksFilter) {
     const RowIndices kept = rowsOf(view);
     EXPECT_EQ(std::find(kept.begin(), kept.end(), 2), kept.end()) << "Bern is in the first bin";
     EXPECT_EQ(kept.size() + rows.size(), 4u) << "exactly the rows the plain click kept are gone";
+}
+
+namespace {
+// The open popover's checklist once its count is back, or null when it offers none.
+QTreeWidget* checklistOf(FilterPopover* popover) {
+    auto* list = popover->findChild<QTreeWidget*>(QStringLiteral("filterValueList"));
+    auto* counting = popover->findChild<QLabel*>(QStringLiteral("filterValueCounting"));
+    if (!QTest::qWaitFor([&] { return list->isVisibleTo(popover) || !counting->isVisibleTo(popover); })) return nullptr;
+    return list->isVisibleTo(popover) ? list : nullptr;
+}
+
+QStringList shownValues(QTreeWidget* list) {
+    QStringList values;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (!list->topLevelItem(row)->isHidden())
+            values << list->topLevelItem(row)->text(0) + QStringLiteral(" ") + list->topLevelItem(row)->text(1);
+    return values;
+}
+
+void chooseOperator(FilterPopover* popover, const char* key) {
+    auto* op = popover->findChild<QComboBox*>(QStringLiteral("filterOperator"));
+    op->setCurrentIndex(op->findText(Localization::text(key)));
+}
+
+// Clicks the check box of the checklist's item showing `value`.
+void clickValue(QTreeWidget* list, const QString& value) {
+    const QList<QTreeWidgetItem*> found = list->findItems(value, Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1) << value.toStdString();
+    list->scrollToItem(found.front());
+    const QRect row = list->visualItemRect(found.front());
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = row;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      box.isValid() ? box.center() : row.topLeft() + QPoint(8, row.height() / 2));
+}
+}  // namespace
+
+TEST_F(FilterBarTest, OneOfOffersASearchableChecklistOfTheShownValuesWithCounts) {
+    view.setSearchQuery(QStringLiteral("o"));  // Oslo, Lisbon: the count covers the rows shown
+    ASSERT_TRUE(waitForIdle(view));
+    chooseFromHeaderMenu(1, "filterColumnAction");
+    auto* popover = view.findChild<FilterPopover*>();
+    ASSERT_TRUE(popover);
+    chooseOperator(popover, "filter.op.one_of");
+    QTreeWidget* list = checklistOf(popover);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(popover->findChild<QLineEdit*>(QStringLiteral("filterValue"))->isVisible());
+    EXPECT_EQ(shownValues(list), (QStringList{"Lisbon 1", "Oslo 1"}));
+    view.setSearchQuery(QString());
+    ASSERT_TRUE(waitForIdle(view));
+    popover->reject();
+
+    chooseFromHeaderMenu(1, "filterColumnAction");
+    popover = view.findChildren<FilterPopover*>().last();
+    chooseOperator(popover, "filter.op.one_of");
+    list = checklistOf(popover);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    auto* apply = popover->findChild<QPushButton*>(QStringLiteral("filterApply"));
+    EXPECT_FALSE(apply->isEnabled());  // nothing checked yet
+    QTest::keyClicks(popover->findChild<QLineEdit*>(QStringLiteral("filterValueSearch")), "BER");
+    EXPECT_EQ(shownValues(list), (QStringList{"Berlin 1", "Bern 1"}));
+    clickValue(list, QStringLiteral("Berlin"));
+    clickValue(list, QStringLiteral("Bern"));
+    ASSERT_TRUE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 2}));
+    ASSERT_EQ(chips().size(), 1);
+    EXPECT_EQ(chips().front()->findChild<QToolButton*>(QStringLiteral("filterChipEdit"))->text(),
+              QStringLiteral("city · ") + Localization::text("filter.op.one_of") + QStringLiteral(" · Berlin, Bern"));
+
+    // Edited from its chip, the list holds the values the other filters leave, not only its own.
+    QTest::mouseClick(chips().front()->findChild<QToolButton*>(QStringLiteral("filterChipEdit")), Qt::LeftButton);
+    popover = view.findChildren<FilterPopover*>().last();
+    list = checklistOf(popover);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    QStringList checked;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->checkState(0) == Qt::Checked) checked << list->topLevelItem(row)->text(0);
+    EXPECT_EQ(checked, (QStringList{"Berlin", "Bern"}));
+    clickValue(list, QStringLiteral("Bern"));
+    clickValue(list, QStringLiteral("Oslo"));
+    QTest::mouseClick(popover->findChild<QPushButton*>(QStringLiteral("filterApply")), Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{0, 1}));
+}
+
+TEST_F(FilterBarTest, OneOfKeepsTheTypedListForColumnsOfManyValues) {
+    std::string csv = "id,kind\n";
+    for (int i = 0; i <= static_cast<int>(FilterPopover::kChecklistLimit); ++i)
+        csv += "v" + std::to_string(i) + "," + (i % 2 ? "odd" : "even") + "\n";
+    view.loadFile(QUrl::fromLocalFile(QString::fromStdString(dir.write("many.csv", csv))));
+    ASSERT_TRUE(waitForIdle(view));
+    chooseFromHeaderMenu(1, "filterColumnAction");
+    auto* popover = view.findChild<FilterPopover*>();
+    ASSERT_TRUE(popover);
+    chooseOperator(popover, "filter.op.one_of");
+    EXPECT_EQ(checklistOf(popover), nullptr);
+    auto* value = popover->findChild<QLineEdit*>(QStringLiteral("filterValue"));
+    EXPECT_TRUE(value->isVisible());
+    QTest::keyClicks(value, "v1, v7");
+    QTest::mouseClick(popover->findChild<QPushButton*>(QStringLiteral("filterApply")), Qt::LeftButton);
+    ASSERT_TRUE(waitForIdle(view));
+    EXPECT_EQ(rowsOf(view), (RowIndices{1, 7}));
+}
+
+TEST_F(FilterBarTest, AnOlderCountNeverReplacesANewerOne) {
+    FilterPopover popover(*view.state().dataset, ColumnFilter{0, FilterOperator::oneOf, {}, {}, {}}, &view);
+    auto* list = popover.findChild<QTreeWidget*>(QStringLiteral("filterValueList"));
+    const auto counter = [](const char* value) {
+        return [value] { return std::optional<std::vector<ValueCount>>(std::vector<ValueCount>{{value, 1}}); };
+    };
+    TestRunGate gate;
+    gate.hold(QStringLiteral("values"), TestRunGate::Stage::done);
+    popover.setValueCounter(counter("older"));
+    ASSERT_TRUE(gate.waitUntilHeld(QStringLiteral("values"), 1));
+    popover.setValueCounter(counter("newer"));  // the rows changed: count again
+    gate.release(QStringLiteral("values"), 1);
+    ASSERT_TRUE(gate.waitUntilHeld(QStringLiteral("values"), 2));
+    QTest::qWait(50);  // the older result has come back meanwhile, and was dropped
+    EXPECT_FALSE(list->isVisibleTo(&popover));
+    gate.release(QStringLiteral("values"), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisibleTo(&popover); }));
+    EXPECT_EQ(shownValues(list), (QStringList{"newer 1"}));
 }

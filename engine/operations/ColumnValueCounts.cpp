@@ -1,0 +1,92 @@
+// columnValueCounts: a hash map of texts to counts per range of rows, merged in range order.
+// Lookups go by string_view, so a row whose text was seen before allocates nothing.
+#include "engine/operations/ColumnValueCounts.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/parallel/ParallelRanges.h"
+#include "engine/operations/ColumnTextScanner.h"
+
+namespace {
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using CountMap = std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>>;
+
+// The counts of one range; `overflow` once it holds more than the limit (the map is then partial).
+struct RangeCounts {
+    CountMap counts;
+    bool overflow = false;
+};
+
+// Row indices first … first + count − 1 as a sized range, without a list.
+struct RowRange {
+    struct Iterator {
+        std::int64_t value;
+        std::int64_t operator*() const { return value; }
+        Iterator& operator++() {
+            ++value;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return value != other.value; }
+    };
+    std::int64_t first;
+    std::int64_t count;
+    Iterator begin() const { return {first}; }
+    Iterator end() const { return {first + count}; }
+    std::size_t size() const { return static_cast<std::size_t>(count); }
+};
+
+// Stops a range's scan from the inside: forEachColumnText has no early exit of its own.
+struct RangeFull {};
+
+template <typename Indices>
+RangeCounts countRange(const TabularDataset& dataset, std::int64_t column, const Indices& indices, std::size_t limit) {
+    RangeCounts result;
+    try {
+        forEachColumnText(dataset, column, indices, [&](std::string_view text, bool) {
+            const auto found = result.counts.find(text);
+            if (found != result.counts.end()) {
+                ++found->second;
+                return;
+            }
+            if (result.counts.size() >= limit) throw RangeFull{};
+            result.counts.emplace(std::string(text), 1);
+        });
+    } catch (const RangeFull&) {
+        result.overflow = true;
+    }
+    return result;
+}
+}  // namespace
+
+std::optional<std::vector<ValueCount>> columnValueCounts(const TabularDataset& dataset, std::int64_t column,
+                                                         std::optional<std::span<const std::int64_t>> rowIndices,
+                                                         std::size_t limit) {
+    const std::size_t count = rowIndices ? rowIndices->size() : static_cast<std::size_t>(dataset.rowCount());
+    const auto parts = ParallelRanges::map<RangeCounts>(count, [&](std::size_t begin, std::size_t end) -> RangeCounts {
+        if (rowIndices) return countRange(dataset, column, rowIndices->subspan(begin, end - begin), limit);
+        return countRange(dataset, column,
+                          RowRange{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)}, limit);
+    });
+    dataset.checkFileUnchanged();
+    CountMap merged;
+    for (const RangeCounts& part : parts) {
+        if (part.overflow) return std::nullopt;
+        for (const auto& [text, n] : part.counts) {
+            merged[text] += n;
+            if (merged.size() > limit) return std::nullopt;
+        }
+    }
+    std::vector<ValueCount> values;
+    values.reserve(merged.size());
+    for (auto& [text, n] : merged) values.push_back({text, n});
+    std::sort(values.begin(), values.end(), [](const ValueCount& a, const ValueCount& b) {
+        return a.count != b.count ? a.count > b.count : a.value < b.value;
+    });
+    return values;
+}
