@@ -342,7 +342,11 @@ void TableWorkspaceView::populateHeaderMenu(QMenu* menu, int section) {
 
 int TableWorkspaceView::frozenColumnCount() const { return d->frozen->count(); }
 
-void TableWorkspaceView::setFrozenColumnCount(int count) { d->frozen->setCount(count); }
+void TableWorkspaceView::setFrozenColumnCount(int count) {
+    const int before = frozenColumnCount();
+    d->frozen->setCount(count);
+    if (!d->arranging && frozenColumnCount() != before) emit columnLayoutChanged();
+}
 
 QTableView* TableWorkspaceView::frozenTableView() const { return d->frozen->view(); }
 
@@ -384,6 +388,7 @@ ColumnLayout TableWorkspaceView::columnLayout() const {
     for (int section = 1; section < header->count(); ++section)
         if (header->isSectionHidden(section)) layout.hidden.push_back(section - 1);
     layout.widths = d->userWidths;
+    layout.frozen = frozenColumnCount();
     return layout;
 }
 
@@ -413,6 +418,7 @@ void TableWorkspaceView::applyColumnLayout(const ColumnLayout& layout) {
     }
     for (const int column : layout.hidden)
         if (fits(column)) hideColumn(column);
+    setFrozenColumnCount(layout.frozen);
 }
 
 std::optional<std::vector<std::int64_t>> TableWorkspaceView::shownColumns() const {

@@ -2,6 +2,7 @@
 // like a --where.
 #include "app/window/FileView.h"
 
+#include <algorithm>
 #include <QJsonArray>
 
 namespace {
@@ -56,7 +57,8 @@ QJsonObject FileView::toJson() const {
                        {"sort", sortArray},
                        {"order", integers(columns.order)},
                        {"hidden", integers(columns.hidden)},
-                       {"widths", widths}};
+                       {"widths", widths},
+                       {"frozen", columns.frozen}};
 }
 
 FileView FileView::fromJson(const QJsonObject& json) {
@@ -76,5 +78,6 @@ FileView FileView::fromJson(const QJsonObject& json) {
         const int column = width.key().toInt(&isNumber);
         if (isNumber && width.value().isDouble()) view.columns.widths[column] = width.value().toInt();
     }
+    view.columns.frozen = std::max(json["frozen"].toInt(0), 0);
     return view;
 }

@@ -1,5 +1,6 @@
 // FileView: what a user made of one file's view and gets back when the file opens again: the
-// column filters (chips), the sort keys and the column layout (order, hidden columns, widths).
+// column filters (chips), the sort keys and the column layout (order, hidden columns, widths,
+// frozen columns).
 // It travels as a JSON object whose fields are each optional, so a view stored by another
 // version reads back with defaults for what it lacks; a new field is one member here and one
 // line each in toJson() and fromJson().

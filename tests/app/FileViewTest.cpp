@@ -1,4 +1,4 @@
-// A file's view kept across windows: chips, hidden and moved columns, widths and sort keys come
+// A file's view kept across windows: chips, hidden, moved and frozen columns, widths and sort keys come
 // back when the same file opens in a fresh window, not when its header row changed; View ▸ Reset
 // View returns to the first view and forgets the stored one; the store keeps the newest files.
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ void chooseFromHeaderMenu(QHeaderView* header, int section, const char* action) 
 }
 
 // Makes the view of `view`'s file: city is not Oslo, code hidden, population first, city 300
-// wide, sorted by population descending and then by city.
+// wide, the first shown column frozen, sorted by population descending and then by city.
 void makeView(ContentView& view) {
     auto* table = view.findChild<TableWorkspaceView*>();
     QTableView* tableView = table->tableView();
@@ -73,8 +73,9 @@ void makeView(ContentView& view) {
     cellMenu.findChild<QAction*>(QStringLiteral("excludeValueAction"))->trigger();
     QHeaderView* header = headerOf(view);
     chooseFromHeaderMenu(header, 3, "hideColumnAction");
-    header->moveSection(header->visualIndex(2), 1);  // as dropping a dragged header does
-    header->resizeSection(1, 300);                   // as dragging its edge does
+    header->moveSection(header->visualIndex(2), 1);          // as dropping a dragged header does
+    header->resizeSection(1, 300);                           // as dragging its edge does
+    chooseFromHeaderMenu(header, 2, "freezeColumnsAction");  // population, now shown first
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sectionPoint(header, 2));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sectionPoint(header, 2));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ShiftModifier, sectionPoint(header, 1));
@@ -125,6 +126,7 @@ TEST(FileViews, AFileOpensAgainAsLeftUntilItsHeaderChangesAndResetViewForgetsIt)
     EXPECT_EQ(shownOrder(header), (std::vector<int>{0, 2, 1, 3}));
     EXPECT_EQ(hiddenSections(header), (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(header->sectionSize(1), 300);
+    EXPECT_EQ(view.findChild<TableWorkspaceView*>()->frozenColumnCount(), 1);
 
     // View ▸ Reset View.
     QAction* reset = nullptr;
@@ -142,6 +144,7 @@ TEST(FileViews, AFileOpensAgainAsLeftUntilItsHeaderChangesAndResetViewForgetsIt)
     EXPECT_EQ(shownOrder(header), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(hiddenSections(header), (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(header->sectionSize(1), RowTableModel::initialWidth(QStringLiteral("city")));
+    EXPECT_EQ(view.findChild<TableWorkspaceView*>()->frozenColumnCount(), 0);
     QTest::qWait(2 * FileViewKeeper::writeDelayMs);
     EXPECT_FALSE(FileViewStore().find(*FileViewStore::identityOf(*view.state().dataset)));
 }
@@ -153,7 +156,7 @@ TEST(FileViews, TheStoreKeepsTheNewestFilesAndEveryPartOfAView) {
     view.filters = {ColumnFilter{2, FilterOperator::notBetween, "10", "<20.5", {}},
                     ColumnFilter{1, FilterOperator::oneOf, {}, {}, {"a", "b,c"}}};
     view.sortKeys = {SortKey{2, false}};
-    view.columns = ColumnLayout{{2, 0, 1}, {1}, {{0, 250}}};
+    view.columns = ColumnLayout{{2, 0, 1}, {1}, {{0, 250}}, 2};
     EXPECT_EQ(FileView::fromJson(view.toJson()), view);
 
     FileViewStore store;
