@@ -19,18 +19,51 @@ std::size_t watchedColumnEnd(const Evidence& evidence) {
     return end;
 }
 
-// JSON rows: decoded as the dataset decodes them, into cells reused from row to row.
+// JSON rows: decoded as the dataset decodes them, into cells reused from row to row. Rows that
+// are not a valid JSON object (they show empty cells) are added to `invalid`, in row order.
 void observeJsonRows(std::string_view data, const std::vector<std::string>& headers, const RowOffsets& offsets,
-                     const RowLengths& lengths, std::size_t begin, std::size_t end, Evidence& evidence) {
+                     const RowLengths& lengths, std::size_t begin, std::size_t end, Evidence& evidence,
+                     std::vector<std::int64_t>& invalid) {
     const std::size_t watchedEnd = watchedColumnEnd(evidence);
     std::vector<std::string> cells;
     for (std::size_t row = begin; row < end; ++row) {
         const auto start = static_cast<std::int64_t>(offsets[row]);
-        TabularEngine::parseJSONLRowInto(data, start, start + static_cast<std::int64_t>(lengths[row]), headers, cells);
+        if (!TabularEngine::parseJSONLRowInto(data, start, start + static_cast<std::int64_t>(lengths[row]), headers,
+                                              cells)) {
+            invalid.push_back(static_cast<std::int64_t>(row));
+            continue;
+        }
         for (std::size_t column = 0; column < watchedEnd; ++column) {
             if (!evidence[column].settled()) evidence[column].observeQuickly(cells[column]);
         }
     }
+}
+
+// The sample's evidence, then every row's on every core when `everyRow` or a column is still
+// open; the rows that do not parse go to `invalid`.
+Evidence jsonEvidence(std::string_view data, TabularFormat format, std::uint8_t delimiter,
+                      const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
+                      const RowLengths& rowLengths, bool everyRow, std::vector<std::int64_t>& invalid) {
+    Evidence evidence = TabularEngine::sampledColumnEvidence(data, format, delimiter, headers, rowOffsets, rowLengths);
+    // Without `everyRow`, a sample that saw every row of a small file, or columns that all
+    // settled, leave nothing to read.
+    const bool sampledEveryRow = rowOffsets.size() <= 200;
+    if (!everyRow && (sampledEveryRow || watchedColumnEnd(evidence) == 0)) return evidence;
+    struct Part {
+        Evidence evidence;
+        std::vector<std::int64_t> invalid;
+    };
+    const std::vector<Part> parts =
+        ParallelRanges::map<Part>(rowOffsets.size(), [&](std::size_t begin, std::size_t end) {
+            Part part{evidence, {}};
+            observeJsonRows(data, headers, rowOffsets, rowLengths, begin, end, part.evidence, part.invalid);
+            return part;
+        });
+    for (const Part& part : parts) {
+        for (std::size_t column = 0; column < evidence.size(); ++column) evidence[column].merge(part.evidence[column]);
+        invalid.insert(invalid.end(), part.invalid.begin(), part.invalid.end());
+    }
+    return evidence;
 }
 
 std::vector<ColumnType> decided(const Evidence& evidence) {
@@ -53,21 +86,21 @@ std::vector<ColumnType> confirmedColumnTypes(std::string_view data, TabularForma
         return confirmDelimitedRows(data, delimiter, headers, rowOffsets, rowLengths).types;
     }
 
-    Evidence evidence = sampledColumnEvidence(data, format, delimiter, headers, rowOffsets, rowLengths);
-    // The sample saw every row of a small file, and settled columns stay as they are.
-    const bool sampledEveryRow = rowOffsets.size() <= 200;
-    if (!sampledEveryRow && watchedColumnEnd(evidence) > 0) {
-        const std::vector<Evidence> parts =
-            ParallelRanges::map<Evidence>(rowOffsets.size(), [&](std::size_t begin, std::size_t end) {
-                Evidence part = evidence;
-                observeJsonRows(data, headers, rowOffsets, rowLengths, begin, end, part);
-                return part;
-            });
-        for (const Evidence& part : parts) {
-            for (std::size_t column = 0; column < evidence.size(); ++column) evidence[column].merge(part[column]);
-        }
+    std::vector<std::int64_t> invalid;
+    return decided(jsonEvidence(data, format, delimiter, headers, rowOffsets, rowLengths, false, invalid));
+}
+
+ConfirmedJsonLines confirmJsonLines(std::string_view data, const std::vector<std::string>& headers,
+                                    const RowOffsets& rowOffsets, const RowLengths& rowLengths) {
+    ConfirmedJsonLines confirmed;
+    if (headers.empty()) return confirmed;
+    if (rowOffsets.empty()) {
+        confirmed.types.assign(headers.size(), ColumnType::string);
+        return confirmed;
     }
-    return decided(evidence);
+    confirmed.types = decided(
+        jsonEvidence(data, TabularFormat::jsonl, ',', headers, rowOffsets, rowLengths, true, confirmed.invalidRows));
+    return confirmed;
 }
 
 ConfirmedDelimitedRows confirmDelimitedRows(std::string_view data, std::uint8_t delimiter,

@@ -23,6 +23,15 @@ std::vector<ColumnType> confirmedColumnTypes(std::string_view data, TabularForma
                                              const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
                                              const RowLengths& rowLengths);
 
+// JSON Lines: the confirmed types and the rows that are not a valid JSON object (they show
+// empty cells), ascending, from one pass over every row.
+struct ConfirmedJsonLines {
+    std::vector<ColumnType> types;
+    std::vector<std::int64_t> invalidRows;
+};
+ConfirmedJsonLines confirmJsonLines(std::string_view data, const std::vector<std::string>& headers,
+                                    const RowOffsets& rowOffsets, const RowLengths& rowLengths);
+
 // Delimited rows: the confirmed types (one per header) and the rows' shapes, from one pass.
 struct ConfirmedDelimitedRows {
     std::vector<ColumnType> types;

@@ -290,6 +290,20 @@ TEST(AnyFileLoading, IrregularRowsAreCounted) {
     noHeader.noHeader = true;
     const DatasetPtr shifted = TabularEngine::loadFile(dir.path() / "shapes.csv", noHeader);
     EXPECT_EQ(*shifted->loadFacts.irregularRows, (std::vector<std::int64_t>{2, 3, 6, 8}));
+
+    // JSON Lines: the lines that are not a valid JSON object, which show empty cells, in small
+    // files and in files past the type sample's reach.
+    for (const int validLines : {3, 5000}) {
+        std::string lines;
+        for (int line = 0; line < validLines; ++line) lines += "{\"a\":" + std::to_string(line) + ",\"b\":\"x\"}\n";
+        lines.insert(0, "{\"a\":1,\"b\":\"y\"}\n{\"a\":2,\"b\":\n");
+        lines += "{\"a\": not json}\n[1,2]\n";
+        const DatasetPtr json = TabularEngine::loadFile(dir.write("shapes.jsonl", lines));
+        ASSERT_TRUE(json->loadFacts.irregularRows) << validLines;
+        const auto last = static_cast<std::int64_t>(validLines) + 2;
+        EXPECT_EQ(*json->loadFacts.irregularRows, (std::vector<std::int64_t>{1, last, last + 1})) << validLines;
+        EXPECT_EQ(json->cell(1, 0), "");
+    }
 }
 
 TEST(AnyFileLoading, UnknownEncodingNameIsRefused) {

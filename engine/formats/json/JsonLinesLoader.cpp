@@ -94,8 +94,11 @@ DatasetPtr datasetFromJsonLineIndex(ByteBuffer data, RowIndex index, std::option
     }
 
     constexpr std::uint8_t kDelimiter = ',';
-    std::vector<ColumnType> types = confirmedColumnTypes(data.view(), TabularFormat::jsonl, kDelimiter, headers,
-                                                         index.rowOffsets, index.rowLengths);
+    ConfirmedJsonLines confirmed = confirmJsonLines(data.view(), headers, index.rowOffsets, index.rowLengths);
+    std::vector<ColumnType> types = std::move(confirmed.types);
+    // Lines that are not a valid JSON object show empty cells: they are the file's irregular rows.
+    if (!confirmed.invalidRows.empty())
+        facts.irregularRows = std::make_shared<const std::vector<std::int64_t>>(std::move(confirmed.invalidRows));
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(
         std::move(data), std::move(fileURL), std::move(fileName), TabularFormat::jsonl, kDelimiter, std::move(headers),

@@ -25,8 +25,9 @@ DatasetPtr buildJSONArrayDataset(ByteBuffer data, std::optional<std::string> fil
 std::vector<std::string> parseJSONLRow(std::string_view data, std::int64_t start, std::int64_t end,
                                        const std::vector<std::string>& headers);
 // The same into `cells`, whose strings keep their capacity: a scan that decodes row after row
-// into one list allocates only while the longest texts are still growing.
-void parseJSONLRowInto(std::string_view data, std::int64_t start, std::int64_t end,
+// into one list allocates only while the longest texts are still growing. False when the bytes
+// are not a valid JSON object (the cells are then all empty).
+bool parseJSONLRowInto(std::string_view data, std::int64_t start, std::int64_t end,
                        const std::vector<std::string>& headers, std::vector<std::string>& cells);
 
 }  // namespace TabularEngine

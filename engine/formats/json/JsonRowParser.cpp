@@ -77,12 +77,12 @@ const HeaderColumns& headerColumnsFor(const std::vector<std::string>& headers) {
 
 namespace TabularEngine {
 
-void parseJSONLRowInto(std::string_view data, std::int64_t start, std::int64_t end,
+bool parseJSONLRowInto(std::string_view data, std::int64_t start, std::int64_t end,
                        const std::vector<std::string>& headers, std::vector<std::string>& cells) {
     cells.resize(headers.size());
     for (std::string& cell : cells) cell.clear();
-    if (headers.empty()) return;
-    if (start < 0 || end < start || static_cast<std::uint64_t>(end) > data.size()) return;
+    if (headers.empty()) return true;
+    if (start < 0 || end < start || static_cast<std::uint64_t>(end) > data.size()) return false;
 
     thread_local JsonValueWriter writer;
     thread_local JsonOutput nested;
@@ -109,7 +109,9 @@ void parseJSONLRowInto(std::string_view data, std::int64_t start, std::int64_t e
         });
     if (error != simdjson::SUCCESS) {
         for (std::string& cell : cells) cell.clear();
+        return false;
     }
+    return true;
 }
 
 std::vector<std::string> parseJSONLRow(std::string_view data, std::int64_t start, std::int64_t end,
