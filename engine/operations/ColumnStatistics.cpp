@@ -24,25 +24,6 @@
 #include "engine/operations/ColumnTextScanner.h"
 
 namespace {
-// The row indices first … first + count - 1 as a sized range, without building a list. Written out rather
-// than std::views::iota, which clang 14 cannot compile against GCC 12's standard library.
-struct AllRowIndices {
-    struct Iterator {
-        std::int64_t value;
-        std::int64_t operator*() const { return value; }
-        Iterator& operator++() {
-            ++value;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return value != other.value; }
-    };
-    std::int64_t first;
-    std::int64_t count;
-    Iterator begin() const { return {first}; }
-    Iterator end() const { return {first + count}; }
-    std::size_t size() const { return static_cast<std::size_t>(count); }
-};
-
 // "Column N", N = column + 1, the name of a column past the headers. The successor of the
 // largest index does not fit in 64 signed bits, so it is counted unsigned.
 std::string virtualColumnName(std::int64_t column) {
@@ -145,7 +126,7 @@ void forEachTextIn(const TabularDataset& dataset, std::int64_t column,
         forEachColumnText(dataset, column, rowIndices->subspan(begin, end - begin), visit);
     } else {
         forEachColumnText(dataset, column,
-                          AllRowIndices{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)},
+                          RowIndexRange{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)},
                           visit);
     }
 }

@@ -13,6 +13,26 @@
 #include "engine/formats/delimited/DelimitedFieldReader.h"
 #include "engine/core/TabularDataset.h"
 
+// The row indices first … first + count − 1 as a sized range, for forEachColumnText without
+// building a list. Written out rather than std::views::iota, which clang 14 cannot compile
+// against GCC 12's standard library.
+struct RowIndexRange {
+    struct Iterator {
+        std::int64_t value;
+        std::int64_t operator*() const { return value; }
+        Iterator& operator++() {
+            ++value;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return value != other.value; }
+    };
+    std::int64_t first;
+    std::int64_t count;
+    Iterator begin() const { return {first}; }
+    Iterator end() const { return {first + count}; }
+    std::size_t size() const { return static_cast<std::size_t>(count); }
+};
+
 // Calls visit(text, inData) once per index, in order. `indices` is any sized range of row
 // indices: a list, or std::views::iota for all rows without building one. `text` lives until the
 // next call unless `inData` is true, in which case it points into dataset.data (or is empty) and

@@ -23,24 +23,6 @@ struct RangeCounts {
     bool overflow = false;
 };
 
-// Row indices first … first + count − 1 as a sized range, without a list.
-struct RowRange {
-    struct Iterator {
-        std::int64_t value;
-        std::int64_t operator*() const { return value; }
-        Iterator& operator++() {
-            ++value;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return value != other.value; }
-    };
-    std::int64_t first;
-    std::int64_t count;
-    Iterator begin() const { return {first}; }
-    Iterator end() const { return {first + count}; }
-    std::size_t size() const { return static_cast<std::size_t>(count); }
-};
-
 // Stops a range's scan from the inside: forEachColumnText has no early exit of its own.
 struct RangeFull {};
 
@@ -71,7 +53,8 @@ std::optional<std::vector<ValueCount>> columnValueCounts(const TabularDataset& d
     const auto parts = ParallelRanges::map<RangeCounts>(count, [&](std::size_t begin, std::size_t end) -> RangeCounts {
         if (rowIndices) return countRange(dataset, column, rowIndices->subspan(begin, end - begin), limit);
         return countRange(dataset, column,
-                          RowRange{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)}, limit);
+                          RowIndexRange{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end - begin)},
+                          limit);
     });
     dataset.checkFileUnchanged();
     CountMap merged;

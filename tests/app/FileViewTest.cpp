@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "ContentViewTestSupport.h"
+#include "HeaderMenu.h"
 #include "IsolatedSettings.h"
 #include "app/shell/GridwrenApp.h"
 #include "app/table/FilterBar.h"
@@ -45,23 +46,6 @@ std::vector<bool> hiddenSections(QHeaderView* header) {
     return hidden;
 }
 
-// Chooses `action` from the header menu of `section`, as the right mouse button opens it.
-void chooseFromHeaderMenu(QHeaderView* header, int section, const char* action) {
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        QAction* item = menu->findChild<QAction*>(QString::fromLatin1(action));
-        menu->close();
-        if (item) {
-            chosen = true;
-            item->trigger();
-        }
-    });
-    emit header->customContextMenuRequested(sectionPoint(header, section));
-    ASSERT_TRUE(chosen) << action;
-}
-
 // Makes the view of `view`'s file: city is not Oslo, code hidden, population first, city 300
 // wide, the first shown column frozen, sorted by population descending and then by city.
 void makeView(ContentView& view) {
@@ -72,10 +56,10 @@ void makeView(ContentView& view) {
                                QPoint(tableView->columnViewportPosition(1) + 5, tableView->rowViewportPosition(1) + 5));
     cellMenu.findChild<QAction*>(QStringLiteral("excludeValueAction"))->trigger();
     QHeaderView* header = headerOf(view);
-    chooseFromHeaderMenu(header, 3, "hideColumnAction");
-    header->moveSection(header->visualIndex(2), 1);          // as dropping a dragged header does
-    header->resizeSection(1, 300);                           // as dragging its edge does
-    chooseFromHeaderMenu(header, 2, "freezeColumnsAction");  // population, now shown first
+    ASSERT_TRUE(chooseFromHeaderMenu(header, 3, "hideColumnAction"));
+    header->moveSection(header->visualIndex(2), 1);                       // as dropping a dragged header does
+    header->resizeSection(1, 300);                                        // as dragging its edge does
+    ASSERT_TRUE(chooseFromHeaderMenu(header, 2, "freezeColumnsAction"));  // population, now shown first
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sectionPoint(header, 2));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sectionPoint(header, 2));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ShiftModifier, sectionPoint(header, 1));

@@ -19,6 +19,7 @@
 #include <QStyleOptionViewItem>
 
 #include "ContentViewTestSupport.h"
+#include "HeaderMenu.h"
 #include "app/inspector/ColumnInspectorView.h"
 #include "app/inspector/HistogramChart.h"
 #include "app/inspector/TopValuesList.h"
@@ -47,22 +48,7 @@ protected:
 
     // The header's context menu on table column `column`, and its item named `action`.
     void chooseFromHeaderMenu(int column, const char* action) {
-        QHeaderView* header = table->tableView()->horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                        header->height() / 2);
-        bool chosen = false;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            if (QAction* item = menu->findChild<QAction*>(QString::fromLatin1(action))) {
-                chosen = true;
-                item->trigger();
-            }
-            menu->close();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(header->viewport(), &event);
-        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(::chooseFromHeaderMenu(table->tableView()->horizontalHeader(), column, action)) << action;
     }
 
     // The cell menu's item `action` for table row `row`, column `column`.

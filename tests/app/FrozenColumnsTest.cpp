@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "HeaderMenu.h"
 #include "app/table/RowTableModel.h"
 #include "app/table/TableWorkspaceView.h"
 #include "engine/formats/TabularEngine.h"
@@ -41,25 +42,6 @@ struct FrozenTable {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
 
-    // Opens the context menu of `header` on section `section` and triggers its item `action`.
-    static bool chooseFromHeaderMenu(QHeaderView* header, int section, const char* action) {
-        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
-                        header->height() / 2);
-        bool chosen = false;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            if (QAction* item = menu->findChild<QAction*>(QString::fromLatin1(action))) {
-                chosen = true;
-                item->trigger();
-            }
-            menu->close();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(header->viewport(), &event);
-        return chosen;
-    }
-
     // The overlay's shown sections in shown order.
     std::vector<int> frozenSections() const {
         std::vector<int> sections;
@@ -83,7 +65,7 @@ TEST(FrozenColumns, HeaderMenuFreezesLeadingColumnsThatStayWhileTheRestScroll) {
     QHeaderView* header = table->horizontalHeader();
     EXPECT_EQ(view.frozenTableView(), nullptr);
 
-    ASSERT_TRUE(FrozenTable::chooseFromHeaderMenu(header, 2, "freezeColumnsAction"));
+    ASSERT_TRUE(chooseFromHeaderMenu(header, 2, "freezeColumnsAction"));
     EXPECT_EQ(view.frozenColumnCount(), 2);
     QTableView* overlay = view.frozenTableView();
     ASSERT_NE(overlay, nullptr);
@@ -159,7 +141,7 @@ TEST(FrozenColumns, HeaderMenuFreezesLeadingColumnsThatStayWhileTheRestScroll) {
     EXPECT_EQ(sorted.front().front().toInt(), 0);
 
     // "Unfreeze Columns" from the overlay's own header.
-    ASSERT_TRUE(FrozenTable::chooseFromHeaderMenu(frozenHeader, 1, "unfreezeColumnsAction"));
+    ASSERT_TRUE(chooseFromHeaderMenu(frozenHeader, 1, "unfreezeColumnsAction"));
     EXPECT_EQ(view.frozenColumnCount(), 0);
     EXPECT_EQ(view.frozenTableView(), nullptr);
 }
@@ -179,7 +161,7 @@ TEST(FrozenColumns, MovesHidesAndReloadsKeepTheCountOfLeadingShownColumns) {
     EXPECT_EQ(shown.frozenSections(), (std::vector<int>{0, 6, 2}));
     EXPECT_EQ(view.frozenColumnCount(), 2);
     // "Freeze Columns Up to Here" counts shown columns only: section 3 is the third shown one.
-    ASSERT_TRUE(FrozenTable::chooseFromHeaderMenu(header, 3, "freezeColumnsAction"));
+    ASSERT_TRUE(chooseFromHeaderMenu(header, 3, "freezeColumnsAction"));
     EXPECT_EQ(view.frozenColumnCount(), 3);
     EXPECT_EQ(shown.frozenSections(), (std::vector<int>{0, 6, 2, 3}));
     // Hidden straight on the header (the column chooser's way), the overlay catches up at once.
