@@ -20,6 +20,7 @@
 
 namespace {
 constexpr std::size_t kReserve = 2048;  // result room reserved per range up front
+constexpr std::size_t kRowsAhead = 8;   // rows of a list between a row's prefetch and its read
 
 // The text of single cells of one row after another, as TabularDataset::row gives them.
 class RowColumnReader {
@@ -117,6 +118,10 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
         hits.reserve(std::min(end - begin, kReserve));
         for (std::size_t position = begin; position < end; ++position) {
             const std::int64_t index = within ? (*within)[position] : static_cast<std::int64_t>(position);
+            if (within && position + kRowsAhead < end) {
+                const std::int64_t ahead = (*within)[position + kRowsAhead];
+                if (ahead >= 0 && ahead < rowCount) dataset.prefetchRow(ahead);
+            }
             if (index < 0 || index >= rowCount) continue;
             const bool passes = std::all_of(steps.begin(), steps.end(), [&](FilterStep& step) {
                 if (step.prefilter && step.prefilter->check(index) == PlainSearchPrefilter::Verdict::noMatch)
