@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include "ContentViewTestSupport.h"
 #include "app/table/FilterBar.h"
@@ -22,6 +21,7 @@
 #include "app/table/TableWorkspaceView.h"
 #include "sheets/diff/CSVDiffView.h"
 #include "sheets/export/ExportSplitSheetView.h"
+#include "HeaderMenu.h"
 #include "support/TempDir.h"
 #include "ui/Localization.h"
 
@@ -37,14 +37,7 @@ protected:
         ASSERT_TRUE(waitForIdle(view));
         table = view.findChild<TableWorkspaceView*>();
         QHeaderView* header = table->tableView()->horizontalHeader();
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_TRUE(menu);
-            QAction* hide = menu->findChild<QAction*>(QStringLiteral("hideColumnAction"));
-            menu->close();
-            hide->trigger();
-        });
-        emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
+        ASSERT_TRUE(chooseFromHeaderMenu(header, 2, "hideColumnAction"));
         ASSERT_TRUE(header->isSectionHidden(2));
         header->moveSection(header->visualIndex(3), 1);  // as dropping a dragged header does
     }

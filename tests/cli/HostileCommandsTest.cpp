@@ -15,25 +15,13 @@
 #include <thread>
 
 #include "support/CliRunner.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
-
-// Address-space limits cannot be combined with the sanitizers' shadow memory.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 bool hasTemporaryFile(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -146,7 +134,7 @@ TEST(CliHostile, SpecialAndDeepFilesFailWithAMessage) {
 }
 
 TEST(CliHostile, AFileLargerThanTheMemoryLeftIsRefusedBeforeReading) {
-    if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit breaks AddressSanitizer";
+    if (kBuiltWithSanitizer) GTEST_SKIP() << "an address-space limit breaks AddressSanitizer";
     TempDir dir;
     const fs::path huge = dir.path() / "huge.csv";
     dir.write("huge.csv", "a\n");

@@ -10,22 +10,11 @@
 #include <vector>
 
 #include "support/CliRunner.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 class CliLimits : public testing::Test {
 protected:
@@ -99,7 +88,7 @@ int smallestLoadingAddressSpace(const std::string& file, std::vector<std::string
 }  // namespace
 
 TEST_F(CliLimits, AnAddressSpaceJustAboveOrBelowTheLoadNeverAborts) {
-    if (kSanitized) GTEST_SKIP() << "an address-space limit breaks the sanitizers' shadow memory";
+    if (kBuiltWithSanitizer) GTEST_SKIP() << "an address-space limit breaks the sanitizers' shadow memory";
     const int needed = smallestLoadingAddressSpace(file_);
     for (const int megabytes : {needed - 40, needed + 8, needed * 3 / 2}) {
         expectCleanOutcomes("prlimit --as=" + std::to_string(megabytes) + "000000", std::to_string(megabytes) + " MB");
@@ -110,7 +99,7 @@ TEST_F(CliLimits, AnAddressSpaceJustAboveOrBelowTheLoadNeverAborts) {
 }
 
 TEST_F(CliLimits, FewerThreadsThanCoresNeverAbort) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizers start threads of their own";
+    if (kBuiltWithSanitizer) GTEST_SKIP() << "the sanitizers start threads of their own";
     // A thread limit counts every process of the user, so it needs a user of its own.
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the commands as a second user";
     if (std::system("command -v setpriv >/dev/null && command -v prlimit >/dev/null && id nobody >/dev/null") != 0) {
@@ -127,7 +116,7 @@ TEST_F(CliLimits, FewerThreadsThanCoresNeverAbort) {
 // a cell is neither copied while it is counted nor kept whole in the figures (each copy would
 // take 96 MB; the margin allows for the limit's effect on the threads, which varies from run to run).
 TEST(CliLimitsOfOneCell, StatisticsOfHugeCellsStayWithinTheLoadsMemory) {
-    if (kSanitized) GTEST_SKIP() << "an address-space limit breaks the sanitizers' shadow memory";
+    if (kBuiltWithSanitizer) GTEST_SKIP() << "an address-space limit breaks the sanitizers' shadow memory";
     TempDir dir;
     const std::string cell(96u << 20, 'x');
     const std::string file = dir.write("cell.csv", "a,b\n" + cell + ",1\n" + cell + ",2\nshort,3\n");
