@@ -3,6 +3,7 @@
 #include "engine/core/ByteBuffer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,8 +23,27 @@
 
 namespace {
 constexpr std::size_t kMapThreshold = 1 << 20;  // below this the heap is cheaper than a mapping
+constexpr std::size_t kHugePageSize = 2 << 20;  // what one page-table entry maps at the level above pages
 
 #ifdef GRIDWREN_HAVE_MMAP
+// `capacity` bytes of address space, readable zeros, starting at a multiple of kHugePageSize when
+// the area spans one. A file mapped at such an address can have the page cache's large folios
+// mapped whole, one entry per 2 MiB, instead of one per 4 KiB page: on virtual machines, where
+// every new page-table entry costs a trip through the hypervisor, the first read of a 1 GB file
+// took 0.6-1.0 s that way instead of 0.1 s. Nothing is lost when the cache holds small pages.
+void* reserveAlignedArea(std::size_t capacity) {
+    const std::size_t slack = capacity >= kHugePageSize ? kHugePageSize : 0;
+    void* reserved = mmap(nullptr, capacity + slack, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) return MAP_FAILED;
+    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t aligned = slack ? (start + slack - 1) & ~(std::uintptr_t{slack} - 1) : start;
+    if (aligned > start) munmap(reserved, aligned - start);
+    if (const std::uintptr_t tail = start + capacity + slack - (aligned + capacity); tail > 0) {
+        munmap(reinterpret_cast<void*>(aligned + capacity), tail);
+    }
+    return reinterpret_cast<void*>(aligned);
+}
+
 std::int64_t modificationTime(const struct stat& status) {
     return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
@@ -86,7 +106,7 @@ ByteBuffer ByteBuffer::mapFile(int descriptor, std::size_t size) {
     // The rest of the file's last page reads as zeros too, so the padding is zero either way.
     const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t capacity = (size + kReadablePadding + pageSize - 1) / pageSize * pageSize;
-    void* area = mmap(nullptr, capacity, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* area = reserveAlignedArea(capacity);
     if (area == MAP_FAILED) throw SystemError(errno);
     if (mmap(area, size, PROT_READ, MAP_SHARED | MAP_FIXED, descriptor, 0) == MAP_FAILED) {
         const int error = errno;
