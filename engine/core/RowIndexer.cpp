@@ -273,23 +273,37 @@ void RowIndexer::scanInPieces(std::uint64_t end, unsigned pieces) {
     });
     if (firstPieceError) std::rethrow_exception(firstPieceError);
 
+    // Accepted pieces get their places in the index here, in order, and are copied there at once
+    // after: one thread copying (and first touching) every piece's rows took longer than the scan.
+    struct Placement {
+        const RowIndex* rows;
+        std::size_t at;
+    };
+    std::vector<Placement> placements;
     for (unsigned piece = 1; piece < pieces; ++piece) {
         std::optional<RowIndexer>& scanner = ahead[piece];
         if (!scanner || quoteState_ != QuoteState::outside) {
             scanBlocks(starts[piece + 1]);  // the supposition failed: scan the piece in order
+            scanner.reset();
             continue;
         }
         if (scanner->firstLineEnd_) {
             lineEndsAt(*scanner->firstLineEnd_);
             lineStart_ = scanner->lineStart_;
             const RowIndex& rows = scanner->index_;
-            index_.rowOffsets.insert(index_.rowOffsets.end(), rows.rowOffsets.begin(), rows.rowOffsets.end());
-            index_.rowLengths.insert(index_.rowLengths.end(), rows.rowLengths.begin(), rows.rowLengths.end());
+            const std::size_t at = index_.rowOffsets.size();
+            index_.rowOffsets.resize(at + rows.rowOffsets.size());  // entries left unwritten until the copy
+            index_.rowLengths.resize(at + rows.rowLengths.size());
+            placements.push_back({&rows, at});
         }
         quoteState_ = scanner->quoteState_;
         position_ = starts[piece + 1];
-        scanner.reset();  // its rows live on in the index: at most one piece is held twice
     }
+    ParallelRanges::forEachIndex(placements.size(), [&](std::size_t i) {
+        const RowIndex& rows = *placements[i].rows;
+        std::copy(rows.rowOffsets.begin(), rows.rowOffsets.end(), index_.rowOffsets.data() + placements[i].at);
+        std::copy(rows.rowLengths.begin(), rows.rowLengths.end(), index_.rowLengths.data() + placements[i].at);
+    });
 }
 
 RowIndex RowIndexer::finish(std::string_view data) {
