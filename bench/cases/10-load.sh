@@ -7,6 +7,12 @@
 #    Six seconds is past the few seconds after which the slowdown was seen to set in, and keeps
 #    the case under two minutes at the default runs.
 # The page cache stays warm either way: the pause measures the process, not the disk.
+# Both are timed twice more after the file's cached pages were dropped and read back from disk,
+# as after a restart. How the pages came into the cache matters to a mapping: read back, the
+# kernel holds the file in 2 MiB folios that the mapping takes whole; as written by `sample` in
+# 1 MiB pieces, it holds small folios, and on a virtual machine each of their 4 KiB entries
+# costs a trip through the hypervisor the first time a process reads it. Later cases run on the
+# read-back pages.
 # Also reported: peak and anonymous memory of a load (budget: 12 bytes per row + 64 MiB of
 # anonymous memory; the file's own pages belong to the page cache when they are mapped).
 LOAD_IDLE_SECONDS=${LOAD_IDLE_SECONDS:-6}
@@ -37,3 +43,13 @@ report "load CSV (info), back to back" "$floor" "$load" 1.3 \
 idle_floor=$(after_idle_seconds wc -l "$FILE")
 idle_load=$(after_idle_seconds "$CLI" info "$FILE")
 report "load CSV (info), ${LOAD_IDLE_SECONDS} s idle first" "$idle_floor" "$idle_load" 1.5
+
+# The same after the file's pages were dropped (dd's nocache advice) and read back from disk.
+dd if="$FILE" iflag=nocache count=0 status=none
+cat "$FILE" > /dev/null
+floor=$(median_seconds wc -l "$FILE")
+load=$(median_seconds "$CLI" info "$FILE")
+report "load CSV (info), read back from disk, back to back" "$floor" "$load" 1.3
+idle_floor=$(after_idle_seconds wc -l "$FILE")
+idle_load=$(after_idle_seconds "$CLI" info "$FILE")
+report "load CSV (info), read back from disk, ${LOAD_IDLE_SECONDS} s idle first" "$idle_floor" "$idle_load" 1.5
