@@ -374,7 +374,9 @@ void ContentView::openFilterPopover(const ColumnFilter& filter, std::optional<in
     popover->setValueCounter(
         [dataset, others, shown = state().displayedRows, editing = replacing.has_value(), column = filter.column] {
             const RowSelection rows = editing ? others.run(*dataset, RunTicket()) : shown;
-            return columnValueCounts(*dataset, column, rows.indices(), FilterPopover::kChecklistLimit);
+            // The window's filters ignore case, so the checklist shows each value once in any case.
+            return columnValueCounts(*dataset, column, rows.indices(), FilterPopover::kChecklistLimit,
+                                     /*foldCase=*/true);
         });
     connect(popover, &QDialog::accepted, this, [this, popover, replacing, dataset] {
         const std::optional<ColumnFilter> made = popover->filter();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/TextOrder.h"
+#include "engine/core/UnicodeLowercaser.h"
 #include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/ColumnTextScanner.h"
 
@@ -44,11 +46,43 @@ RangeCounts countRange(const TabularDataset& dataset, std::int64_t column, const
     }
     return result;
 }
+
+// The counts of `counts` with the texts a case-insensitive filter takes for one merged, each
+// under its most frequent spelling.
+std::vector<ValueCount> foldedCounts(const CountMap& counts) {
+    struct Group {
+        std::string spelling;
+        std::int64_t spellingCount = 0;
+        std::int64_t total = 0;
+    };
+    std::unordered_map<std::string, Group> groups;
+    UnicodeLowercaser lowercaser;
+    std::string nfc;
+    for (const auto& [text, n] : counts) {
+        std::string key;
+        if (TextOrder::isAscii(text)) {
+            key = text;
+            for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        } else {
+            key = std::string(TextOrder::nfcForm(lowercaser.lower(text), nfc));
+        }
+        Group& group = groups[key];
+        group.total += n;
+        if (n > group.spellingCount || (n == group.spellingCount && text < group.spelling)) {
+            group.spelling = text;
+            group.spellingCount = n;
+        }
+    }
+    std::vector<ValueCount> values;
+    values.reserve(groups.size());
+    for (auto& [key, group] : groups) values.push_back({std::move(group.spelling), group.total});
+    return values;
+}
 }  // namespace
 
 std::optional<std::vector<ValueCount>> columnValueCounts(const TabularDataset& dataset, std::int64_t column,
                                                          std::optional<std::span<const std::int64_t>> rowIndices,
-                                                         std::size_t limit) {
+                                                         std::size_t limit, bool foldCase) {
     const std::size_t count = rowIndices ? rowIndices->size() : static_cast<std::size_t>(dataset.rowCount());
     const auto parts = ParallelRanges::map<RangeCounts>(count, [&](std::size_t begin, std::size_t end) -> RangeCounts {
         if (rowIndices) return countRange(dataset, column, rowIndices->subspan(begin, end - begin), limit);
@@ -66,8 +100,12 @@ std::optional<std::vector<ValueCount>> columnValueCounts(const TabularDataset& d
         }
     }
     std::vector<ValueCount> values;
-    values.reserve(merged.size());
-    for (auto& [text, n] : merged) values.push_back({text, n});
+    if (foldCase) {
+        values = foldedCounts(merged);
+    } else {
+        values.reserve(merged.size());
+        for (auto& [text, n] : merged) values.push_back({text, n});
+    }
     std::sort(values.begin(), values.end(), [](const ValueCount& a, const ValueCount& b) {
         return a.count != b.count ? a.count > b.count : a.value < b.value;
     });

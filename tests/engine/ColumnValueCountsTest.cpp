@@ -32,6 +32,16 @@ TEST(ColumnValueCounts, CountsEachTextMostFrequentFirstOverEveryRangeCut) {
     }
 }
 
+TEST(ColumnValueCounts, FoldingCaseCountsTheSpellingsOneFilterTakesAsOneValue) {
+    // "one of" ignoring case takes "FedEx" and "fedex" alike, so its checklist shows them as one,
+    // named as most cells spell it; "Émile" and "émile" (precomposed and decomposed) likewise.
+    const DatasetPtr dataset = loadCsv(std::string(kShipments) + "\xC3\x89mile,c\ne\xCC\x81mile,c\ne\xCC\x81mile,d\n");
+    EXPECT_EQ(columnValueCounts(*dataset, 0, std::nullopt, 10, /*foldCase=*/true),
+              (Counts{{"FedEx", 4}, {"e\xCC\x81mile", 3}, {"DHL", 1}, {"UPS", 1}}));
+    // The limit still counts texts byte for byte.
+    EXPECT_FALSE(columnValueCounts(*dataset, 0, std::nullopt, 5, true).has_value());
+}
+
 TEST(ColumnValueCounts, CountsOnlyTheListedRows) {
     const DatasetPtr dataset = loadCsv(kShipments);
     const RowIndices rows{5, 1, 0};
