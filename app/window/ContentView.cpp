@@ -269,8 +269,8 @@ void ContentView::loadStandardInput() { session_->loadFile("-"); }
 
 void ContentView::openReopenWith() {
     const DatasetPtr& dataset = state().dataset;
-    if (!dataset || !dataset->fileURL || findChild<ReopenWithDialog*>()) return;
-    const std::string path = *dataset->fileURL;
+    const std::string path = session_->shownPath();
+    if (!dataset || path.empty() || findChild<ReopenWithDialog*>()) return;
     auto* dialog = new ReopenWithDialog(session_->readingChoices(path), dataset->loadFacts.jsonKeys, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, path] { session_->reopen(path, dialog->options()); });
@@ -574,8 +574,8 @@ void ContentView::updateChrome() {
     setWindowTitle(shown ? QString::fromStdString(shown->fileName) : Localization::text("app.name"));
     toolbar_->setHasDataset(hasDataset);
     actions_->setHasDataset(hasDataset);
-    // Standard input and the sample cannot be read again.
-    actions_->action(AppActions::Command::reopenWith)->setEnabled(hasDataset && state.dataset->fileURL);
+    // The sample has no source to read again; standard input is read again from its kept bytes.
+    actions_->action(AppActions::Command::reopenWith)->setEnabled(hasDataset && !session_->shownPath().empty());
     welcome_->setVisible(!shown);
     workspace_->setVisible(shown != nullptr);
 }

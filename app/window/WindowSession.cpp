@@ -15,6 +15,7 @@
 // What a load hands back: a dataset with all its rows, or an error.
 struct WindowSession::LoadResult {
     DatasetPtr dataset;                // null on failure
+    KeptSourcePtr source;              // what the load kept of its source
     RowSelection allRows;              // 0 … rowCount − 1, as a range
     std::optional<ColumnStats> stats;  // column 0 over all rows, when there is a column
     QString error;                     // the failure's text
@@ -78,16 +79,21 @@ WindowSession::~WindowSession() { runs_->shutdown(); }
 // ---- Loads ----
 
 void WindowSession::loadFile(const std::string& path) {
-    startLoad([path, options = readingChoices(path)](
-                  const LoadObserver& observer) { return TabularEngine::loadFile(path, options, observer); },
-              path);
+    if (path == "-") readingChoices_.erase(path);  // a new pipe: the last one's choices are not its
+    startLoad(
+        [path, options = readingChoices(path)](const LoadObserver& observer) {
+            return TabularEngine::loadFileKeepingSource(path, options, observer);
+        },
+        path);
 }
 
 void WindowSession::reopen(const std::string& path, const LoadOptions& options) {
-    // Standard input cannot be read twice; its choices would stand for the next pipe too.
-    if (path != "-") readingChoices_[path] = options;
+    readingChoices_[path] = options;
+    KeptSourcePtr earlier = path == shownPath_ ? shownSource_ : nullptr;
     startLoad(
-        [path, options](const LoadObserver& observer) { return TabularEngine::loadFile(path, options, observer); },
+        [path, options, earlier = std::move(earlier)](const LoadObserver& observer) {
+            return TabularEngine::loadFileKeepingSource(path, options, observer, earlier);
+        },
         path);
 }
 
@@ -97,10 +103,13 @@ LoadOptions WindowSession::readingChoices(const std::string& path) const {
 }
 
 void WindowSession::loadSample(int rows) {
-    startLoad([rows](const LoadObserver&) { return SampleDatasetGenerator::generateLogisticsDataset(rows); });
+    startLoad([rows](const LoadObserver&) {
+        return TabularEngine::KeptLoad{SampleDatasetGenerator::generateLogisticsDataset(rows), nullptr};
+    });
 }
 
-void WindowSession::startLoad(std::function<DatasetPtr(const LoadObserver&)> produce, const std::string& path) {
+void WindowSession::startLoad(std::function<TabularEngine::KeptLoad(const LoadObserver&)> produce,
+                              const std::string& path) {
     endLoadPreview();  // an older load's first rows are not this file's
     setLoading(true);
     const RunTicket ticket = runs_->request(runKind(Run::load));
@@ -136,8 +145,10 @@ void WindowSession::startLoad(std::function<DatasetPtr(const LoadObserver&)> pro
             LoadResult result;
             result.path = path;
             try {
-                DatasetPtr dataset = produce(observer);
+                TabularEngine::KeptLoad loaded = produce(observer);
+                DatasetPtr dataset = std::move(loaded.dataset);
                 if (!dataset) throw std::runtime_error("Unable to load the file.");
+                result.source = std::move(loaded.source);
                 // Column 0 is profiled in the same run, so the inspector is filled when the
                 // table first shows the new file.
                 if (dataset->columnCount() > 0) result.stats = computeColumnStats(*dataset, 0);
@@ -178,6 +189,8 @@ void WindowSession::finishLoad(LoadResult result) {
     }
     const bool hadSearch = !state_.query.search.isEmpty();
     state_.dataset = std::move(result.dataset);
+    shownPath_ = std::move(result.path);
+    shownSource_ = std::move(result.source);
     RowSelection previousRows = std::exchange(state_.displayedRows, std::move(result.allRows));
     RowQuery::Matched previousMatched = std::exchange(matched_, {});  // rows of the previous dataset
     ++state_.displayedRowsVersion;

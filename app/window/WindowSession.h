@@ -8,6 +8,11 @@
 // the newest load clears `isLoading`. A new dataset makes every filter and statistics run in
 // flight stale. Destroying the session drops queued runs and waits for the running ones.
 //
+// Beside the dataset it shows, the session keeps what its load kept of the source (KeptSource:
+// a file's mapping, a decompressed file's bytes when the dataset reads them as they stand,
+// standard input's bytes always), so that Reopen With… starts from them instead of reading the
+// file, or the pipe that cannot be read twice, again.
+//
 //     WindowSession session;
 //     session.loadFile("/data/orders.csv");            // later: datasetChanged, rowsChanged
 //     session.setSearch("customs hold", false);         // later: rowsChanged, statsChanged
@@ -24,6 +29,7 @@
 #include "app/window/WindowState.h"
 #include "engine/formats/LoadObserver.h"
 #include "engine/formats/LoadOptions.h"
+#include "engine/formats/TabularEngine.h"
 #include "ui/runs/RunManager.h"
 
 class WindowSession : public QObject {
@@ -49,11 +55,16 @@ public:
 
     // ---- The user's acts ----
     // Loads the file at `path` (in the file system's encoding, "-" for standard input) in the
-    // background, with the reading choices last made for that path in this session.
+    // background, with the reading choices last made for that path in this session (none for
+    // standard input: each pipe is another source).
     void loadFile(const std::string& path);
     // Loads `path` again with `options` (Reopen With…, the choice of a zip member) and remembers
-    // them for that path for the rest of the session.
+    // them for that path for the rest of the session. When `path` is the shown source, the load
+    // starts from the bytes kept of it, unless its file has changed since it was read.
     void reopen(const std::string& path, const LoadOptions& options);
+    // The path the shown dataset was read from ("-" for standard input); empty for the sample
+    // and the welcome screen.
+    const std::string& shownPath() const { return shownPath_; }
     // The reading choices remembered for `path`; the defaults (detect everything) when none are.
     LoadOptions readingChoices(const std::string& path) const;
     // Loads the built-in sample of `rows` rows in the background.
@@ -106,7 +117,7 @@ private:
     // Starts a load whose dataset comes from `produce` (called on the worker thread with the
     // observer that brings its progress and first rows here); `path` names the file for the
     // member choice, empty for the sample.
-    void startLoad(std::function<DatasetPtr(const LoadObserver&)> produce, const std::string& path = {});
+    void startLoad(std::function<TabularEngine::KeptLoad(const LoadObserver&)> produce, const std::string& path = {});
     // Drops the first rows and the progress of a load that has ended.
     void endLoadPreview();
     void finishLoad(LoadResult result);
@@ -121,6 +132,8 @@ private:
 
     WindowState state_;                                  // GUI thread only
     std::map<std::string, LoadOptions> readingChoices_;  // Reopen With… choices by path, for the session
+    std::string shownPath_;                              // the source of state_.dataset
+    KeptSourcePtr shownSource_;                          // what its load kept of it; null when nothing
     std::uint64_t queryStatsGeneration_ = 0;             // the statistics request of the newest query run
     RowQuery::Matched matched_;                          // what the last query run kept, before its sort
     RunManager* runs_ = nullptr;                         // the pools, newest requests and runs in flight; a child

@@ -56,7 +56,7 @@ ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)), storage_(std::exchange(other.storage_, Storage::heap)),
       guardSlot_(std::exchange(other.guardSlot_, -1)), fileDescriptor_(std::exchange(other.fileDescriptor_, -1)),
-      fileSize_(other.fileSize_), fileModified_(other.fileModified_) {}
+      fileSize_(other.fileSize_), fileModified_(other.fileModified_), owner_(std::move(other.owner_)) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
@@ -69,6 +69,7 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
         fileDescriptor_ = std::exchange(other.fileDescriptor_, -1);
         fileSize_ = other.fileSize_;
         fileModified_ = other.fileModified_;
+        owner_ = std::move(other.owner_);
     }
     return *this;
 }
@@ -142,17 +143,30 @@ ByteBuffer ByteBuffer::mapFile(int descriptor, std::size_t size) {
 #endif
 }
 
+ByteBuffer ByteBuffer::sharing(std::shared_ptr<const ByteBuffer> owner) {
+    ByteBuffer buffer;
+    if (!owner || owner->empty()) return buffer;
+    // The bytes are only ever read through this buffer: mutableData() refuses them.
+    buffer.data_ = const_cast<char*>(owner->data_);
+    buffer.size_ = owner->size_;
+    buffer.storage_ = Storage::shared;
+    buffer.owner_ = std::move(owner);
+    return buffer;
+}
+
 void ByteBuffer::truncate(std::size_t newSize) {
-    if (newSize >= size_ || storage_ == Storage::fileMapping) return;
+    if (newSize >= size_ || isReadOnly()) return;
     std::memset(data_ + newSize, 0, kReadablePadding);
     size_ = newSize;
 }
 
 bool ByteBuffer::lostFileBytes() const {
+    if (storage_ == Storage::shared) return owner_->lostFileBytes();
     return storage_ == Storage::fileMapping && MappingFaultGuard::lostFile(guardSlot_);
 }
 
 bool ByteBuffer::fileChanged() const {
+    if (storage_ == Storage::shared) return owner_->fileChanged();
     if (storage_ != Storage::fileMapping) return false;
     if (lostFileBytes()) return true;
 #ifdef GRIDWREN_HAVE_MMAP
@@ -165,6 +179,7 @@ bool ByteBuffer::fileChanged() const {
 }
 
 void ByteBuffer::adviseSequential(bool sequential) const {
+    if (storage_ == Storage::shared) return owner_->adviseSequential(sequential);
 #ifdef GRIDWREN_HAVE_MMAP
     if (storage_ == Storage::fileMapping) madvise(data_, capacity_, sequential ? MADV_SEQUENTIAL : MADV_NORMAL);
 #else
@@ -179,8 +194,11 @@ const char* ByteBuffer::emptyBytes() {
 
 void ByteBuffer::release() {
     if (!data_) return;
+    if (storage_ == Storage::shared) {
+        owner_.reset();  // the owner frees the bytes when it is their last holder
+    }
 #ifdef GRIDWREN_HAVE_MMAP
-    if (storage_ == Storage::fileMapping) {
+    else if (storage_ == Storage::fileMapping) {
         // A one-shot program asks MappingFaultGuard after its datasets are gone.
         if (fileChanged()) MappingFaultGuard::noteFileChanged();
         ::close(fileDescriptor_);
@@ -188,9 +206,9 @@ void ByteBuffer::release() {
         munmap(data_, capacity_);
     } else if (storage_ == Storage::anonymous) {
         HugePages::unmap(data_, capacity_);
-    } else
+    }
 #endif
-    {
+    else {
         std::free(data_);
     }
     data_ = nullptr;

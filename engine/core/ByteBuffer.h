@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,20 +38,27 @@ public:
     // written to. Throws SystemError when the kernel refuses the mapping (ENOMEM when no address
     // space or guard slot is left).
     static ByteBuffer mapFile(int descriptor, std::size_t size);
+    // A read-only buffer over all of `owner`'s bytes (its padding included), keeping `owner`
+    // alive. It answers fileChanged(), lostFileBytes() and adviseSequential() for the owner.
+    static ByteBuffer sharing(std::shared_ptr<const ByteBuffer> owner);
 
     const char* data() const { return data_ ? data_ : emptyBytes(); }
-    // Null for a file mapping, which is never written.
-    char* mutableData() { return storage_ == Storage::fileMapping ? nullptr : data_; }
+    // Null for a file mapping or shared bytes, which are never written.
+    char* mutableData() { return isReadOnly() ? nullptr : data_; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     std::string_view view() const { return {data(), size_}; }
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(data()); }
 
     // Shortens the visible size (never grows it); the padding after the new end is zeroed.
-    // Not for file mappings.
+    // Not for read-only buffers.
     void truncate(std::size_t newSize);
 
     bool isFileMapping() const { return storage_ == Storage::fileMapping; }
+    // Whether the bytes must not be written: a file mapping, or bytes shared with another buffer.
+    bool isReadOnly() const { return storage_ == Storage::fileMapping || storage_ == Storage::shared; }
+    // Whether this buffer and `other` hold the very same bytes (one shares the other's).
+    bool sameBytesAs(const ByteBuffer& other) const { return data_ != nullptr && data_ == other.data_; }
     // True when the mapped file became shorter and some of its bytes read as zeros since.
     bool lostFileBytes() const;
     // True when the mapped file lost bytes, or its size or modification time is no longer what it
@@ -66,6 +74,7 @@ private:
         heap,         // calloc
         anonymous,    // anonymous huge-page mapping
         fileMapping,  // read-only file mapping, zero pages after it for the padding
+        shared,       // another buffer's bytes, read-only; owner_ keeps them
     };
 
     static const char* emptyBytes();
@@ -79,4 +88,6 @@ private:
     int fileDescriptor_ = -1;          // the mapped file, kept open to check it for writes
     std::int64_t fileSize_ = 0;        // its size and modification time when mapped
     std::int64_t fileModified_ = 0;    // (nanoseconds since the epoch)
+    // The buffer whose bytes a shared buffer shows.
+    std::shared_ptr<const ByteBuffer> owner_;
 };

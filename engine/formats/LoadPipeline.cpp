@@ -4,6 +4,11 @@
 // Everything else (another encoding, leading lines, quotes read as plain bytes, a wrapping JSON
 // object) drops that index and indexes the prepared bytes again: those files pay for what they
 // need, the common one does not.
+//
+// A load asked to keep its source holds the bytes as read in a shared buffer and works on a
+// read-only view of them. When they are to be kept only while that is free, a step that rewrites
+// or replaces them gives them up first (unless they are a file's mapping, which is no memory of
+// the process), so that the step works exactly as it would without keeping.
 #include "engine/formats/LoadPipeline.h"
 
 #include <cstring>
@@ -44,6 +49,25 @@ struct Loaded {
     std::uint8_t delimiter = ',';
     std::string detectionPath;
     double startTime = 0;
+    // The bytes as read while this load keeps them; `bytes` shares them until a step replaces them.
+    std::shared_ptr<ByteBuffer> kept;
+    bool keepAlways = false;  // kept even when the dataset reads other bytes (standard input)
+    KeptSourcePtr reused;     // the earlier read these bytes come from, when they do
+
+    // Whether the bytes as read are a file's mapping.
+    bool readsMapping() const {
+        return bytes.isFileMapping() || (kept && kept->isFileMapping()) || (reused && reused->bytes->isFileMapping());
+    }
+    // Before a step rewrites or replaces the bytes: gives up bytes kept only while they cost
+    // nothing, handing them back to `bytes` when it still shows them, so the step may work in place.
+    void releaseUnlessFree() {
+        if (!kept || keepAlways || kept->isFileMapping()) return;
+        if (bytes.sameBytesAs(*kept)) {
+            bytes = ByteBuffer();
+            bytes = std::move(*kept);
+        }
+        kept.reset();
+    }
 };
 
 std::string_view firstBytes(const ByteBuffer& bytes) { return bytes.view().substr(0, kDetectionWindow); }
@@ -67,18 +91,19 @@ void settleEncoding(Loaded& loaded, const LoadOptions& options, LoadFacts& facts
     if (encoding.empty()) return;
     // The UTF-8 copy of a mapped file is memory of the process's own: a file that could not be
     // copied (more than half of the memory left) is refused instead of pushing everything out.
-    if (loaded.bytes.isFileMapping() && loaded.bytes.size() > MemoryBudget::allocatableBytes() / 2)
+    if (loaded.readsMapping() && loaded.bytes.size() > MemoryBudget::allocatableBytes() / 2)
         throw ResourceError::fileTooLarge(loaded.bytes.size());
     ByteBuffer converted = Transcoding::toUtf8(loaded.bytes.view(), encoding);
     loaded.bytes = ByteBuffer();
     loaded.bytes = std::move(converted);
+    loaded.releaseUnlessFree();
     loaded.index.reset();
     facts.encoding = encoding;
 }
 
 // `bytes` cut down to [start, end), moved in place when the buffer is writable.
 ByteBuffer keepOnly(ByteBuffer bytes, std::size_t start, std::size_t end) {
-    if (bytes.isFileMapping()) return ByteBuffer::copyOf(bytes.view().substr(start, end - start));
+    if (bytes.isReadOnly()) return ByteBuffer::copyOf(bytes.view().substr(start, end - start));
     std::memmove(bytes.mutableData(), bytes.data() + start, end - start);
     bytes.truncate(end - start);
     return bytes;
@@ -100,6 +125,7 @@ std::optional<DatasetPtr> loadWrappedJson(Loaded& loaded, const LoadOptions& opt
     }
     facts.jsonKey = chosen->key;
     for (const WrappedArray& array : *arrays) facts.jsonKeys.push_back(array.key);
+    loaded.releaseUnlessFree();
     loaded.bytes = keepOnly(std::move(loaded.bytes), chosen->start, chosen->end);
     return TabularEngine::buildJSONArrayDataset(std::move(loaded.bytes), fileURL, fileName, loaded.startTime,
                                                 std::move(facts));
@@ -112,6 +138,9 @@ DatasetPtr loadJson(Loaded& loaded, TabularFormat format, const LoadOptions& opt
     }
     if (loaded.bytes.empty()) throw TabularEngineError::emptyFile();
     if (format == TabularFormat::json) {
+        // The array's rows are rewritten over its text.
+        loaded.releaseUnlessFree();
+        if (loaded.bytes.isReadOnly()) loaded.bytes = ByteBuffer::copyOf(loaded.bytes.view());
         return TabularEngine::buildJSONArrayDataset(std::move(loaded.bytes), fileURL, fileName, loaded.startTime,
                                                     std::move(facts));
     }
@@ -139,10 +168,12 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
         if (!delimiter) delimiter = found.delimiter;
     }
     if (leading > 0) {
+        loaded.releaseUnlessFree();
         loaded.bytes = DelimitedLayout::dropLeading(std::move(loaded.bytes), leading);
         loaded.index.reset();
     }
     if (!options.commentPrefix.empty()) {
+        loaded.releaseUnlessFree();
         loaded.bytes = DelimitedLayout::dropLinesStartingWith(std::move(loaded.bytes), options.commentPrefix);
         loaded.index.reset();
     }
@@ -159,6 +190,7 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
 
     if (options.quotes == QuoteMode::none) {
         loaded.bytes = DelimitedLayout::quotesAsPlainBytes(loaded.bytes.view(), *delimiter);
+        loaded.releaseUnlessFree();
         loaded.index.reset();
         facts.quotesAsPlainBytes = true;
     }
@@ -185,6 +217,7 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
     if (options.quotes == QuoteMode::automatic && format == TabularFormat::tsv && rows.shapes.quotedLineBreaks &&
         DelimitedLayout::physicalLinesRegular(loaded.bytes.view(), '\t')) {
         loaded.bytes = DelimitedLayout::quotesAsPlainBytes(loaded.bytes.view(), '\t');
+        loaded.releaseUnlessFree();
         facts.quotesAsPlainBytes = true;
         index = indexDelimitedRows(loaded.bytes.view(), '\t', TabularEngine::maximumRowLength());
         rows = readRows('\t');
@@ -240,17 +273,11 @@ DatasetPtr firstRowsDataset(std::string_view firstRows, TabularFormat format, st
         return nullptr;  // the load itself will say what is wrong
     }
 }
-}  // namespace
-
-namespace LoadPipeline {
-
-DatasetPtr load(const std::string& path, const LoadOptions& options, const LoadObserver& observer) {
+// Reads the source at `path` into `loaded`: the file reader's mapping with its row index, or
+// what SourceReading delivers.
+void readSource(Loaded& loaded, LoadFacts& facts, const std::string& path, const LoadOptions& options,
+                const LoadObserver& observer, const std::optional<std::string>& fileURL, const std::string& fileName) {
     using namespace TabularEngine;
-    const bool standardInput = path == SourceReading::kStandardInput;
-    const std::optional<std::string> fileURL = standardInput ? std::nullopt : std::optional<std::string>(path);
-    const std::string fileName = standardInput ? std::string("standard input") : lastPathComponent(path);
-    LoadFacts facts;
-    Loaded loaded;
     loaded.detectionPath = path;
     StreamFollowing following;
     following.progress = observer.progress;
@@ -284,8 +311,20 @@ DatasetPtr load(const std::string& path, const LoadOptions& options, const LoadO
         loaded.bytes = readWholeFile(path);
         loaded.startTime = currentTimeSeconds();
     }
-    if (loaded.bytes.empty()) throw TabularEngineError::emptyFile();
+}
 
+// Starts from the bytes of an earlier read instead of reading: nothing indexed yet.
+void startFrom(const KeptSourcePtr& earlier, Loaded& loaded, LoadFacts& facts) {
+    loaded.bytes = ByteBuffer::sharing(earlier->bytes);
+    loaded.detectionPath = earlier->detectionPath;
+    facts.compression = earlier->compression;
+    loaded.startTime = TabularEngine::currentTimeSeconds();
+    loaded.reused = earlier;
+}
+
+// The settled bytes turned into the dataset their format makes.
+DatasetPtr buildDataset(Loaded& loaded, const LoadOptions& options, LoadFacts facts,
+                        const std::optional<std::string>& fileURL, const std::string& fileName) {
     settleEncoding(loaded, options, facts);
     TabularFormat format = FormatDetection::detect(loaded.detectionPath, firstBytes(loaded.bytes));
     if (options.delimiter) format = *options.delimiter == '\t' ? TabularFormat::tsv : TabularFormat::csv;
@@ -295,6 +334,55 @@ DatasetPtr load(const std::string& path, const LoadOptions& options, const LoadO
         return loadJson(loaded, format, options, std::move(facts), fileURL, fileName);
     }
     return loadDelimited(loaded, format, options, std::move(facts), fileURL, fileName);
+}
+
+// What the load keeps of its source once `dataset` is built: the bytes as read while they cost
+// nothing beside it (a mapping, or the very bytes it reads) or cannot be read again.
+KeptSourcePtr keptSource(Loaded& loaded, const TabularDataset& dataset, const std::string& path,
+                         const std::string& member, const std::optional<FileIdentity>& file) {
+    if (loaded.reused) {
+        const ByteBuffer& bytes = *loaded.reused->bytes;
+        const bool free = bytes.isFileMapping() || dataset.data.sameBytesAs(bytes);
+        return free || path == SourceReading::kStandardInput ? loaded.reused : nullptr;
+    }
+    if (!loaded.kept) return nullptr;
+    if (!loaded.keepAlways && !loaded.kept->isFileMapping() && !dataset.data.sameBytesAs(*loaded.kept)) return nullptr;
+    auto source = std::make_shared<KeptSource>();
+    source->bytes = std::move(loaded.kept);
+    source->path = path;
+    source->member = member;
+    source->detectionPath = loaded.detectionPath;
+    source->compression = dataset.loadFacts.compression;
+    source->file = file;
+    return source;
+}
+}  // namespace
+
+namespace LoadPipeline {
+
+DatasetPtr load(const std::string& path, const LoadOptions& options, const LoadObserver& observer, Keeping* keeping) {
+    const bool standardInput = path == SourceReading::kStandardInput;
+    const std::optional<std::string> fileURL = standardInput ? std::nullopt : std::optional<std::string>(path);
+    const std::string fileName = standardInput ? std::string("standard input") : lastPathComponent(path);
+    LoadFacts facts;
+    Loaded loaded;
+    std::optional<FileIdentity> file;
+    if (keeping && keeping->earlier && keeping->earlier->standsFor(path, options.member)) {
+        startFrom(keeping->earlier, loaded, facts);
+    } else {
+        // Looked at before the read, so that a file written during it differs from it afterwards.
+        if (keeping && !standardInput) file = FileIdentity::of(path);
+        readSource(loaded, facts, path, options, observer, fileURL, fileName);
+        if (keeping && !loaded.bytes.empty()) {
+            loaded.kept = std::make_shared<ByteBuffer>(std::move(loaded.bytes));
+            loaded.bytes = ByteBuffer::sharing(loaded.kept);
+            loaded.keepAlways = standardInput;
+        }
+    }
+    if (loaded.bytes.empty()) throw TabularEngineError::emptyFile();
+    DatasetPtr dataset = buildDataset(loaded, options, std::move(facts), fileURL, fileName);
+    if (keeping) keeping->kept = keptSource(loaded, *dataset, path, options.member, file);
+    return dataset;
 }
 
 }  // namespace LoadPipeline

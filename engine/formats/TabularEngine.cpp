@@ -66,6 +66,16 @@ DatasetPtr loadFile(const std::string& path, const LoadOptions& options, const L
     return reportingMemoryShortage("load this file", [&] { return LoadPipeline::load(path, options, observer); });
 }
 
+KeptLoad loadFileKeepingSource(const std::string& path, const LoadOptions& options, const LoadObserver& observer,
+                               const KeptSourcePtr& earlier) {
+    return reportingMemoryShortage("load this file", [&] {
+        LoadPipeline::Keeping keeping;
+        keeping.earlier = earlier;
+        DatasetPtr dataset = LoadPipeline::load(path, options, observer, &keeping);
+        return KeptLoad{std::move(dataset), std::move(keeping.kept)};
+    });
+}
+
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format) {
     return reportingMemoryShortage("load this file", [&] {
         const double startTime = currentTimeSeconds();

@@ -20,6 +20,7 @@
 #include "engine/core/TabularFormat.h"
 #include "engine/formats/LoadObserver.h"
 #include "engine/formats/LoadOptions.h"
+#include "engine/formats/input/KeptSource.h"
 
 namespace TabularEngine {
 
@@ -35,6 +36,19 @@ DatasetPtr loadFile(const std::string& path);
 DatasetPtr loadFile(const std::string& path, const LoadOptions& options);
 // The same, telling `observer` of the progress and the first rows of a compressed file.
 DatasetPtr loadFile(const std::string& path, const LoadOptions& options, const LoadObserver& observer);
+
+// A load and what it kept of its source.
+struct KeptLoad {
+    DatasetPtr dataset;
+    KeptSourcePtr source;  // null when nothing was kept
+};
+// Loads like loadFile and keeps the bytes read where that costs no memory beyond the dataset's
+// own (a file's mapping, or bytes the dataset reads as they stand), and always for standard
+// input, which cannot be read twice. With `earlier` (a kept source of the same path and zip
+// member, whose file has not changed since: KeptSource::standsFor), starts from its bytes instead
+// of reading: other layout choices index them again, another encoding transcodes them.
+KeptLoad loadFileKeepingSource(const std::string& path, const LoadOptions& options, const LoadObserver& observer,
+                               const KeptSourcePtr& earlier = nullptr);
 // Builds a dataset from bytes already in memory whose format is known.
 DatasetPtr loadData(ByteBuffer data, std::optional<std::string> fileURL, std::string fileName, TabularFormat format);
 

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -271,8 +272,66 @@ TEST_F(ReadingChoicesTest, StandardInputOpensWhatThePipeDeliversTitledStandardIn
     ASSERT_TRUE(loaded);
     EXPECT_EQ(view.windowTitle(), QStringLiteral("standard input"));
     EXPECT_EQ(view.state().dataset->rowCount(), 2);
-    // Standard input cannot be read again.
-    EXPECT_FALSE(view.actions().action(AppActions::Command::reopenWith)->isEnabled());
+    // Read again from the bytes kept of it.
+    EXPECT_TRUE(view.actions().action(AppActions::Command::reopenWith)->isEnabled());
+}
+
+TEST_F(ReadingChoicesTest, ReopenWithReadsStandardInputAgainFromTheBytesKeptOfIt) {
+    {
+        StdinFeed feed("a;b,c\n1;2,3\n4;5,6\n", 0);
+        feed.release();
+        view.loadStandardInput();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().dataset && view.isIdle(); }, 10000));
+    }  // the pipe is gone
+    EXPECT_EQ(headers(), (std::vector<std::string>{"a;b", "c"}));
+    ReopenWithDialog* dialog = openReopenWith();
+    ASSERT_TRUE(dialog);
+    part<QComboBox>(dialog, "delimiterBox")->setCurrentIndex(2);  // Semicolon
+    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "a"; }, 10000));
+    EXPECT_EQ(view.errorAlert(), nullptr);
+    EXPECT_EQ(headers(), (std::vector<std::string>{"a", "b,c"}));
+    EXPECT_EQ(cell(1, 1), "5,6");
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("standard input"));
+
+    // Again, from the same bytes, with the choice just made shown and one more.
+    dialog = openReopenWith();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(part<QComboBox>(dialog, "delimiterBox")->currentIndex(), 2);
+    QTest::mouseClick(part<QCheckBox>(dialog, "headerCheck"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "Column 1"; }, 10000));
+    EXPECT_EQ(view.state().dataset->rowCount(), 3);
+    EXPECT_EQ(cell(0, 1), "b,c");
+}
+
+TEST_F(ReadingChoicesTest, ReopenWithOfACompressedFileStartsFromItsBytesUnlessTheFileChanged) {
+    const std::string path = dir.write("rows.csv", "a;b,c\n1;2,3\n");
+    shell("gzip -f " + path);
+    load(path + ".gz");
+    EXPECT_EQ(headers(), (std::vector<std::string>{"a;b", "c"}));
+    // Gone from the disk: the reading can only come from memory.
+    std::filesystem::remove(path + ".gz");
+    ReopenWithDialog* dialog = openReopenWith();
+    ASSERT_TRUE(dialog);
+    part<QComboBox>(dialog, "delimiterBox")->setCurrentIndex(2);  // Semicolon
+    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "a"; }, 10000));
+    EXPECT_EQ(view.errorAlert(), nullptr);
+    EXPECT_EQ(headers(), (std::vector<std::string>{"a", "b,c"}));
+    EXPECT_EQ(view.state().dataset->loadFacts.compression, "gzip");
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("rows.csv.gz"));
+
+    // Back on the disk with other rows: those are what a reading shows.
+    dir.write("rows.csv", "a;b,c\n1;2,3\n7;8,9\n");
+    shell("gzip -f " + path);
+    dialog = openReopenWith();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(part<QCheckBox>(dialog, "headerCheck"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "Column 1"; }, 10000));
+    EXPECT_EQ(view.state().dataset->rowCount(), 3);
+    EXPECT_EQ(cell(2, 1), "8,9");
 }
 
 TEST_F(ReadingChoicesTest, ACompressedFileShowsItsFirstRowsUntilTheWholeHasArrived) {

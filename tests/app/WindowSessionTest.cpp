@@ -8,6 +8,8 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -271,6 +273,34 @@ TEST_F(WindowSessionTest, OnlyTheNewestLoadClearsLoadingAndInstallsItsDataset) {
     EXPECT_FALSE(state().isLoading);
     EXPECT_EQ(state().dataset->fileName, "second.csv");
     EXPECT_EQ(rowsOf(session), (RowIndices{0}));
+}
+
+TEST_F(WindowSessionTest, AReopenFromKeptBytesOvertakenByANewerLoadNeverLandsAndTheBytesFollowTheShownFile) {
+    const std::string gz = dir.write("cities.csv.gz", "");
+    ASSERT_EQ(std::system(("gzip -c '" + citiesPath + "' > '" + gz + "'").c_str()), 0);
+    load(gz);
+    std::filesystem::remove(gz);  // what reads it again now comes from memory
+    LoadOptions noHeader;
+    noHeader.noHeader = true;
+    gate.hold(kind(Run::load));
+    session.reopen(gz, noHeader);
+    const std::uint64_t older = generation(Run::load);
+    session.loadFile(dir.write("second.csv", "x\n1\n"));
+    const std::uint64_t newer = generation(Run::load);
+    gate.release(kind(Run::load), newer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().dataset->fileName == "second.csv"; }));
+    gate.release(kind(Run::load), older);
+    ASSERT_TRUE(waitForIdle(session));
+    EXPECT_EQ(state().dataset->fileName, "second.csv");
+    EXPECT_EQ(session.shownPath(), dir.path() / "second.csv");
+    gate.reset();
+
+    // The bytes kept belonged to the file no longer shown: reading it again reads the disk.
+    QSignalSpy errors(&session, &WindowSession::errorOccurred);
+    session.reopen(gz, noHeader);
+    ASSERT_TRUE(waitForIdle(session));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(state().dataset->fileName, "second.csv");
 }
 
 TEST_F(WindowSessionTest, AFilterStartedBeforeALoadNeverLandsOnTheNewDataset) {

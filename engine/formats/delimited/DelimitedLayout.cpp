@@ -50,7 +50,7 @@ std::size_t lineEndAfter(std::string_view bytes, std::size_t from) {
 }
 
 ByteBuffer writable(ByteBuffer bytes) {
-    if (!bytes.isFileMapping()) return bytes;
+    if (!bytes.isReadOnly()) return bytes;
     return ByteBuffer::copyOf(bytes.view());
 }
 }  // namespace
