@@ -11,6 +11,7 @@
 #include <csignal>
 #include <thread>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -158,11 +159,17 @@ TEST(SingleInstance, FilesAreNeverHandedToAnotherUsersEndpoint) {
     // Another user got there first and listens, ready to read what we send.
     std::thread listener([&] {
         const int status = runAsNobody([&] {
+            // Bound under another name and moved into place once listening, so the path never
+            // shows a socket that refuses connections; and never waiting for ever on accept.
             const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-            const sockaddr_un address = addressOf(path);
+            const std::string binding = path + ".binding";
+            const sockaddr_un address = addressOf(binding);
             if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 10;
-            ::chmod(path.c_str(), 0777);
+            ::chmod(binding.c_str(), 0777);
             if (listen(server, 4) != 0) return 11;
+            if (::rename(binding.c_str(), path.c_str()) != 0) return 12;
+            pollfd waiting{server, POLLIN, 0};
+            if (poll(&waiting, 1, 10'000) != 1) return 13;
             const int peer = accept(server, nullptr, nullptr);
             char bytes[256];
             const ssize_t got = read(peer, bytes, sizeof bytes);
