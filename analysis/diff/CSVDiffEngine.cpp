@@ -9,6 +9,7 @@
 // their order are those of one walk.
 #include "analysis/diff/CSVDiffEngine.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <iterator>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr std::ptrdiff_t kNoPosition = -1;
-constexpr std::size_t kLookahead = 8;  // keys whose hash slots are prefetched ahead of their look-up
+constexpr std::size_t kLookahead = 8;  // keys whose slots are prefetched ahead of their look-up
 
 // Header name (canonical) → first position in `headers`.
 std::unordered_map<std::string, std::ptrdiff_t> firstPositions(const std::vector<std::string>& headers) {
@@ -57,6 +58,33 @@ std::vector<std::string> combinedHeaders(const std::vector<std::string>& left, c
 std::string_view fieldOrEmpty(std::span<const std::string_view> fields, std::ptrdiff_t position) {
     if (position == kNoPosition || position >= static_cast<std::ptrdiff_t>(fields.size())) return {};
     return fields[static_cast<std::size_t>(position)];
+}
+
+// Calls visit(place, key, match) for each place in [begin, end) of `own` that is its key's first,
+// in order, with the key's first place in `other` (or kNoPlace). Keys are read a few places
+// ahead so that their slots in `other` are on their way when they are looked up.
+template <typename Visit>
+void forEachFirstKey(const DiffKeyTable& own, const DiffKeyTable& other, std::size_t begin, std::size_t end,
+                     Visit&& visit) {
+    struct Ahead {
+        bool first = false;
+        DiffKeyTable::Key key;
+    };
+    std::array<Ahead, kLookahead> ahead;
+    DiffKeyTable::KeyReader ownReader = own.reader();
+    DiffKeyTable::KeyReader otherReader = other.reader();
+    DiffKeyTable::Key scratch;
+    for (std::size_t place = begin; place < end + kLookahead; ++place) {
+        Ahead& slot = ahead[place % kLookahead];
+        if (place >= begin + kLookahead && slot.first) {
+            visit(place - kLookahead, slot.key, other.find(slot.key, otherReader, scratch));
+        }
+        slot.first = place < end && own.isFirstPlace(place);
+        if (slot.first) {
+            ownReader.read(place, slot.key);
+            other.prefetch(slot.key.hash);
+        }
+    }
 }
 
 }  // namespace
@@ -94,35 +122,34 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
     const DiffKeyTable& leftKeys = *leftKeysOwner;
     const DiffKeyTable& rightKeys = *rightKeysOwner;
 
-    // Removed and modified rows, by ranges of left keys.
+    // Removed and modified rows, by ranges of left rows: each key at its first row.
     struct LeftRange {
         std::vector<DiffRowItem> items;
         std::int64_t removed = 0;
         std::int64_t modified = 0;
         std::int64_t unchanged = 0;
     };
-    const auto& leftEntries = leftKeys.entries();
     // Each range reads with copies of these: a new reader checks the whole buffer's UTF-8.
     const RowFieldReader leftPrototype(left);
     const RowFieldReader rightPrototype(right);
-    std::vector<LeftRange> leftRanges =
-        ParallelRanges::map<LeftRange>(leftEntries.size(), [&](std::size_t begin, std::size_t end) {
-            LeftRange range;
-            RowFieldReader leftReader(leftPrototype);
-            RowFieldReader rightReader(rightPrototype);
-            std::vector<CellChange> changes;
-            for (std::size_t i = begin; i < end; ++i) {
-                const DiffKeyTable::Entry& entry = leftEntries[i];
-                if (i + kLookahead < end) rightKeys.prefetch(leftEntries[i + kLookahead].key);
-                const DiffKeyTable::Entry* match = rightKeys.find(entry.key);
-                if (!match) {
-                    range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::removed,
-                                             left.row(entry.lastRow), nullptr, std::vector<CellChange>{});
+    std::vector<LeftRange> leftRanges = ParallelRanges::map<LeftRange>(leftKeys.placeCount(), [&](std::size_t begin,
+                                                                                                  std::size_t end) {
+        LeftRange range;
+        RowFieldReader leftReader(leftPrototype);
+        RowFieldReader rightReader(rightPrototype);
+        std::vector<CellChange> changes;
+        forEachFirstKey(
+            leftKeys, rightKeys, begin, end, [&](std::size_t place, const DiffKeyTable::Key& key, std::size_t match) {
+                const std::int64_t leftRow = leftKeys.lastRow(place);
+                if (match == DiffKeyTable::kNoPlace) {
+                    range.items.emplace_back(std::string(key.shown), DiffRowKind::removed, left.row(leftRow), nullptr,
+                                             std::vector<CellChange>{});
                     ++range.removed;
-                    continue;
+                    return;
                 }
-                const std::span<const std::string_view> leftFields = leftReader.read(entry.lastRow);
-                const std::span<const std::string_view> rightFields = rightReader.read(match->lastRow);
+                const std::int64_t rightRow = rightKeys.lastRow(match);
+                const std::span<const std::string_view> leftFields = leftReader.read(leftRow);
+                const std::span<const std::string_view> rightFields = rightReader.read(rightRow);
                 for (std::size_t column = 0; column < result.headers.size(); ++column) {
                     const std::string_view oldValue = fieldOrEmpty(leftFields, columnPositions[column].first);
                     const std::string_view newValue = fieldOrEmpty(rightFields, columnPositions[column].second);
@@ -133,26 +160,25 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
                 if (changes.empty()) {
                     ++range.unchanged;
                 } else {
-                    range.items.emplace_back(std::string(leftKeys.shownKey(entry)), DiffRowKind::modified,
-                                             left.row(entry.lastRow), right.row(match->lastRow), std::move(changes));
+                    range.items.emplace_back(std::string(key.shown), DiffRowKind::modified, left.row(leftRow),
+                                             right.row(rightRow), std::move(changes));
                     changes.clear();
                     ++range.modified;
                 }
-            }
-            return range;
-        });
+            });
+        return range;
+    });
 
-    // Added rows, by ranges of right keys.
-    const auto& rightEntries = rightKeys.entries();
+    // Added rows, by ranges of right rows.
     std::vector<std::vector<DiffRowItem>> addedRanges =
-        ParallelRanges::map<std::vector<DiffRowItem>>(rightEntries.size(), [&](std::size_t begin, std::size_t end) {
+        ParallelRanges::map<std::vector<DiffRowItem>>(rightKeys.placeCount(), [&](std::size_t begin, std::size_t end) {
             std::vector<DiffRowItem> added;
-            for (std::size_t i = begin; i < end; ++i) {
-                if (i + kLookahead < end) leftKeys.prefetch(rightEntries[i + kLookahead].key);
-                if (leftKeys.find(rightEntries[i].key)) continue;
-                added.emplace_back(std::string(rightKeys.shownKey(rightEntries[i])), DiffRowKind::added, nullptr,
-                                   right.row(rightEntries[i].lastRow), std::vector<CellChange>{});
-            }
+            forEachFirstKey(rightKeys, leftKeys, begin, end,
+                            [&](std::size_t place, const DiffKeyTable::Key& key, std::size_t match) {
+                                if (match != DiffKeyTable::kNoPlace) return;
+                                added.emplace_back(std::string(key.shown), DiffRowKind::added, nullptr,
+                                                   right.row(rightKeys.lastRow(place)), std::vector<CellChange>{});
+                            });
             return added;
         });
 
