@@ -109,18 +109,17 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
     }
 
     // The two sides are independent until they meet: build the right table alongside.
-    std::unique_ptr<const DiffKeyTable> rightKeysOwner;
-    std::optional<const DiffKeyTable> leftKeysOwner;
+    std::unique_ptr<DiffKeyTable> rightKeysOwner;
+    std::optional<DiffKeyTable> leftKeysOwner;
     ParallelRanges::forEachIndex(2, [&](std::size_t side) {
         if (side == 0) {
             leftKeysOwner.emplace(left, positionOf(leftPositions, result.keyColumnName), leftRows);
         } else {
-            rightKeysOwner =
-                std::make_unique<const DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
+            rightKeysOwner = std::make_unique<DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
         }
     });
     const DiffKeyTable& leftKeys = *leftKeysOwner;
-    const DiffKeyTable& rightKeys = *rightKeysOwner;
+    DiffKeyTable& rightKeys = *rightKeysOwner;
 
     // Removed and modified rows, by ranges of left rows: each key at its first row.
     struct LeftRange {
@@ -169,7 +168,9 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
         return range;
     });
 
-    // Added rows, by ranges of right rows.
+    // Added rows, by ranges of right rows. Nothing looks up right keys any more: their slots go
+    // before the added rows' items come.
+    rightKeys.releaseLookups();
     std::vector<std::vector<DiffRowItem>> addedRanges =
         ParallelRanges::map<std::vector<DiffRowItem>>(rightKeys.placeCount(), [&](std::size_t begin, std::size_t end) {
             std::vector<DiffRowItem> added;
@@ -182,8 +183,13 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
             return added;
         });
 
+    std::size_t itemCount = 0;
+    for (const LeftRange& range : leftRanges) itemCount += range.items.size();
+    for (const std::vector<DiffRowItem>& added : addedRanges) itemCount += added.size();
+    result.items.reserve(itemCount);
     for (LeftRange& range : leftRanges) {
         std::move(range.items.begin(), range.items.end(), std::back_inserter(result.items));
+        std::vector<DiffRowItem>().swap(range.items);
         result.removedCount += range.removed;
         result.modifiedCount += range.modified;
         result.unchangedCount += range.unchanged;
@@ -191,6 +197,7 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
     for (std::vector<DiffRowItem>& added : addedRanges) {
         result.addedCount += static_cast<std::int64_t>(added.size());
         std::move(added.begin(), added.end(), std::back_inserter(result.items));
+        std::vector<DiffRowItem>().swap(added);
     }
     result.durationMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;

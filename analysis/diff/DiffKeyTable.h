@@ -81,6 +81,11 @@ public:
     std::int64_t lastRow(std::size_t firstPlace) const;
     // The first place of `key`, or kNoPlace; `reader` and `scratch` read candidates' keys.
     std::size_t find(const Key& key, KeyReader& reader, Key& scratch) const;
+    // Frees the slots once no more look-ups come: find() and prefetch() must not be called after.
+    void releaseLookups() {
+        slotMemory_.reset();
+        slots_ = nullptr;
+    }
     // Starts loading the slot where a look-up of a key with `hash` begins.
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[home(hash)]); }
 
