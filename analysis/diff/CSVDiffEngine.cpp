@@ -1,15 +1,18 @@
-// The comparison: one pass over each side builds a key table (the last row for every distinct
-// key, keys in order of first appearance); the left keys are then walked for removed and modified
-// rows and the right keys for added ones. Keys meet in their canonical form, so canonically
-// equivalent keys match. Cells are compared as views cut from the stored bytes; only the rows of
-// reported items are decoded, so memory stays at the two datasets plus their key tables.
+// The comparison: one pass over each side builds a key table (the first and last row of every
+// distinct key); the left rows are then walked, each key at its first row looked up among the
+// right keys for removed and modified rows, and the right keys it meets are marked: the right
+// keys left unmarked are the added ones, so nothing looks up a left key and the left table's
+// slots are freed once it is built. Keys meet in their canonical form, so canonically equivalent
+// keys match. Cells are compared as views cut from the stored bytes; only the rows of reported
+// items are decoded, so memory stays at the two datasets plus their key tables.
 //
-// The key tables are built on all cores, and both walks run over ranges of keys on all cores,
-// each range with its own readers; the ranges' items are joined in key order, so the items and
+// The key tables are built on all cores, and both walks run over ranges of rows on all cores,
+// each range with its own readers; the ranges' items are joined in row order, so the items and
 // their order are those of one walk.
 #include "analysis/diff/CSVDiffEngine.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <iterator>
@@ -108,18 +111,23 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
         columnPositions.emplace_back(positionOf(leftPositions, name), positionOf(rightPositions, name));
     }
 
-    // The two sides are independent until they meet: build the right table alongside.
+    // The two sides are independent until they meet: build the right table alongside. Only
+    // right keys are ever looked up: the left table's slots go as soon as it is built.
     std::unique_ptr<DiffKeyTable> rightKeysOwner;
     std::optional<DiffKeyTable> leftKeysOwner;
     ParallelRanges::forEachIndex(2, [&](std::size_t side) {
         if (side == 0) {
             leftKeysOwner.emplace(left, positionOf(leftPositions, result.keyColumnName), leftRows);
+            leftKeysOwner->releaseLookups();
         } else {
             rightKeysOwner = std::make_unique<DiffKeyTable>(right, positionOf(rightPositions, result.keyColumnName));
         }
     });
     const DiffKeyTable& leftKeys = *leftKeysOwner;
     DiffKeyTable& rightKeys = *rightKeysOwner;
+    // The right keys some left key met, one bit per right place: the others were added.
+    const std::size_t rightPlaces = rightKeys.placeCount();
+    const auto matched = std::make_unique<std::atomic<std::uint64_t>[]>(rightPlaces / 64 + 1);
 
     // Removed and modified rows, by ranges of left rows: each key at its first row.
     struct LeftRange {
@@ -146,6 +154,7 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
                     ++range.removed;
                     return;
                 }
+                matched[match / 64].fetch_or(std::uint64_t{1} << (match % 64), std::memory_order_relaxed);
                 const std::int64_t rightRow = rightKeys.lastRow(match);
                 const std::span<const std::string_view> leftFields = leftReader.read(leftRow);
                 const std::span<const std::string_view> rightFields = rightReader.read(rightRow);
@@ -168,18 +177,20 @@ CSVDiffResult compareRows(const TabularDataset& left, DiffKeyTable::RowList left
         return range;
     });
 
-    // Added rows, by ranges of right rows. Nothing looks up right keys any more: their slots go
-    // before the added rows' items come.
+    // Added rows, by ranges of right rows: the first places no left key met.
     rightKeys.releaseLookups();
     std::vector<std::vector<DiffRowItem>> addedRanges =
-        ParallelRanges::map<std::vector<DiffRowItem>>(rightKeys.placeCount(), [&](std::size_t begin, std::size_t end) {
+        ParallelRanges::map<std::vector<DiffRowItem>>(rightPlaces, [&](std::size_t begin, std::size_t end) {
             std::vector<DiffRowItem> added;
-            forEachFirstKey(rightKeys, leftKeys, begin, end,
-                            [&](std::size_t place, const DiffKeyTable::Key& key, std::size_t match) {
-                                if (match != DiffKeyTable::kNoPlace) return;
-                                added.emplace_back(std::string(key.shown), DiffRowKind::added, nullptr,
-                                                   right.row(rightKeys.lastRow(place)), std::vector<CellChange>{});
-                            });
+            DiffKeyTable::KeyReader reader = rightKeys.reader();
+            DiffKeyTable::Key key;
+            for (std::size_t place = begin; place < end; ++place) {
+                if (!rightKeys.isFirstPlace(place)) continue;
+                if ((matched[place / 64].load(std::memory_order_relaxed) >> (place % 64)) & 1) continue;
+                reader.read(place, key);
+                added.emplace_back(std::string(key.shown), DiffRowKind::added, nullptr,
+                                   right.row(rightKeys.lastRow(place)), std::vector<CellChange>{});
+            }
             return added;
         });
 

@@ -33,6 +33,19 @@ std::shared_ptr<std::uint64_t[]> zeroedSlots(std::size_t count) {
 
 void DiffKeyTable::KeyReader::read(std::size_t place, Key& key) {
     const DiffKeyTable& table = *table_;
+    if (table.keysKept_) {
+        key.canonical = key.shown = table.decodedKeys_[place];
+        const auto& shown = table.decodedShownKeys_;
+        const auto found = std::lower_bound(shown.begin(), shown.end(), std::pair{place, std::string_view()});
+        if (found != shown.end() && found->first == place) key.shown = found->second;
+        key.hash = TextIndexTable::hashOf(key.canonical);
+        return;
+    }
+    decode(place, key);
+}
+
+void DiffKeyTable::KeyReader::decode(std::size_t place, Key& key) {
+    const DiffKeyTable& table = *table_;
     const std::int64_t row = table.rowAt(place);
     std::string_view text;
     if (table.keyPosition_ >= 0) {
@@ -105,22 +118,43 @@ DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosi
 }
 
 void DiffKeyTable::fileRows() {
-    std::vector<std::unordered_map<std::size_t, std::size_t>> repeated =
-        ParallelRanges::map<std::unordered_map<std::size_t, std::size_t>>(
-            placeCount_, [&](std::size_t begin, std::size_t end) {
-                Filer filer(*this);
-                KeyReader reader = this->reader();
-                std::array<Key, kLookahead> ahead;
-                for (std::size_t place = begin; place < end + kLookahead; ++place) {
-                    Key& key = ahead[place % kLookahead];
-                    if (place >= begin + kLookahead) filer.insert(key, place - kLookahead);
-                    if (place < end) {
-                        reader.read(place, key);
-                        prefetch(key.hash);
-                    }
-                }
-                return std::move(filer.lastPlaces);
-            });
+    // A dataset whose cells are decoded keeps every key as read: reading one again later would
+    // decode its whole row.
+    const bool keepKeys = !fieldPrototype_.readsStoredBytes();
+    if (keepKeys) decodedKeys_.resize(placeCount_);
+    struct RangeResult {
+        std::unordered_map<std::size_t, std::size_t> lastPlaces;  // see Filer
+        std::unique_ptr<TextArena> texts;                         // the kept keys' storage
+        std::vector<std::pair<std::size_t, std::string_view>> shown;
+    };
+    std::vector<RangeResult> ranges =
+        ParallelRanges::map<RangeResult>(placeCount_, [&](std::size_t begin, std::size_t end) {
+            RangeResult range;
+            if (keepKeys) range.texts = std::make_unique<TextArena>();
+            Filer filer(*this);
+            KeyReader reader = this->reader();
+            std::array<Key, kLookahead> ahead;
+            for (std::size_t place = begin; place < end + kLookahead; ++place) {
+                Key& key = ahead[place % kLookahead];
+                if (place >= begin + kLookahead) filer.insert(key, place - kLookahead);
+                if (place >= end) continue;
+                reader.decode(place, key);
+                prefetch(key.hash);
+                if (!keepKeys) continue;
+                decodedKeys_[place] = range.texts->store(key.canonical);
+                if (key.shown != key.canonical) range.shown.emplace_back(place, range.texts->store(key.shown));
+            }
+            range.lastPlaces = std::move(filer.lastPlaces);
+            return range;
+        });
+    std::vector<std::unordered_map<std::size_t, std::size_t>> repeated;
+    for (RangeResult& range : ranges) {
+        repeated.push_back(std::move(range.lastPlaces));
+        if (!keepKeys) continue;
+        decodedShownKeys_.insert(decodedShownKeys_.end(), range.shown.begin(), range.shown.end());
+        decodedTexts_.push_back(std::move(range.texts));
+    }
+    keysKept_ = keepKeys;
 
     // Every key's first place is in its slot now; mark them.
     ParallelRanges::map<bool>(slotCount_, [&](std::size_t begin, std::size_t end) {

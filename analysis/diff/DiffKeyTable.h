@@ -29,6 +29,7 @@
 
 #include "analysis/RowFieldReader.h"
 #include "engine/core/TabularDataset.h"
+#include "engine/operations/TextArena.h"
 
 class DiffKeyTable {
 public:
@@ -57,6 +58,8 @@ public:
     private:
         friend class DiffKeyTable;
         KeyReader(const DiffKeyTable& table, const RowFieldReader& fields) : table_(&table), fields_(fields) {}
+        // Reads the key from the row itself.
+        void decode(std::size_t place, Key& key);
         const DiffKeyTable* table_;
         RowFieldReader fields_;
     };
@@ -116,4 +119,11 @@ private:
     Slot* slots_ = nullptr;
     std::unique_ptr<std::atomic<std::uint64_t>[]> firstPlaces_;    // one bit per place
     std::vector<std::pair<std::size_t, std::size_t>> lastPlaces_;  // (first place, last place) of repeated keys, sorted
+    // Datasets whose cells are decoded rather than cut from the bytes keep each place's canonical
+    // key, the keys as read where NFC changed them (places ascending), and the texts' storage;
+    // readers use them once the fill is done (keysKept_).
+    bool keysKept_ = false;
+    std::vector<std::string_view> decodedKeys_;
+    std::vector<std::pair<std::size_t, std::string_view>> decodedShownKeys_;
+    std::vector<std::unique_ptr<TextArena>> decodedTexts_;
 };
