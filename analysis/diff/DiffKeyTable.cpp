@@ -106,7 +106,7 @@ struct DiffKeyTable::Filer {
 };
 
 DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition, RowList rows)
-    : dataset_(dataset), keyPosition_(keyPosition), rows_(rows),
+    : keyPosition_(keyPosition), rows_(rows),
       placeCount_(rows ? rows->size() : static_cast<std::size_t>(dataset.rowCount())), bytes_(dataset.data.view()),
       fieldPrototype_(dataset) {
     // At most three quarters full even when every row has a key of its own.

@@ -108,7 +108,6 @@ private:
     static Slot tagOf(std::uint64_t hash) { return hash & ~kPlaceMask; }
     void fileRows();
 
-    const TabularDataset& dataset_;
     const std::ptrdiff_t keyPosition_;
     const RowList rows_;
     const std::size_t placeCount_;
