@@ -1,289 +1,202 @@
-// Building the key table. The key field is cut from the row with the shared field reader, so
-// no row is decoded into owned strings while keys are collected. Large inputs go through three
-// steps, each on all cores: the rows' keys are resolved and hashed by row range and the rows
-// dealt into partitions by hash; each partition files its rows in row order in its own slot
-// array (slots prefetched a few rows ahead: with tables far larger than the caches, waiting on
-// memory is what insertion costs); finally the entries of
-// all partitions are put in order of first appearance (range by range of rows) and the slots
-// renumbered to match.
+// Building the key table. Rows are read by ranges on all cores; each range reads its keys a few
+// rows ahead of their insertion and prefetches their slots (with tables far larger than the
+// caches, waiting on memory is what insertion costs), then inserts them into the one slot array
+// by compare-and-swap. A key found already in place keeps the smaller of the two places, and the
+// larger one is noted as a candidate for its last row; both are the same whatever order the
+// threads arrive in. Finally the first places are marked in a bitmap, and the last rows of
+// repeated keys gathered into one sorted list.
 #include "analysis/diff/DiffKeyTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
-#include <bit>
-#include <functional>
-#include <memory>
-#include <optional>
+#include <unordered_map>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
-#include "analysis/RowFieldReader.h"
+#include "engine/core/HugePageAllocator.h"
 #include "engine/core/TextOrder.h"
 #include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/TextIndexTable.h"
 
 namespace {
-constexpr std::size_t kLookahead = 16;       // rows resolved ahead of their insertion
-constexpr std::size_t kPartitionCount = 64;  // hash partitions of a table over more than one range
-constexpr int kPartitionShift = 32;          // partition bits: above those that pick a slot, below the tag
+constexpr std::size_t kLookahead = 16;  // rows read ahead of their insertion
 
-// The statistics' text hash: every bit mixed, and quicker than std::hash on the short keys
-// columns hold.
-std::uint64_t hashOf(std::string_view text) { return TextIndexTable::hashOf(text); }
+// Zero-filled slots straight from the kernel: pages no key lands in are never touched, so a key
+// column of few values costs little whatever the row count.
+std::shared_ptr<std::uint64_t[]> zeroedSlots(std::size_t count) {
+    const std::size_t bytes = count * sizeof(std::uint64_t);
+    void* memory = hugepage_detail::allocateBytes(bytes);
+    if (bytes < hugepage_detail::kMapThreshold) std::fill_n(static_cast<std::uint64_t*>(memory), count, 0);
+    return {static_cast<std::uint64_t*>(memory),
+            [bytes](std::uint64_t* slots) { hugepage_detail::releaseBytes(slots, bytes); }};
+}
 }  // namespace
 
-// A row's key, resolved and hashed, waiting for its insertion.
-struct DiffKeyTable::PendingKey {
-    std::string_view key;       // canonical key
-    std::string_view shownKey;  // the key as read
-    bool stable = true;         // both views point into the dataset's bytes
-    std::int64_t row = 0;       // the row's index
-    std::uint64_t hash = 0;     // hashOf(key)
-    std::string keyText;        // storage for key when it is not a view into the dataset
-    std::string shownText;      // storage for shownKey, likewise
-};
+void DiffKeyTable::KeyReader::read(std::size_t place, Key& key) {
+    const DiffKeyTable& table = *table_;
+    if (table.keysKept_) {
+        key.canonical = key.shown = table.decodedKeys_[place];
+        const auto& shown = table.decodedShownKeys_;
+        const auto found = std::lower_bound(shown.begin(), shown.end(), std::pair{place, std::string_view()});
+        if (found != shown.end() && found->first == place) key.shown = found->second;
+        key.hash = TextIndexTable::hashOf(key.canonical);
+        return;
+    }
+    decode(place, key);
+}
 
-// Resolves rows' keys; one per thread, each a copy of a first one (a new field reader would
-// check the whole buffer's UTF-8 again).
-class DiffKeyTable::KeyResolver {
-public:
-    KeyResolver(const TabularDataset& dataset, std::ptrdiff_t keyPosition)
-        : bytes_(dataset.data.view()), reader_(dataset), keyPosition_(keyPosition) {}
-    KeyResolver(const KeyResolver&) = default;
+void DiffKeyTable::KeyReader::decode(std::size_t place, Key& key) {
+    const DiffKeyTable& table = *table_;
+    const std::int64_t row = table.rowAt(place);
+    std::string_view text;
+    if (table.keyPosition_ >= 0) {
+        const auto position = static_cast<std::size_t>(table.keyPosition_);
+        const auto fields = fields_.read(row, position + 1);
+        if (position < fields.size()) text = fields[position];
+    }
+    if (text.empty()) {
+        key.canonicalText = "#" + std::to_string(row + 1);
+        key.canonical = key.shown = key.canonicalText;
+    } else if (TextOrder::isAscii(text) || (key.canonicalText = TextOrder::canonicalForm(text)) == text) {
+        // A view into the dataset's bytes lives as long as the dataset; other texts are copied.
+        const std::string_view bytes = table.bytes_;
+        const bool stable = text.data() >= bytes.data() && text.data() + text.size() <= bytes.data() + bytes.size();
+        if (!stable) text = key.canonicalText.assign(text);
+        key.canonical = key.shown = text;
+    } else {
+        key.shownText.assign(text);
+        key.canonical = key.canonicalText;
+        key.shown = key.shownText;
+    }
+    key.hash = TextIndexTable::hashOf(key.canonical);
+}
 
-    void resolve(std::int64_t row, PendingKey& next) {
-        std::string_view key;
-        if (keyPosition_ >= 0) {
-            const auto fields = reader_.read(row, static_cast<std::size_t>(keyPosition_) + 1);
-            if (static_cast<std::size_t>(keyPosition_) < fields.size())
-                key = fields[static_cast<std::size_t>(keyPosition_)];
+// One range of rows being filed: its readers, and the repeated keys it met.
+struct DiffKeyTable::Filer {
+    explicit Filer(DiffKeyTable& owner) : table(owner), reader(owner.reader()) {}
+
+    // Files the row at `place`, whose key is `key`.
+    void insert(const Key& key, std::size_t place) {
+        const Slot tag = tagOf(key.hash);
+        const std::size_t slotCount = table.slotCount_;
+        for (std::size_t at = table.home(key.hash);; at = at + 1 == slotCount ? 0 : at + 1) {
+            std::atomic_ref<Slot> slot(table.slots_[at]);
+            Slot seen = slot.load(std::memory_order_acquire);
+            if (seen == 0) {
+                if (slot.compare_exchange_strong(seen, tag | (place + 1), std::memory_order_acq_rel)) return;
+                // Another row took the slot first: `seen` is now its value, looked at below.
+            }
+            if ((seen & ~kPlaceMask) != tag) continue;
+            reader.read((seen & kPlaceMask) - 1, scratch);
+            if (scratch.canonical != key.canonical) continue;
+            // The same key: the slot keeps the smaller place. Only rows with this key ever
+            // replace it, so the key stays the same through a failed exchange.
+            while (place < (seen & kPlaceMask) - 1) {
+                if (slot.compare_exchange_weak(seen, tag | (place + 1), std::memory_order_acq_rel)) break;
+            }
+            std::size_t& last = lastPlaces[at];
+            last = std::max({last, place, static_cast<std::size_t>((seen & kPlaceMask) - 1)});
+            return;
         }
-        next.row = row;
-        if (key.empty()) {
-            next.keyText = "#" + std::to_string(row + 1);
-            next.key = next.shownKey = next.keyText;
-            next.stable = false;
-        } else if (TextOrder::isAscii(key) || (next.keyText = TextOrder::canonicalForm(key)) == key) {
-            // A view into the dataset's bytes lives as long as the dataset; other texts are copied.
-            next.stable = key.data() >= bytes_.data() && key.data() + key.size() <= bytes_.data() + bytes_.size();
-            if (!next.stable) key = next.keyText.assign(key);
-            next.key = next.shownKey = key;
-        } else {
-            next.shownText.assign(key);
-            next.key = next.keyText;
-            next.shownKey = next.shownText;
-            next.stable = false;
-        }
-        next.hash = hashOf(next.key);
     }
 
-private:
-    std::string_view bytes_;
-    RowFieldReader reader_;
-    std::ptrdiff_t keyPosition_;
+    DiffKeyTable& table;
+    KeyReader reader;
+    Key scratch;                                              // a candidate's key, read to compare
+    std::unordered_map<std::size_t, std::size_t> lastPlaces;  // slot → largest place seen with its key
 };
 
-// Each row's key as the dealing step resolved it: a view that lives as long as the table. Plain
-// members without initializers, so that the array of them is not zeroed up front.
-struct ResolvedKey {
-    const char* data;  // canonical key
-    std::size_t size;
-    std::uint64_t hash;  // hashOf(key)
+DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition, RowList rows)
+    : keyPosition_(keyPosition), rows_(rows),
+      placeCount_(rows ? rows->size() : static_cast<std::size_t>(dataset.rowCount())), bytes_(dataset.data.view()),
+      fieldPrototype_(dataset) {
+    // At most three quarters full even when every row has a key of its own.
+    slotCount_ = placeCount_ + placeCount_ / 3 + 16;
+    slotMemory_ = zeroedSlots(slotCount_);
+    slots_ = slotMemory_.get();
+    firstPlaces_ = std::make_unique<std::atomic<std::uint64_t>[]>(placeCount_ / 64 + 1);
+    fileRows();
+}
 
-    std::string_view key() const { return {data, size}; }
-};
-
-// The keys of one partition, filed in row order; entry indices are local until the end.
-struct DiffKeyTable::Partition {
-    struct Filed {
-        Entry entry;
-        std::int64_t firstRow;
+void DiffKeyTable::fileRows() {
+    // A dataset whose cells are decoded keeps every key as read: reading one again later would
+    // decode its whole row.
+    const bool keepKeys = !fieldPrototype_.readsStoredBytes();
+    if (keepKeys) decodedKeys_.resize(placeCount_);
+    struct RangeResult {
+        std::unordered_map<std::size_t, std::size_t> lastPlaces;  // see Filer
+        std::unique_ptr<TextArena> texts;                         // the kept keys' storage
+        std::vector<std::pair<std::size_t, std::string_view>> shown;
     };
-    HugeVector<Filed> filed;  // first appearance first; firstRow is the place among the rows read
-    HugeVector<Slot> slots;   // local entry index + 1 and tag
-    std::size_t slotMask = 0;
-    std::vector<std::pair<std::size_t, std::string_view>> shown;  // (local entry, key as read) where NFC changed it
-    std::vector<std::vector<std::uint32_t>> rowsByRange;          // the partition's rows: offsets within each range
-
-    void reserve(std::size_t expected) {
-        filed.reserve(expected);
-        slots.assign(std::bit_ceil(expected * 2 + 2), Slot{0});
-        slotMask = slots.size() - 1;
-    }
-
-    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots[hash & slotMask]); }
-
-    // Files `row` under `key`; a new entry looks up its key as read with `shownKey()`.
-    // `position` is the row's place among the rows read, which orders first appearances.
-    template <typename ShownKey>
-    void insert(const ResolvedKey& key, std::int64_t row, std::int64_t position, ShownKey&& shownKey) {
-        const Slot tag = key.hash & ~kIndexMask;
-        std::size_t at = key.hash & slotMask;
-        for (;; at = (at + 1) & slotMask) {
-            const Slot slot = slots[at];
-            if (slot == 0) break;
-            if ((slot & ~kIndexMask) == tag && filed[(slot & kIndexMask) - 1].entry.key == key.key()) {
-                filed[(slot & kIndexMask) - 1].entry.lastRow = row;  // the last row with a key wins; its place stays
-                return;
+    std::vector<RangeResult> ranges =
+        ParallelRanges::map<RangeResult>(placeCount_, [&](std::size_t begin, std::size_t end) {
+            RangeResult range;
+            if (keepKeys) range.texts = std::make_unique<TextArena>();
+            Filer filer(*this);
+            KeyReader reader = this->reader();
+            std::array<Key, kLookahead> ahead;
+            for (std::size_t place = begin; place < end + kLookahead; ++place) {
+                Key& key = ahead[place % kLookahead];
+                if (place >= begin + kLookahead) filer.insert(key, place - kLookahead);
+                if (place >= end) continue;
+                reader.decode(place, key);
+                prefetch(key.hash);
+                if (!keepKeys) continue;
+                decodedKeys_[place] = range.texts->store(key.canonical);
+                if (key.shown != key.canonical) range.shown.emplace_back(place, range.texts->store(key.shown));
             }
-        }
-        if (const std::optional<std::string_view> shownText = shownKey()) shown.emplace_back(filed.size(), *shownText);
-        filed.push_back({{key.key(), row}, position});
-        slots[at] = tag | static_cast<Slot>(filed.size());
+            range.lastPlaces = std::move(filer.lastPlaces);
+            return range;
+        });
+    std::vector<std::unordered_map<std::size_t, std::size_t>> repeated;
+    for (RangeResult& range : ranges) {
+        repeated.push_back(std::move(range.lastPlaces));
+        if (!keepKeys) continue;
+        decodedShownKeys_.insert(decodedShownKeys_.end(), range.shown.begin(), range.shown.end());
+        decodedTexts_.push_back(std::move(range.texts));
     }
-};
+    keysKept_ = keepKeys;
 
-void DiffKeyTable::fileRows(const TabularDataset& dataset, std::ptrdiff_t keyPosition, RowList rows,
-                            std::vector<Partition>& partitions) {
-    const KeyResolver firstResolver(dataset, keyPosition);
-    // Ranges, partitions and the arrays below count places among the rows read; rowAt() names the row.
-    const auto rowCount = placeCount(dataset, rows);
-    const auto rowAt = [rows](std::size_t place) { return rows ? (*rows)[place] : static_cast<std::int64_t>(place); };
-    const std::vector<std::size_t> starts = ParallelRanges::boundaries(rowCount);
-    const std::size_t rangeCount = starts.size() - 1;
-    const std::size_t partitionCount = partitions.size();
-    for (Partition& partition : partitions) partition.rowsByRange.resize(rangeCount);
-
-    // Resolve every row's key, in ranges, and deal the rows into partitions by its hash.
-    std::unique_ptr<ResolvedKey[]> rowKeys(new ResolvedKey[rowCount]);  // every entry written before it is read
-    rangeKeys_.resize(rangeCount);
-    ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
-        KeyResolver resolver(firstResolver);
-        RangeKeys& kept = rangeKeys_[r];
-        PendingKey key;
-        for (std::size_t row = starts[r]; row < starts[r + 1]; ++row) {
-            resolver.resolve(rowAt(row), key);
-            const std::string_view stableKey =
-                key.stable ? key.key : std::string_view(kept.owned.emplace_back(key.key));
-            if (key.shownKey != key.key) kept.shown.emplace_back(row, kept.owned.emplace_back(key.shownKey));
-            rowKeys[row] = {stableKey.data(), stableKey.size(), key.hash};
-            const std::size_t p = (key.hash >> kPartitionShift) & partitionMask_;
-            partitions[p].rowsByRange[r].push_back(static_cast<std::uint32_t>(row - starts[r]));
+    // Every key's first place is in its slot now; mark them.
+    ParallelRanges::map<bool>(slotCount_, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t at = begin; at < end; ++at) {
+            if (slots_[at] == 0) continue;
+            const std::size_t place = (slots_[at] & kPlaceMask) - 1;
+            firstPlaces_[place / 64].fetch_or(std::uint64_t{1} << (place % 64), std::memory_order_relaxed);
         }
+        return true;
     });
 
-    // File each partition's rows in row order.
-    ParallelRanges::forEachIndex(partitionCount, [&](std::size_t p) {
-        Partition& partition = partitions[p];
-        std::size_t expected = 0;
-        for (const auto& places : partition.rowsByRange) expected += places.size();
-        partition.reserve(expected);
-        for (std::size_t r = 0; r < rangeCount; ++r) {
-            const std::vector<std::uint32_t>& places = partition.rowsByRange[r];
-            const auto& shown = rangeKeys_[r].shown;
-            for (std::size_t i = 0; i < places.size(); ++i) {
-                if (i + kLookahead < places.size())
-                    partition.prefetch(rowKeys[starts[r] + places[i + kLookahead]].hash);
-                const auto row = static_cast<std::int64_t>(starts[r] + places[i]);
-                partition.insert(rowKeys[static_cast<std::size_t>(row)], rowAt(static_cast<std::size_t>(row)), row,
-                                 [&]() -> std::optional<std::string_view> {
-                                     if (shown.empty()) return std::nullopt;
-                                     const auto found = std::lower_bound(
-                                         shown.begin(), shown.end(), row,
-                                         [](const auto& entry, std::int64_t value) { return entry.first < value; });
-                                     if (found == shown.end() || found->first != row) return std::nullopt;
-                                     return found->second;
-                                 });
-            }
-            std::vector<std::uint32_t>().swap(partition.rowsByRange[r]);
-        }
-    });
-    rowKeys.reset();  // before the entries are ordered, which needs as much again
-}
-
-std::size_t DiffKeyTable::placeCount(const TabularDataset& dataset, RowList rows) {
-    return rows ? rows->size() : static_cast<std::size_t>(dataset.rowCount());
-}
-
-DiffKeyTable::DiffKeyTable(const TabularDataset& dataset, std::ptrdiff_t keyPosition, RowList rows) {
-    const bool split = ParallelRanges::boundaries(placeCount(dataset, rows)).size() > 2;
-    std::vector<Partition> partitions(split ? kPartitionCount : 1);
-    partitionMask_ = partitions.size() - 1;
-    fileRows(dataset, keyPosition, rows, partitions);
-
-    // Entries of all partitions in order of first appearance. Each partition's entries are in
-    // that order already; every range of rows gathers the entries first seen in it, ordered by
-    // a row-indexed array, and then writes each entry's global index over its first row.
-    const std::vector<std::size_t> starts = ParallelRanges::boundaries(placeCount(dataset, rows));
-    const std::size_t rangeCount = starts.size() - 1;
-    std::vector<std::vector<std::size_t>> cuts(partitions.size(), std::vector<std::size_t>(rangeCount + 1));
-    ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {
-        const auto& filed = partitions[p].filed;
-        for (std::size_t r = 0; r <= rangeCount; ++r) {
-            cuts[p][r] = static_cast<std::size_t>(
-                std::lower_bound(filed.begin(), filed.end(), static_cast<std::int64_t>(starts[r]),
-                                 [](const Partition::Filed& f, std::int64_t row) { return f.firstRow < row; }) -
-                filed.begin());
-        }
-    });
-    std::vector<std::size_t> offsets(rangeCount + 1, 0);
-    for (std::size_t r = 0; r <= rangeCount; ++r) {
-        for (std::size_t p = 0; p < partitions.size(); ++p) offsets[r] += cuts[p][r];
+    for (const auto& range : repeated) {
+        for (const auto& [at, last] : range) lastPlaces_.emplace_back((slots_[at] & kPlaceMask) - 1, last);
     }
-    entries_.resize(offsets[rangeCount]);
-    constexpr std::uint64_t kNoEntry = UINT64_MAX;
-    constexpr int kLocalBits = 40;
-    ParallelRanges::forEachIndex(rangeCount, [&](std::size_t r) {
-        std::vector<std::uint64_t> byRow(starts[r + 1] - starts[r],
-                                         kNoEntry);  // (partition, local index) first seen there
-        for (std::size_t p = 0; p < partitions.size(); ++p) {
-            for (std::size_t i = cuts[p][r]; i < cuts[p][r + 1]; ++i) {
-                byRow[static_cast<std::size_t>(partitions[p].filed[i].firstRow) - starts[r]] =
-                    (std::uint64_t{p} << kLocalBits) | i;
-            }
-        }
-        std::size_t global = offsets[r];
-        for (std::uint64_t place : byRow) {
-            if (place == kNoEntry) continue;
-            Partition::Filed& filed =
-                partitions[place >> kLocalBits].filed[place & ((std::uint64_t{1} << kLocalBits) - 1)];
-            entries_[global] = filed.entry;
-            filed.firstRow = static_cast<std::int64_t>(global++);  // from here on: the global index
-        }
-    });
-    ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {
-        const auto& filed = partitions[p].filed;
-        for (Slot& slot : partitions[p].slots) {
-            if (slot != 0) slot = (slot & ~kIndexMask) | static_cast<Slot>(filed[(slot & kIndexMask) - 1].firstRow + 1);
-        }
-    });
-    slots_.resize(partitions.size());
-    for (std::size_t p = 0; p < partitions.size(); ++p) {
-        for (const auto& [local, shown] : partitions[p].shown) {
-            shownKeys_.emplace(static_cast<std::size_t>(partitions[p].filed[local].firstRow), shown);
-        }
-        slots_[p].swap(partitions[p].slots);
-        HugeVector<Partition::Filed>().swap(partitions[p].filed);
-    }
-}
-
-const HugeVector<DiffKeyTable::Slot>& DiffKeyTable::slotsFor(std::uint64_t hash) const {
-    return slots_[(hash >> kPartitionShift) & partitionMask_];
-}
-
-const DiffKeyTable::Entry* DiffKeyTable::find(std::string_view key) const {
-    const std::uint64_t hash = hashOf(key);
-    const Slot tag = hash & ~kIndexMask;
-    const HugeVector<Slot>& slots = slotsFor(hash);
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Slot slot = slots[at];
-        if (slot == 0) return nullptr;
-        if ((slot & ~kIndexMask) == tag && entries_[(slot & kIndexMask) - 1].key == key) {
-            return &entries_[(slot & kIndexMask) - 1];
+    // A key repeated across ranges appears once per range: keep its largest last place.
+    std::sort(lastPlaces_.begin(), lastPlaces_.end());
+    auto kept = lastPlaces_.begin();
+    for (auto it = lastPlaces_.begin(); it != lastPlaces_.end(); ++it) {
+        if (kept != lastPlaces_.begin() && std::prev(kept)->first == it->first) {
+            std::prev(kept)->second = it->second;  // sorted: the later one is larger
+        } else {
+            *kept++ = *it;
         }
     }
+    lastPlaces_.erase(kept, lastPlaces_.end());
+    lastPlaces_.shrink_to_fit();
 }
 
-void DiffKeyTable::prefetch(std::string_view key) const {
-    const std::uint64_t hash = hashOf(key);
-    const HugeVector<Slot>& slots = slotsFor(hash);
-    __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
+std::int64_t DiffKeyTable::lastRow(std::size_t firstPlace) const {
+    const auto found = std::lower_bound(lastPlaces_.begin(), lastPlaces_.end(), std::pair{firstPlace, std::size_t{0}});
+    const bool repeated = found != lastPlaces_.end() && found->first == firstPlace;
+    return rowAt(repeated ? found->second : firstPlace);
 }
 
-std::string_view DiffKeyTable::shownKey(const Entry& entry) const {
-    if (shownKeys_.empty()) return entry.key;
-    auto found = shownKeys_.find(static_cast<std::size_t>(&entry - entries_.data()));
-    return found == shownKeys_.end() ? entry.key : found->second;
+std::size_t DiffKeyTable::find(const Key& key, KeyReader& reader, Key& scratch) const {
+    const Slot tag = tagOf(key.hash);
+    for (std::size_t at = home(key.hash);; at = at + 1 == slotCount_ ? 0 : at + 1) {
+        const Slot slot = slots_[at];
+        if (slot == 0) return kNoPlace;
+        if ((slot & ~kPlaceMask) != tag) continue;
+        const std::size_t place = (slot & kPlaceMask) - 1;
+        reader.read(place, scratch);
+        if (scratch.canonical == key.canonical) return place;
+    }
 }

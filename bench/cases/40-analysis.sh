@@ -1,8 +1,8 @@
 # Analysis engines against standard tools, on the same generated file (SQL: 45-sql.sh).
 #
 # diff:   `gridwren-cli diff` of the file against a copy with 1% of rows changed, 0.5% removed
-#         and 0.5% added, against GNU diff of the two files (no target: time and peak memory are
-#         reported beside the two files' size).
+#         and 0.5% added, against GNU diff of the two files (no time target; peak memory is
+#         reported beside the two files' size and GNU diff's peak, the memory target).
 # export: `gridwren-cli export` of every row to CSV, formula protection on, against the `wc -l`
 #         floor. Target: at most 3x.
 # The diff runs take seconds each, so they use ANALYSIS_RUNS (default 3) runs.
@@ -13,7 +13,7 @@ MODIFIED="$WORK/modified_$ROWS.csv"
 gnu_diff=$(RUNS=$ANALYSIS_RUNS median_seconds diff "$FILE" "$MODIFIED")
 our_diff=$(RUNS=$ANALYSIS_RUNS median_seconds "$CLI" diff "$FILE" "$MODIFIED")
 report "diff 1%/0.5%/0.5% (vs GNU diff)" "$gnu_diff" "$our_diff" "-" \
-  "peak $(peak_mib "$CLI" diff "$FILE" "$MODIFIED") MiB for $(file_mib "$FILE") + $(file_mib "$MODIFIED") MiB of files"
+  "peak $(peak_mib "$CLI" diff "$FILE" "$MODIFIED") MiB (target <= GNU diff's $(peak_mib diff "$FILE" "$MODIFIED") MiB) for $(file_mib "$FILE") + $(file_mib "$MODIFIED") MiB of files"
 
 wc_floor=$(median_seconds wc -l "$FILE")
 our_export=$(median_seconds "$CLI" export "$FILE" --output "$WORK/export.csv")

@@ -149,12 +149,12 @@ bool looksMostlyDistinct(const TabularDataset& dataset, std::int64_t column,
 TallyFigures tallyByPartition(const TabularDataset& dataset, std::int64_t column, ColumnType type,
                               std::optional<std::span<const std::int64_t>> rowIndices, std::size_t count) {
     auto ranges = ParallelRanges::map<std::unique_ptr<DealtTexts>>(count, [&](std::size_t begin, std::size_t end) {
-        auto dealt = std::make_unique<DealtTexts>(isNumeric(type));
+        auto dealt = std::make_unique<DealtTexts>(dataset.data.view(), isNumeric(type), end - begin);
         forEachTextIn(dataset, column, rowIndices, begin, end,
                       [&](std::string_view text, bool inData) { dealt->add(text, inData); });
         return dealt;
     });
-    return partitionedTallyFigures(ranges, type, kTopValueCount);
+    return partitionedTallyFigures(ranges, type, dataset.data.view(), kTopValueCount);
 }
 
 // The tally figures of `column` over `count` texts: the rows of `rowIndices`, or all rows.

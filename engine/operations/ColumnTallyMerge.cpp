@@ -162,6 +162,15 @@ TallyFigures joinedTallyFigures(std::vector<std::unique_ptr<ColumnTally>>& range
     return figures;
 }
 
+DealtTexts::DealtTexts(std::string_view data, bool numeric, std::size_t expectedTexts)
+    : data_(data), numeric_(numeric), partitions_(kPartitions) {
+    // Hashing spreads texts evenly: room for an eighth more than the even share spares nearly
+    // every regrowth copy, and the room left unused is never written.
+    const std::size_t share = expectedTexts / kPartitions;
+    for (Partition& partition : partitions_) partition.refs.reserve(share + share / 8 + 16);
+    if (numeric_) numbers_.reserve(expectedTexts);
+}
+
 void DealtTexts::add(std::string_view text, bool inData) {
     if (text.empty()) return;  // a null cell counts nowhere
     if (numeric_) {
@@ -171,62 +180,112 @@ void DealtTexts::add(std::string_view text, bool inData) {
     }
     const std::uint64_t hash = TextIndexTable::hashOf(TextOrder::nfcForm(text, nfcBuffer_));
     Partition& partition = partitions_[static_cast<std::size_t>(hash & (kPartitions - 1))];
-    if (inData && text.size() > kLongestCopiedText) {
-        partition.external.push_back(text);
-        partition.ends.push_back(kExternalText);
+    const bool fits = text.size() < kLengthMask;
+    if (inData && fits && text.data() >= data_.data() && text.data() + text.size() <= data_.data() + data_.size()) {
+        const auto start = static_cast<std::uint64_t>(text.data() - data_.data());
+        if (start < kStartLimit) {
+            partition.refs.push_back(start << kLengthBits | text.size());
+            return;
+        }
+    }
+    if (fits && partition.bytes.size() < kStartLimit) {
+        partition.refs.push_back(kCopied | static_cast<std::uint64_t>(partition.bytes.size()) << kLengthBits |
+                                 text.size());
+        partition.bytes.insert(partition.bytes.end(), text.begin(), text.end());
         return;
     }
-    partition.bytes.insert(partition.bytes.end(), text.begin(), text.end());
-    partition.ends.push_back(partition.bytes.size());
+    if (!inData) text = partition.externalCopies.emplace_back(text);
+    partition.external.push_back(text);
+    partition.refs.push_back(kExternalText);
 }
 
+namespace {
+// A value a partition's tally hands on as a candidate for the extremes or the top values: its
+// NFC form (a view when that lies in the dataset's bytes, else a copy, since the tally and the
+// dealt texts go before the candidates meet), its kept spelling and its count.
+class PartitionValue {
+public:
+    PartitionValue(const ColumnTally& tally, std::uint32_t group, std::string_view data)
+        : spelling_(keptText(tally.spelling(group))), count_(tally.count(group)) {
+        const std::string_view form = tally.key(group);
+        const bool inData = form.data() >= data.data() && form.data() + form.size() <= data.data() + data.size();
+        if (inData) {
+            formInData_ = form;
+        } else {
+            formCopy_.assign(form);
+        }
+    }
+    std::string_view form() const { return formInData_.data() ? formInData_ : std::string_view(formCopy_); }
+    const std::string& spelling() const { return spelling_; }
+    std::int64_t count() const { return count_; }
+
+private:
+    std::string_view formInData_;
+    std::string formCopy_;
+    std::string spelling_;
+    std::int64_t count_;
+};
+
+// What one partition's tally leaves once it is gone.
+struct DealtPartitionFigures {
+    std::int64_t nonNullCount = 0;
+    std::int64_t groupCount = 0;
+    bool hasLeadingZeros = false;
+    std::optional<PartitionValue> smallest;
+    std::optional<PartitionValue> largest;
+    std::vector<PartitionValue> top;  // most frequent first
+};
+}  // namespace
+
 TallyFigures partitionedTallyFigures(std::vector<std::unique_ptr<DealtTexts>>& ranges, ColumnType type,
-                                     std::size_t topLimit) {
-    std::vector<std::unique_ptr<ColumnTally>> partitions(DealtTexts::kPartitions);
+                                     std::string_view data, std::size_t topLimit) {
+    // Each partition is tallied, summed up and freed, with its dealt texts, before the next one
+    // starts on the same core: only the partitions in progress hold a table at any moment.
+    std::vector<DealtPartitionFigures> partitions(DealtTexts::kPartitions);
     ParallelRanges::forEachIndex(partitions.size(), [&](std::size_t p) {
         std::size_t expected = 0;
         for (const auto& range : ranges) expected += range->textCount(p);
-        // Texts only: numbers were taken in cell order while dealing. The dealt copies outlive
+        // Texts only: numbers were taken in cell order while dealing. The dealt texts outlive
         // the tally's views of them.
-        auto tally = std::make_unique<ColumnTally>(ColumnType::string, expected);
-        tally->expectMostlyDistinct();  // the column was dealt because its values rarely repeat
+        ColumnTally tally(ColumnType::string, expected);
+        tally.expectMostlyDistinct();  // the column was dealt because its values rarely repeat
         for (const auto& range : ranges)
-            range->forEachText(p, [&](std::string_view text) { tally->add(text, /*inData=*/true); });
-        tally->finish();
-        partitions[p] = std::move(tally);
+            range->forEachText(p, [&](std::string_view text) { tally.add(text, /*inData=*/true); });
+        tally.finish();
+
+        DealtPartitionFigures& figures = partitions[p];
+        figures.nonNullCount = tally.nonNullCount();
+        figures.groupCount = static_cast<std::int64_t>(tally.groupCount());
+        figures.hasLeadingZeros = tally.hasLeadingZeros();
+        if (tally.groupCount() != 0) {
+            figures.smallest.emplace(tally, tally.smallestGroup(), data);
+            figures.largest.emplace(tally, tally.largestGroup(), data);
+        }
+        for (std::uint32_t group : tally.mostFrequentGroups(topLimit)) figures.top.emplace_back(tally, group, data);
+        for (const auto& range : ranges) range->release(p);
     });
 
     // A value lives in one partition only: counts add up, and extremes and top values compete.
-    struct Candidate {
-        const ColumnTally* tally;
-        std::uint32_t group;
-    };
-    const auto formOf = [](const Candidate& c) { return c.tally->key(c.group); };
     TallyFigures figures;
-    std::optional<Candidate> smallest;
-    std::optional<Candidate> largest;
-    std::vector<Candidate> top;
-    for (const auto& tally : partitions) {
-        figures.nonNullCount += tally->nonNullCount();
-        figures.groupCount += static_cast<std::int64_t>(tally->groupCount());
-        figures.hasLeadingZeros = figures.hasLeadingZeros || tally->hasLeadingZeros();
-        if (tally->groupCount() == 0) continue;
-        const Candidate low{tally.get(), tally->smallestGroup()};
-        const Candidate high{tally.get(), tally->largestGroup()};
-        if (!smallest || formOf(low) < formOf(*smallest)) smallest = low;
-        if (!largest || formOf(*largest) < formOf(high)) largest = high;
-        for (std::uint32_t group : tally->mostFrequentGroups(topLimit)) top.push_back({tally.get(), group});
+    const PartitionValue* smallest = nullptr;
+    const PartitionValue* largest = nullptr;
+    std::vector<const PartitionValue*> top;
+    for (const DealtPartitionFigures& partition : partitions) {
+        figures.nonNullCount += partition.nonNullCount;
+        figures.groupCount += partition.groupCount;
+        figures.hasLeadingZeros = figures.hasLeadingZeros || partition.hasLeadingZeros;
+        if (partition.groupCount == 0) continue;
+        if (!smallest || partition.smallest->form() < smallest->form()) smallest = &*partition.smallest;
+        if (!largest || largest->form() < partition.largest->form()) largest = &*partition.largest;
+        for (const PartitionValue& value : partition.top) top.push_back(&value);
     }
-    std::sort(top.begin(), top.end(), [&](const Candidate& a, const Candidate& b) {
-        const std::int64_t countA = a.tally->count(a.group);
-        const std::int64_t countB = b.tally->count(b.group);
-        return countA != countB ? countA > countB : formOf(a) < formOf(b);
+    std::sort(top.begin(), top.end(), [](const PartitionValue* a, const PartitionValue* b) {
+        return a->count() != b->count() ? a->count() > b->count() : a->form() < b->form();
     });
     if (top.size() > topLimit) top.resize(topLimit);
-    const auto spellingOf = [](const Candidate& c) { return keptText(c.tally->spelling(c.group)); };
-    if (smallest) figures.smallest = spellingOf(*smallest);
-    if (largest) figures.largest = spellingOf(*largest);
-    for (const Candidate& c : top) figures.top.emplace_back(spellingOf(c), c.tally->count(c.group));
+    if (smallest) figures.smallest = smallest->spelling();
+    if (largest) figures.largest = largest->spelling();
+    for (const PartitionValue* value : top) figures.top.emplace_back(value->spelling(), value->count());
     figures.hasLeadingZeros = figures.hasLeadingZeros || type == ColumnType::idLeadingZero;
 
     moveNumbers(ranges, figures);

@@ -105,7 +105,13 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
         }
         const DiffKeyTable keys(*dataset, 0);
         std::vector<std::string> keysRead;
-        for (const DiffKeyTable::Entry& entry : keys.entries()) keysRead.emplace_back(entry.key);
+        DiffKeyTable::KeyReader reader = keys.reader();
+        DiffKeyTable::Key key;
+        for (std::size_t place = 0; place < keys.placeCount(); ++place) {
+            if (!keys.isFirstPlace(place)) continue;
+            reader.read(place, key);
+            keysRead.emplace_back(key.canonical);
+        }
         EXPECT_EQ(keysRead, expectedKeys) << "diff keys";
     }
 }

@@ -179,6 +179,32 @@ TEST(ColumnStatistics, LongValuesAreCountedWholeAndKeptShortened) {
     }
 }
 
+// Values longer than a dealt text's reference can hold (16 MiB) are kept apart and still grouped
+// by their whole text: in the data for CSV, copied for JSON Lines, whose cells are decoded.
+TEST(ColumnStatistics, ValuesBeyondAReferencesLengthAreGroupedWhole) {
+    const std::string common(std::size_t{1} << 24, 'z');
+    const std::string twice = common + "a";
+    const std::string once = common + "b";
+    std::vector<std::string> cells = {twice, once, twice};
+    for (int i = 0; i < 40; ++i) cells.push_back("v" + std::to_string(i));
+    for (TabularFormat format : {TabularFormat::csv, TabularFormat::jsonl}) {
+        std::string text = format == TabularFormat::csv ? "v\n" : "";
+        for (const std::string& cell : cells)
+            text += format == TabularFormat::csv ? cell + "\n" : "{\"v\":\"" + cell + "\"}\n";
+        const ParallelRanges::ScopedGrain ranges(3);  // ranges dealt into value partitions
+        const ColumnStats stats = computeColumnStats(*loadCsv(text, {}, format), 0);
+        SCOPED_TRACE(static_cast<int>(format));
+        EXPECT_EQ(stats.uniqueCount, 42);
+        ASSERT_FALSE(stats.topValues.empty());
+        const std::string kept = std::string(kLongestKeptText, 'z') + "\u2026";
+        EXPECT_EQ(stats.topValues.front().value, kept);
+        EXPECT_EQ(stats.topValues.front().count, 2);
+        EXPECT_EQ(stats.topValues[1].count, 1);
+        EXPECT_EQ(stats.maxString, kept);
+        EXPECT_EQ(stats.minString, "v0");
+    }
+}
+
 namespace {
 // The statistics computed the plain way: a std::map keyed by NFC form over the extracted texts,
 // every number sorted, every group sorted for the top values.
