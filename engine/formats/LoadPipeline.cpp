@@ -44,6 +44,7 @@ struct Loaded {
     std::uint8_t delimiter = ',';
     std::string detectionPath;
     double startTime = 0;
+    std::optional<bool> validUtf8;  // known when the bytes were validated as they arrived
 };
 
 std::string_view firstBytes(const ByteBuffer& bytes) { return bytes.view().substr(0, kDetectionWindow); }
@@ -61,7 +62,7 @@ void settleEncoding(Loaded& loaded, const LoadOptions& options, LoadFacts& facts
         if (!EncodingDetection::isUtf8(*canonical)) encoding = options.encoding;
     } else if (std::optional<std::string> marked = EncodingDetection::fromByteOrderMark(firstBytes(loaded.bytes))) {
         encoding = *marked;
-    } else if (!Utf8Validation::isValid(loaded.bytes.view())) {
+    } else if (!(loaded.validUtf8 ? *loaded.validUtf8 : Utf8Validation::isValid(loaded.bytes.view()))) {
         if (std::optional<std::string> detected = EncodingDetection::detect(loaded.bytes.view())) encoding = *detected;
     }
     if (encoding.empty()) return;
@@ -273,6 +274,7 @@ DatasetPtr load(const std::string& path, const LoadOptions& options, const LoadO
         loaded.indexFormat = source->indexFormat;
         loaded.delimiter = source->delimiter;
         loaded.startTime = currentTimeSeconds() - source->indexingSeconds;
+        loaded.validUtf8 = source->validUtf8;
     } else if (readerIndexUsable(options)) {
         IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detectWithDelimiter);
         loaded.bytes = std::move(read.bytes);

@@ -141,6 +141,12 @@ TEST(AnyFileLoading, TranscodedAndDecompressedLoadsGiveTheRowsOfTheUtf8File) {
     const DatasetPtr both = TabularEngine::loadFile((dir.path() / "utf16.csv.gz").string());
     EXPECT_EQ(both->loadFacts.encoding, "UTF-16LE");
     expectSameRows(*plain, *both, "gzip of UTF-16LE");
+    // A stream whose UTF-8 validation, made as it arrives, fails: detected and transcoded.
+    dir.write("cp1252.csv", encoded(utf8, "windows-1252"));
+    shell("cd " + shellQuoted(dir.path().string()) + " && zstd -q -c cp1252.csv > cp1252.csv.zst");
+    const DatasetPtr detected = TabularEngine::loadFile((dir.path() / "cp1252.csv.zst").string());
+    EXPECT_EQ(detected->loadFacts.encoding, "windows-1252");
+    expectSameRows(*plain, *detected, "zstd of windows-1252");
 }
 
 TEST(AnyFileLoading, DamagedAndAmbiguousArchivesFailWithTheirReason) {

@@ -32,6 +32,7 @@ SourceBytes decompressed(ByteSource& source, Compression compression, const std:
     bytes.indexFormat = read.format;
     bytes.delimiter = read.delimiter;
     bytes.indexingSeconds = read.indexingSeconds;
+    bytes.validUtf8 = read.validUtf8;
     return bytes;
 }
 

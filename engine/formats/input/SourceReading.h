@@ -18,6 +18,7 @@ struct SourceBytes {
     TabularFormat indexFormat = TabularFormat::csv;  // the format `index` was built for
     std::uint8_t delimiter = ',';                    // the delimiter `index` was built with
     double indexingSeconds = 0;                      // time the index took, waiting excluded
+    std::optional<bool> validUtf8;                   // whether `bytes` are UTF-8, when checked as they arrived
 };
 
 namespace SourceReading {

@@ -1,7 +1,8 @@
 // StreamedDecompression. The decoder runs on a thread of its own and tells every commit to
 // Arrivals; the calling thread sleeps until bytes arrive, then scans the whole 64-byte blocks that
-// have (one thread: the scan is several times faster than any decoder, so it keeps up and the
-// cores are left to the decoder), and scans the rest on every core when the stream ends. The
+// have and validates their UTF-8 (one thread: both are several times faster than any decoder, so
+// they keep up and the cores are left to the decoder), and scans the rest on every core when the
+// stream ends. The
 // buffer's address is fixed from the start (GrowingBuffer), so the scanned bytes never move.
 //
 // Failures keep the order a whole decompression would give them: damage found by the decoder
@@ -20,6 +21,7 @@
 
 #include "engine/core/parallel/EngineThreads.h"
 #include "engine/formats/encoding/EncodingDetection.h"
+#include "engine/formats/encoding/Utf8Validation.h"
 #include "engine/formats/input/Bzip2Streams.h"
 #include "engine/formats/input/GrowingBuffer.h"
 
@@ -133,6 +135,7 @@ public:
         }
         const std::string_view available(bytes, state.filled);
         if (!decided_ && (state.filled >= kDetectionWindow || state.ended)) decide(available, detectionPath);
+        utf8_.take(available);
         if (!indexer_) return;
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -152,6 +155,7 @@ public:
     // The result once everything has arrived in `read.bytes`.
     void finish(StreamedRead& read) {
         if (scanFailure_) std::rethrow_exception(scanFailure_);
+        read.validUtf8 = utf8_.finish(read.bytes.view());
         if (!decided_) decide(read.bytes.view(), read.detectionPath);
         read.format = detected_.format;
         read.delimiter = detected_.delimiter;
@@ -193,6 +197,7 @@ private:
     bool decided_ = false;                        // the format has been detected
     DetectedFormat detected_{TabularFormat::csv, ','};
     std::optional<RowIndexer> indexer_;  // while the rows are being indexed
+    Utf8Validation::Following utf8_;
     std::exception_ptr scanFailure_;
     bool firstRowsGiven_ = false;
     double busySeconds_ = 0;

@@ -1,8 +1,8 @@
 // StreamedDecompression: a compressed source decompressed on a thread of its own into one growing
 // buffer while the calling thread follows behind it: it detects the format from the first bytes
 // that arrive, indexes the rows that have arrived with the same RowIndexer the file reader feeds,
-// reports the compressed bytes read, and hands out the first rows once, before the end of a
-// large file. The result is the one a whole decompression followed by one scan gives: damage or
+// reports the compressed bytes read, validates the UTF-8 that has arrived, and hands out the
+// first rows once, before the end of a large file. The result is the one a whole decompression followed by one scan gives: damage or
 // truncation anywhere fails the read with its compressed offset, and nothing partial is returned.
 #pragma once
 
@@ -39,6 +39,7 @@ struct StreamedRead {
     TabularFormat format = TabularFormat::csv;  // detected, and what `index` was built for
     std::uint8_t delimiter = ',';               // the delimiter `index` was built with
     double indexingSeconds = 0;                 // time the indexer was busy (waiting excluded)
+    bool validUtf8 = false;                     // `bytes` are valid UTF-8 (checked while they arrived)
 };
 
 namespace StreamedDecompression {
