@@ -44,7 +44,8 @@ struct Loaded {
     std::uint8_t delimiter = ',';
     std::string detectionPath;
     double startTime = 0;
-    std::optional<bool> validUtf8;  // known when the bytes were validated as they arrived
+    std::optional<bool> validUtf8;         // known when the bytes were validated as they arrived
+    std::optional<PassedRows> passedRows;  // the first rows of `index`, read as they arrived
 };
 
 std::string_view firstBytes(const ByteBuffer& bytes) { return bytes.view().substr(0, kDetectionWindow); }
@@ -163,6 +164,9 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
         loaded.index.reset();
         facts.quotesAsPlainBytes = true;
     }
+    // Rows read as they arrived belong to the reader's index, when nothing has replaced it.
+    std::optional<PassedRows> passedRows;
+    if (loaded.index) passedRows = std::move(loaded.passedRows);
     RowIndex index = indexOf(loaded);
     // One pass over the rows counts their fields and, unless the header line is a row as well,
     // confirms the column types.
@@ -174,6 +178,10 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
                 {},
                 IrregularRows::scan(loaded.bytes.view(), index.rowOffsets, index.rowLengths, separator,
                                     headers.size())};
+        }
+        if (passedRows) {
+            return TabularEngine::confirmDelimitedRowsAfter(loaded.bytes.view(), static_cast<std::uint8_t>(separator),
+                                                            headers, index.rowOffsets, index.rowLengths, *passedRows);
         }
         return TabularEngine::confirmDelimitedRows(loaded.bytes.view(), static_cast<std::uint8_t>(separator), headers,
                                                    index.rowOffsets, index.rowLengths);
@@ -188,6 +196,7 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
         loaded.bytes = DelimitedLayout::quotesAsPlainBytes(loaded.bytes.view(), '\t');
         facts.quotesAsPlainBytes = true;
         index = indexDelimitedRows(loaded.bytes.view(), '\t', TabularEngine::maximumRowLength());
+        passedRows.reset();
         rows = readRows('\t');
     }
     IrregularRowScan& scan = rows.shapes;
@@ -275,6 +284,7 @@ DatasetPtr load(const std::string& path, const LoadOptions& options, const LoadO
         loaded.delimiter = source->delimiter;
         loaded.startTime = currentTimeSeconds() - source->indexingSeconds;
         loaded.validUtf8 = source->validUtf8;
+        loaded.passedRows = std::move(source->passedRows);
     } else if (readerIndexUsable(options)) {
         IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detectWithDelimiter);
         loaded.bytes = std::move(read.bytes);

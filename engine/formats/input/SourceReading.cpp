@@ -33,6 +33,7 @@ SourceBytes decompressed(ByteSource& source, Compression compression, const std:
     bytes.delimiter = read.delimiter;
     bytes.indexingSeconds = read.indexingSeconds;
     bytes.validUtf8 = read.validUtf8;
+    bytes.passedRows = std::move(read.passedRows);
     return bytes;
 }
 

@@ -19,6 +19,7 @@ struct SourceBytes {
     std::uint8_t delimiter = ',';                    // the delimiter `index` was built with
     double indexingSeconds = 0;                      // time the index took, waiting excluded
     std::optional<bool> validUtf8;                   // whether `bytes` are UTF-8, when checked as they arrived
+    std::optional<PassedRows> passedRows;            // the first rows of `index`, read as they arrived
 };
 
 namespace SourceReading {
