@@ -173,7 +173,7 @@ TEST(CompressedStreaming, RowsReadWhileTheStreamArrivesGiveThePlainFilesTypesAnd
         ASSERT_TRUE(loaded->loadFacts.irregularRows) << name;
         EXPECT_EQ(*loaded->loadFacts.irregularRows, irregular) << name;
     }
-    StreamedDecompression::setRowPassStepForTesting(32u << 20);
+    StreamedDecompression::setRowPassStepForTesting(StreamedDecompression::kRowPassStep);
 }
 
 TEST(CompressedStreaming, ProgressCountsTheCompressedBytesUpToTheFileSize) {

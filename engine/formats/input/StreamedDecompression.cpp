@@ -30,7 +30,7 @@
 namespace {
 constexpr std::size_t kDetectionWindow = 64u << 10;  // what format detection looks at
 // Indexed rows are read (DelimitedRowPass, on every core) once this much of their text waits.
-std::atomic<std::size_t> rowPassStep{32u << 20};
+std::atomic<std::size_t> rowPassStep{StreamedDecompression::kRowPassStep};
 
 // `path` without a compression's extension: "rows.csv.gz" is read as "rows.csv".
 std::string withoutCompressionExtension(const std::string& path) {

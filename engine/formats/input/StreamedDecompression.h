@@ -52,8 +52,10 @@ namespace StreamedDecompression {
 inline constexpr std::size_t kFirstRows = 1000;
 inline constexpr std::size_t kFirstRowsAfter = 4u << 20;
 
-// How much indexed text waits before its rows are read (DelimitedRowPass); smaller in tests, so
+// How much indexed text waits before its rows are read (DelimitedRowPass, on every core): what is
+// left for the load after the stream ends is about that much. Smaller in tests, so
 // that small files are read in many steps.
+inline constexpr std::size_t kRowPassStep = 8u << 20;
 void setRowPassStepForTesting(std::size_t bytes);
 
 // Decompresses `source` (`compression`, named `path`; `member` chooses a zip member), following
