@@ -72,6 +72,9 @@ void settleEncoding(Loaded& loaded, const LoadOptions& options, LoadFacts& facts
     if (loaded.bytes.isFileMapping() && loaded.bytes.size() > MemoryBudget::allocatableBytes() / 2)
         throw ResourceError::fileTooLarge(loaded.bytes.size());
     ByteBuffer converted = Transcoding::toUtf8(loaded.bytes.view(), encoding);
+    // A mapped file changed or cut short while it was transcoded (the cut reads as zeros) would
+    // give rows that were never in it.
+    if (loaded.bytes.fileChanged()) throw ResourceError::changedWhileReading();
     loaded.bytes = ByteBuffer();
     loaded.bytes = std::move(converted);
     loaded.index.reset();
