@@ -18,6 +18,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/TabularEngineError.h"
 #include "engine/core/parallel/EngineThreads.h"
@@ -39,6 +43,20 @@ ConverterPtr openConverter(const std::string& encoding) {
 unsigned pieceCount(std::size_t size, std::size_t minPiece) {
     const unsigned cores = EngineThreads::count();
     return static_cast<unsigned>(std::clamp<std::size_t>(size / std::max<std::size_t>(minPiece, 1), 1, cores));
+}
+
+// Maps the pages of `bytes` in one call, on the calling thread: a file mapping read for the first
+// time would otherwise take a fault every few pages.
+void fetchPages(std::string_view bytes) {
+#if defined(MADV_POPULATE_READ)
+    if (bytes.empty()) return;
+    static const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = begin & ~(pageSize - 1);
+    madvise(reinterpret_cast<void*>(first), begin + bytes.size() - first, MADV_POPULATE_READ);
+#else
+    (void)bytes;
+#endif
 }
 
 // The high bits of 16 bytes: 0 when all of them are ASCII.
@@ -98,6 +116,7 @@ ByteTable byteTable(UConverter* converter) {
 
 // The UTF-8 length of `piece`; with `fast`, 16 ASCII bytes at a time.
 std::size_t singleByteLength(std::string_view piece, const ByteTable& table, bool fast) {
+    fetchPages(piece);
     std::size_t length = 0;
     std::size_t at = 0;
     if (fast) {
@@ -251,6 +270,7 @@ ByteBuffer fromUtf16(std::string_view bytes, const std::vector<std::size_t>& sta
     };
     std::vector<std::size_t> outputAt(pieces + 1, 0);
     forEachPiece(pieces, [&](std::size_t index) {
+        fetchPages(piece(index));
         std::size_t length = 0;
         forEachUtf16Run<BigEndian>(
             piece(index), [&](std::uint64_t) { length += 8; },
@@ -320,6 +340,7 @@ struct ConvertedPiece {
 };
 
 ConvertedPiece convertPiece(std::string_view piece, const std::string& encoding) {
+    fetchPages(piece);
     ConverterPtr source = openConverter(encoding);
     ConverterPtr target = openConverter("UTF-8");
     const std::size_t capacity = piece.size() * 3 + 16;
