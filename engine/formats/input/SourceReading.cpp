@@ -1,7 +1,7 @@
 // SourceReading: a regular file is opened once to look at its first bytes; only a compressed one
 // (decompressed with the row scan following, StreamedDecompression), or one in UTF-16, UTF-32 or
-// plainly another encoding than UTF-8, is read here. Anything that is not a regular file is left to the file reader, which refuses it
-// with the right words.
+// plainly another encoding than UTF-8, is read here. Anything that is not a regular file is left
+// to the file reader, which refuses it with the right words.
 #include "engine/formats/input/SourceReading.h"
 
 #include <cerrno>

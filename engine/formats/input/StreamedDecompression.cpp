@@ -1,9 +1,10 @@
 // StreamedDecompression. The decoder runs on a thread of its own and tells every commit to
 // Arrivals; the calling thread sleeps until bytes arrive, then scans the whole 64-byte blocks that
 // have and validates their UTF-8 (one thread: both are several times faster than any decoder, so
-// they keep up and the cores are left to the decoder), and scans the rest on every core when the
-// stream ends. The
-// buffer's address is fixed from the start (GrowingBuffer), so the scanned bytes never move.
+// they keep up and the cores are left to the decoder), reads the delimited rows indexed so far on
+// every core every few MiB (DelimitedRowPass, several times slower than the scan), and scans the
+// rest on every core when the stream ends. The buffer's address is fixed from the start
+// (GrowingBuffer), so the scanned bytes never move.
 //
 // Failures keep the order a whole decompression would give them: damage found by the decoder
 // wins over a row too long for the index found earlier by the scan, which only stops scanning.
@@ -125,7 +126,8 @@ bool isRegularFile(int descriptor) {
     return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The reader that follows the decoder: format detection, the row scan, progress and first rows.
+// The reader that follows the decoder: format detection, the row scan, UTF-8 validation, the row
+// pass, progress and first rows.
 class Follower {
 public:
     Follower(const StreamFollowing& following, std::uint64_t compressedSize, Compression compression)

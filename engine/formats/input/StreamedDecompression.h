@@ -3,8 +3,9 @@
 // that arrive, indexes the rows that have arrived with the same RowIndexer the file reader feeds,
 // reports the compressed bytes read, validates the UTF-8 that has arrived, reads the delimited
 // rows indexed so far (their fields counted, their cells' types observed: DelimitedRowPass), and
-// hands out the first rows once, before the end of a large file. The result is the one a whole decompression followed by one scan gives: damage or
-// truncation anywhere fails the read with its compressed offset, and nothing partial is returned.
+// hands out the first rows once, before the end of a large file. The result is the one a whole
+// decompression followed by one scan gives: damage or truncation anywhere fails the read with its
+// compressed offset, and nothing partial is returned.
 #pragma once
 
 #include <cstdint>
