@@ -319,3 +319,19 @@ TEST(AnyFileLoading, UnknownEncodingNameIsRefused) {
     EXPECT_EQ(loadError(dir.write("a.csv", "a\n1\n"), options),
               "Unable to parse file: \"no-such-encoding\" is not an encoding this program knows.");
 }
+
+TEST(AnyFileLoading, TextWhoseFirstBytesAreNotUtf8ButMostOfItIsStaysUtf8) {
+    // The first 64 KiB read as Latin-1, so the file is read without indexing its rows as UTF-8;
+    // the sample across the whole file reads as UTF-8, so it stays UTF-8 (the odd bytes become
+    // U+FFFD) and its rows are indexed after all.
+    std::string text = "id,name\n";
+    for (int row = 0; row < 6000; ++row) text += std::to_string(row) + ",caf\xE9 cr\xE8me\n";
+    for (int row = 6000; row < 120000; ++row) text += std::to_string(row) + ",Zürich café\n";
+    TempDir dir;
+    const DatasetPtr loaded = TabularEngine::loadFile(dir.write("mostly.csv", text));
+    EXPECT_EQ(loaded->loadFacts.encoding, "UTF-8");
+    ASSERT_EQ(loaded->rowCount(), 120000);
+    EXPECT_EQ(loaded->cell(5, 1), "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme");
+    EXPECT_EQ(loaded->cell(119999, 0), "119999");
+    EXPECT_EQ(loaded->cell(119999, 1), "Zürich café");
+}
