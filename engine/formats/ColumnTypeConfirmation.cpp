@@ -116,4 +116,25 @@ ConfirmedDelimitedRows confirmDelimitedRows(std::string_view data, std::uint8_t 
     return confirmed;
 }
 
+ConfirmedDelimitedRows confirmDelimitedRowsAfter(std::string_view data, std::uint8_t delimiter,
+                                                 const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
+                                                 const RowLengths& rowLengths, const PassedRows& passed) {
+    if (passed.delimiter != delimiter || passed.headerFields != headers.size() || passed.rows > rowOffsets.size()) {
+        return confirmDelimitedRows(data, delimiter, headers, rowOffsets, rowLengths);
+    }
+    // The passed rows' evidence started from nothing, the rest's from the sample: merged, every
+    // row and the sample count, as in one pass from the sample.
+    Evidence sampled = sampledColumnEvidence(data, TabularFormat::csv, delimiter, headers, rowOffsets, rowLengths);
+    DelimitedRowFacts facts = passed.facts;
+    DelimitedRowPass::append(
+        facts, DelimitedRowPass::runRows(data, rowOffsets, rowLengths, passed.rows, rowOffsets.size(),
+                                         static_cast<char>(delimiter), headers.size(), std::move(sampled)));
+    DelimitedRowPass::markUnclosedLastRow(data, rowOffsets, rowLengths, static_cast<char>(delimiter), facts.shapes);
+    ConfirmedDelimitedRows confirmed;
+    confirmed.types =
+        rowOffsets.empty() ? std::vector<ColumnType>(headers.size(), ColumnType::string) : decided(facts.evidence);
+    confirmed.shapes = std::move(facts.shapes);
+    return confirmed;
+}
+
 }  // namespace TabularEngine

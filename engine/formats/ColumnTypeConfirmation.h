@@ -13,6 +13,7 @@
 #include "engine/core/ColumnType.h"
 #include "engine/core/RowIndexLists.h"
 #include "engine/core/TabularFormat.h"
+#include "engine/formats/delimited/DelimitedRowPass.h"
 #include "engine/formats/delimited/IrregularRows.h"
 
 namespace TabularEngine {
@@ -40,5 +41,11 @@ struct ConfirmedDelimitedRows {
 ConfirmedDelimitedRows confirmDelimitedRows(std::string_view data, std::uint8_t delimiter,
                                             const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
                                             const RowLengths& rowLengths);
+
+// The same, for rows of which the first were read while the text arrived (`passed`): only the
+// rest are read now. A `passed` made with another delimiter or header is not used.
+ConfirmedDelimitedRows confirmDelimitedRowsAfter(std::string_view data, std::uint8_t delimiter,
+                                                 const std::vector<std::string>& headers, const RowOffsets& rowOffsets,
+                                                 const RowLengths& rowLengths, const PassedRows& passed);
 
 }  // namespace TabularEngine

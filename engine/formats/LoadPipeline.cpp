@@ -49,6 +49,8 @@ struct Loaded {
     std::uint8_t delimiter = ',';
     std::string detectionPath;
     double startTime = 0;
+    std::optional<bool> validUtf8;         // known when the bytes were validated as they arrived
+    std::optional<PassedRows> passedRows;  // the first rows of `index`, read as they arrived
     // The bytes as read while this load keeps them; `bytes` shares them until a step replaces them.
     std::shared_ptr<ByteBuffer> kept;
     bool keepAlways = false;  // kept even when the dataset reads other bytes (standard input)
@@ -85,7 +87,7 @@ void settleEncoding(Loaded& loaded, const LoadOptions& options, LoadFacts& facts
         if (!EncodingDetection::isUtf8(*canonical)) encoding = options.encoding;
     } else if (std::optional<std::string> marked = EncodingDetection::fromByteOrderMark(firstBytes(loaded.bytes))) {
         encoding = *marked;
-    } else if (!Utf8Validation::isValid(loaded.bytes.view())) {
+    } else if (!(loaded.validUtf8 ? *loaded.validUtf8 : Utf8Validation::isValid(loaded.bytes.view()))) {
         if (std::optional<std::string> detected = EncodingDetection::detect(loaded.bytes.view())) encoding = *detected;
     }
     if (encoding.empty()) return;
@@ -94,6 +96,9 @@ void settleEncoding(Loaded& loaded, const LoadOptions& options, LoadFacts& facts
     if (loaded.readsMapping() && loaded.bytes.size() > MemoryBudget::allocatableBytes() / 2)
         throw ResourceError::fileTooLarge(loaded.bytes.size());
     ByteBuffer converted = Transcoding::toUtf8(loaded.bytes.view(), encoding);
+    // A mapped file changed or cut short while it was transcoded (the cut reads as zeros) would
+    // give rows that were never in it.
+    if (loaded.bytes.fileChanged()) throw ResourceError::changedWhileReading();
     loaded.bytes = ByteBuffer();
     loaded.bytes = std::move(converted);
     loaded.releaseUnlessFree();
@@ -194,6 +199,9 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
         loaded.index.reset();
         facts.quotesAsPlainBytes = true;
     }
+    // Rows read as they arrived belong to the reader's index, when nothing has replaced it.
+    std::optional<PassedRows> passedRows;
+    if (loaded.index) passedRows = std::move(loaded.passedRows);
     RowIndex index = indexOf(loaded);
     // One pass over the rows counts their fields and, unless the header line is a row as well,
     // confirms the column types.
@@ -205,6 +213,10 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
                 {},
                 IrregularRows::scan(loaded.bytes.view(), index.rowOffsets, index.rowLengths, separator,
                                     headers.size())};
+        }
+        if (passedRows) {
+            return TabularEngine::confirmDelimitedRowsAfter(loaded.bytes.view(), static_cast<std::uint8_t>(separator),
+                                                            headers, index.rowOffsets, index.rowLengths, *passedRows);
         }
         return TabularEngine::confirmDelimitedRows(loaded.bytes.view(), static_cast<std::uint8_t>(separator), headers,
                                                    index.rowOffsets, index.rowLengths);
@@ -220,6 +232,7 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
         loaded.releaseUnlessFree();
         facts.quotesAsPlainBytes = true;
         index = indexDelimitedRows(loaded.bytes.view(), '\t', TabularEngine::maximumRowLength());
+        passedRows.reset();
         rows = readRows('\t');
     }
     IrregularRowScan& scan = rows.shapes;
@@ -300,6 +313,8 @@ void readSource(Loaded& loaded, LoadFacts& facts, const std::string& path, const
         loaded.indexFormat = source->indexFormat;
         loaded.delimiter = source->delimiter;
         loaded.startTime = currentTimeSeconds() - source->indexingSeconds;
+        loaded.validUtf8 = source->validUtf8;
+        loaded.passedRows = std::move(source->passedRows);
     } else if (readerIndexUsable(options)) {
         IndexedFileRead read = readFileIndexingRows(path, maximumRowLength(), &FormatDetection::detectWithDelimiter);
         loaded.bytes = std::move(read.bytes);

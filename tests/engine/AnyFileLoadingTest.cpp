@@ -141,6 +141,12 @@ TEST(AnyFileLoading, TranscodedAndDecompressedLoadsGiveTheRowsOfTheUtf8File) {
     const DatasetPtr both = TabularEngine::loadFile((dir.path() / "utf16.csv.gz").string());
     EXPECT_EQ(both->loadFacts.encoding, "UTF-16LE");
     expectSameRows(*plain, *both, "gzip of UTF-16LE");
+    // A stream whose UTF-8 validation, made as it arrives, fails: detected and transcoded.
+    dir.write("cp1252.csv", encoded(utf8, "windows-1252"));
+    shell("cd " + shellQuoted(dir.path().string()) + " && zstd -q -c cp1252.csv > cp1252.csv.zst");
+    const DatasetPtr detected = TabularEngine::loadFile((dir.path() / "cp1252.csv.zst").string());
+    EXPECT_EQ(detected->loadFacts.encoding, "windows-1252");
+    expectSameRows(*plain, *detected, "zstd of windows-1252");
 }
 
 TEST(AnyFileLoading, DamagedAndAmbiguousArchivesFailWithTheirReason) {
@@ -312,4 +318,20 @@ TEST(AnyFileLoading, UnknownEncodingNameIsRefused) {
     options.encoding = "no-such-encoding";
     EXPECT_EQ(loadError(dir.write("a.csv", "a\n1\n"), options),
               "Unable to parse file: \"no-such-encoding\" is not an encoding this program knows.");
+}
+
+TEST(AnyFileLoading, TextWhoseFirstBytesAreNotUtf8ButMostOfItIsStaysUtf8) {
+    // The first 64 KiB read as Latin-1, so the file is read without indexing its rows as UTF-8;
+    // the sample across the whole file reads as UTF-8, so it stays UTF-8 (the odd bytes become
+    // U+FFFD) and its rows are indexed after all.
+    std::string text = "id,name\n";
+    for (int row = 0; row < 6000; ++row) text += std::to_string(row) + ",caf\xE9 cr\xE8me\n";
+    for (int row = 6000; row < 120000; ++row) text += std::to_string(row) + ",Zürich café\n";
+    TempDir dir;
+    const DatasetPtr loaded = TabularEngine::loadFile(dir.write("mostly.csv", text));
+    EXPECT_EQ(loaded->loadFacts.encoding, "UTF-8");
+    ASSERT_EQ(loaded->rowCount(), 120000);
+    EXPECT_EQ(loaded->cell(5, 1), "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme");
+    EXPECT_EQ(loaded->cell(119999, 0), "119999");
+    EXPECT_EQ(loaded->cell(119999, 1), "Zürich café");
 }

@@ -15,6 +15,7 @@
 
 #include "engine/core/TabularEngineError.h"
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/input/StreamedDecompression.h"
 #include "support/StdinFeed.h"
 #include "support/TempDir.h"
 
@@ -139,6 +140,40 @@ TEST(CompressedStreaming, ArchivesMadeHereLoadExactlyAsThePlainFile) {
         EXPECT_EQ(*loaded->loadFacts.compression, c.compression) << c.name;
         expectSameDataset(*expected, *loaded, c.name);
     }
+}
+
+TEST(CompressedStreaming, RowsReadWhileTheStreamArrivesGiveThePlainFilesTypesAndIrregularRows) {
+    // Rows read in steps of 64 KiB while the rest arrives: single cells in the early rows (which
+    // that reading sees, starting from no evidence) and in the late ones (which the load reads,
+    // starting from the sample's) decide a column's type, and rows of the wrong width stand in
+    // both. Column 1: integers, one word early; 2: integers, one decimal late; 3: numbers, one
+    // leading-zero number early; 4: booleans, one date late (no type stands); 5: integers
+    // throughout; 6: plain text with a quoted line break early.
+    StreamedDecompression::setRowPassStepForTesting(64u << 10);
+    const int rowCount = 120000;
+    std::string plain = "id,a,b,c,d,e,f\n";
+    for (int row = 0; row < rowCount; ++row) {
+        const std::string id = std::to_string(row);
+        plain += id + "," + (row == 10001 ? "word" : id) + "," + (row == 110001 ? "2.5" : id) + "," +
+                 (row == 20002 ? "0042" : id) + "," + (row == 115001 ? "2024-01-01" : (row % 2 ? "yes" : "no")) + "," +
+                 id + "," + (row == 30003 ? "\"two\nlines\"" : "text");
+        if (row == 5000 || row == 118000) plain += ",extra";
+        if (row == 7000) plain.resize(plain.size() - 5);  // a field short
+        plain += "\n";
+    }
+    TempDir dir;
+    const DatasetPtr expected = TabularEngine::loadFile(dir.write("rows.csv", plain));
+    const std::vector<std::int64_t> irregular{5000, 7000, 118000};
+    ASSERT_TRUE(expected->loadFacts.irregularRows);
+    EXPECT_EQ(*expected->loadFacts.irregularRows, irregular);
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"rows.csv.gz", gzipped(plain)},
+                                      {"rows.csv.bz2", bzippedInStreams(plain, 300000)}}) {
+        const DatasetPtr loaded = TabularEngine::loadFile(dir.write(name, bytes));
+        expectSameDataset(*expected, *loaded, name);
+        ASSERT_TRUE(loaded->loadFacts.irregularRows) << name;
+        EXPECT_EQ(*loaded->loadFacts.irregularRows, irregular) << name;
+    }
+    StreamedDecompression::setRowPassStepForTesting(StreamedDecompression::kRowPassStep);
 }
 
 TEST(CompressedStreaming, ProgressCountsTheCompressedBytesUpToTheFileSize) {

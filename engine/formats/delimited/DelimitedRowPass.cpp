@@ -236,12 +236,13 @@ private:
 
 namespace DelimitedRowPass {
 
-DelimitedRowFacts run(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths, char delimiter,
-                      std::size_t headerFields, std::vector<ColumnEvidence> evidence) {
-    const std::size_t rowCount = offsets.size();
-    std::vector<RangeFacts> ranges = ParallelRanges::map<RangeFacts>(rowCount, [&](std::size_t begin, std::size_t end) {
+DelimitedRowFacts runRows(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths,
+                          std::size_t begin, std::size_t end, char delimiter, std::size_t headerFields,
+                          std::vector<ColumnEvidence> evidence) {
+    const std::size_t rowCount = end > begin ? end - begin : 0;
+    std::vector<RangeFacts> ranges = ParallelRanges::map<RangeFacts>(rowCount, [&](std::size_t from, std::size_t to) {
         RangeReader reader(data.data(), delimiter, headerFields, evidence);
-        for (std::size_t row = begin; row < end; ++row) {
+        for (std::size_t row = begin + from; row < begin + to; ++row) {
             const std::size_t start = std::min<std::size_t>(offsets[row], data.size());
             const std::size_t stop = std::min<std::size_t>(start + lengths[row], data.size());
             reader.readRow(row, start, stop);
@@ -256,16 +257,41 @@ DelimitedRowFacts run(std::string_view data, const RowOffsets& offsets, const Ro
         facts.shapes.quotedLineBreaks = facts.shapes.quotedLineBreaks || range.quotedLineBreaks;
         for (std::size_t column = 0; column < evidence.size(); ++column) evidence[column].merge(range.evidence[column]);
     }
-    if (rowCount > 0) {
-        const std::size_t last = rowCount - 1;
-        const bool lastIrregular = !rows->empty() && rows->back() == static_cast<std::int64_t>(last);
-        if (!lastIrregular && endsInsideQuotes(data, offsets[last], lengths[last], delimiter)) {
-            rows->push_back(static_cast<std::int64_t>(last));
-        }
-    }
     facts.shapes.rows = std::move(rows);
     facts.evidence = std::move(evidence);
     return facts;
+}
+
+void markUnclosedLastRow(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths, char delimiter,
+                         IrregularRowScan& shapes) {
+    if (offsets.empty()) return;
+    const std::size_t last = offsets.size() - 1;
+    const bool lastIrregular =
+        shapes.rows && !shapes.rows->empty() && shapes.rows->back() == static_cast<std::int64_t>(last);
+    if (lastIrregular || !endsInsideQuotes(data, offsets[last], lengths[last], delimiter)) return;
+    auto rows = shapes.rows ? std::make_shared<std::vector<std::int64_t>>(*shapes.rows)
+                            : std::make_shared<std::vector<std::int64_t>>();
+    rows->push_back(static_cast<std::int64_t>(last));
+    shapes.rows = std::move(rows);
+}
+
+DelimitedRowFacts run(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths, char delimiter,
+                      std::size_t headerFields, std::vector<ColumnEvidence> evidence) {
+    DelimitedRowFacts facts =
+        runRows(data, offsets, lengths, 0, offsets.size(), delimiter, headerFields, std::move(evidence));
+    markUnclosedLastRow(data, offsets, lengths, delimiter, facts.shapes);
+    return facts;
+}
+
+void append(DelimitedRowFacts& into, const DelimitedRowFacts& later) {
+    auto rows = std::make_shared<std::vector<std::int64_t>>();
+    if (into.shapes.rows) *rows = *into.shapes.rows;
+    if (later.shapes.rows) rows->insert(rows->end(), later.shapes.rows->begin(), later.shapes.rows->end());
+    into.shapes.rows = std::move(rows);
+    into.shapes.quotedLineBreaks = into.shapes.quotedLineBreaks || later.shapes.quotedLineBreaks;
+    if (into.evidence.size() < later.evidence.size()) into.evidence.resize(later.evidence.size());
+    for (std::size_t column = 0; column < later.evidence.size(); ++column)
+        into.evidence[column].merge(later.evidence[column]);
 }
 
 }  // namespace DelimitedRowPass

@@ -18,6 +18,14 @@ struct DelimitedRowFacts {
     std::vector<ColumnEvidence> evidence;  // what every row says of each column; empty when not asked
 };
 
+// The pass over the first `rows` rows, made while the rest of the text was still arriving.
+struct PassedRows {
+    std::size_t rows = 0;
+    std::uint8_t delimiter = ',';
+    std::size_t headerFields = 0;
+    DelimitedRowFacts facts;  // its evidence started from nothing, not from the sample's
+};
+
 namespace DelimitedRowPass {
 
 // Reads rows [0, offsets.size()) of `data`, which must stay readable for
@@ -25,5 +33,20 @@ namespace DelimitedRowPass {
 // go on from (the sample's), or nothing when the types are not wanted.
 DelimitedRowFacts run(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths, char delimiter,
                       std::size_t headerFields, std::vector<ColumnEvidence> evidence);
+
+// Reads rows [begin, end) alone, on every core: what `run` finds in them, except that it never
+// looks at whether the text ends inside quotes (the last row's business). `data` must be readable
+// for ByteBuffer::kReadablePadding bytes past the end of row end - 1.
+DelimitedRowFacts runRows(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths,
+                          std::size_t begin, std::size_t end, char delimiter, std::size_t headerFields,
+                          std::vector<ColumnEvidence> evidence);
+
+// Adds the facts of the rows after those of `into` to it: evidence is merged (both passes'
+// cells count), irregular rows are appended in order.
+void append(DelimitedRowFacts& into, const DelimitedRowFacts& later);
+
+// Marks the last row irregular when the text ends inside a quoted field of it, as `run` does.
+void markUnclosedLastRow(std::string_view data, const RowOffsets& offsets, const RowLengths& lengths, char delimiter,
+                         IrregularRowScan& shapes);
 
 }  // namespace DelimitedRowPass

@@ -91,6 +91,11 @@ std::optional<std::string> fromByteOrderMark(std::string_view bytes) {
     return std::nullopt;
 }
 
+bool plainlyNotUtf8(std::string_view firstBytes) {
+    const Utf8Evidence evidence = utf8Evidence(firstBytes);
+    return evidence.strayBytes >= kLeastEvidence && evidence.strayBytes > evidence.sequences;
+}
+
 std::optional<std::string> detect(std::string_view bytes) {
     const std::string sample = nonAsciiLines(bytes);
     // UTF-8 with a few damaged bytes is still UTF-8, and a handful of odd bytes is no evidence of

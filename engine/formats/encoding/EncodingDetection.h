@@ -12,6 +12,11 @@ namespace EncodingDetection {
 // "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE" when `bytes` starts with that byte-order mark.
 std::optional<std::string> fromByteOrderMark(std::string_view bytes);
 
+// True when `firstBytes` (a file's first bytes, perhaps cut inside a character) hold at least 8
+// bytes that fit no UTF-8 sequence and more of them than whole sequences: the text is in another
+// encoding, or so damaged that detect() is asked. Decides nothing; tells what reading will do.
+bool plainlyNotUtf8(std::string_view firstBytes);
+
 // The encoding ICU's detector names with enough confidence for `bytes` (which are not valid
 // UTF-8); nothing when the bytes read mostly as UTF-8, hold fewer than 8 bytes that do not, or
 // the detector is not confident or names UTF-8.

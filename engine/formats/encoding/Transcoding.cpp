@@ -1,6 +1,7 @@
 // Transcoding. Single-byte encodings go through a 256-entry table of UTF-8 sequences built once
 // from ICU's converter, UTF-16 through a decoder of its own: two passes over each piece (count,
-// then write) at memory speed. The others go through ICU's converter per piece, each piece with a
+// then write) at memory speed, both taking 16 input bytes at a time while they are all ASCII
+// (most of a table's text). The others go through ICU's converter per piece, each piece with a
 // converter of its own.
 #include "engine/formats/encoding/Transcoding.h"
 
@@ -14,12 +15,19 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "engine/core/TabularEngineError.h"
 #include "engine/core/parallel/EngineThreads.h"
 #include "engine/core/parallel/ParallelRanges.h"
 
 namespace {
-constexpr std::size_t kMinPiece = std::size_t{2} << 20;
 
 using ConverterPtr = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
 
@@ -32,9 +40,35 @@ ConverterPtr openConverter(const std::string& encoding) {
     return converter;
 }
 
-unsigned pieceCount(std::size_t size) {
+unsigned pieceCount(std::size_t size, std::size_t minPiece) {
     const unsigned cores = EngineThreads::count();
-    return static_cast<unsigned>(std::clamp<std::size_t>(size / kMinPiece, 1, cores));
+    return static_cast<unsigned>(std::clamp<std::size_t>(size / std::max<std::size_t>(minPiece, 1), 1, cores));
+}
+
+// Maps the pages of `bytes` in one call, on the calling thread: a file mapping read for the first
+// time would otherwise take a fault every few pages.
+void fetchPages(std::string_view bytes) {
+#if defined(MADV_POPULATE_READ)
+    if (bytes.empty()) return;
+    static const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = begin & ~(pageSize - 1);
+    madvise(reinterpret_cast<void*>(first), begin + bytes.size() - first, MADV_POPULATE_READ);
+#else
+    (void)bytes;
+#endif
+}
+
+// The high bits of 16 bytes: 0 when all of them are ASCII.
+inline unsigned highBits16(const char* at) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))));
+#else
+    std::uint64_t first, second;
+    std::memcpy(&first, at, 8);
+    std::memcpy(&second, at + 8, 8);
+    return ((first | second) & 0x8080808080808080ULL) != 0;
+#endif
 }
 
 // Runs work(piece) for every piece on the engine's threads; rethrows a failure.
@@ -48,6 +82,7 @@ void forEachPiece(std::size_t pieces, Work work) {
 struct ByteTable {
     std::array<std::array<char, 4>, 256> sequence{};  // the UTF-8 of each byte
     std::array<std::uint8_t, 256> length{};
+    bool asciiAsItself = false;  // every byte below 0x80 stands for itself (not so in EBCDIC)
 };
 
 ByteTable byteTable(UConverter* converter) {
@@ -71,63 +106,133 @@ ByteTable byteTable(UConverter* converter) {
         std::memcpy(table.sequence[static_cast<std::size_t>(byte)].data(), utf8, static_cast<std::size_t>(written));
         table.length[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(written);
     }
+    table.asciiAsItself = true;
+    for (std::size_t byte = 0; byte < 0x80; ++byte) {
+        table.asciiAsItself = table.asciiAsItself && table.length[byte] == 1 &&
+                              static_cast<unsigned char>(table.sequence[byte][0]) == byte;
+    }
     return table;
 }
 
-ByteBuffer fromSingleByte(std::string_view bytes, UConverter* converter) {
+// The UTF-8 length of `piece`; with `fast`, 16 ASCII bytes at a time.
+std::size_t singleByteLength(std::string_view piece, const ByteTable& table, bool fast) {
+    fetchPages(piece);
+    std::size_t length = 0;
+    std::size_t at = 0;
+    if (fast) {
+        for (; at + 16 <= piece.size(); at += 16) {
+            if (highBits16(piece.data() + at) == 0) {
+                length += 16;
+                continue;
+            }
+            for (std::size_t byte = at; byte < at + 16; ++byte)
+                length += table.length[static_cast<unsigned char>(piece[byte])];
+        }
+    }
+    for (; at < piece.size(); ++at) length += table.length[static_cast<unsigned char>(piece[at])];
+    return length;
+}
+
+inline char* appendSequence(char* out, const ByteTable& table, char byte) {
+    const auto index = static_cast<unsigned char>(byte);
+    const std::uint8_t length = table.length[index];
+    for (std::uint8_t at = 0; at < length; ++at) out[at] = table.sequence[index][at];
+    return out + length;
+}
+
+// Writes the UTF-8 of `piece` at `out`; with `fast`, 16 ASCII bytes are copied as they are.
+void writeSingleByte(std::string_view piece, const ByteTable& table, bool fast, char* out) {
+    std::size_t at = 0;
+    if (fast) {
+        for (; at + 16 <= piece.size(); at += 16) {
+            if (highBits16(piece.data() + at) == 0) {
+                std::memcpy(out, piece.data() + at, 16);
+                out += 16;
+                continue;
+            }
+            for (std::size_t byte = at; byte < at + 16; ++byte) out = appendSequence(out, table, piece[byte]);
+        }
+    }
+    for (; at < piece.size(); ++at) out = appendSequence(out, table, piece[at]);
+}
+
+ByteBuffer fromSingleByte(std::string_view bytes, UConverter* converter, std::size_t minPiece) {
     const ByteTable table = byteTable(converter);
-    const std::size_t pieces = pieceCount(bytes.size());
+    const bool fast = table.asciiAsItself;
+    const std::size_t pieces = pieceCount(bytes.size(), minPiece);
     std::vector<std::size_t> outputAt(pieces + 1, 0);
     const auto pieceBytes = [&](std::size_t piece) {
         const std::size_t from = bytes.size() / pieces * piece;
         const std::size_t to = piece + 1 == pieces ? bytes.size() : bytes.size() / pieces * (piece + 1);
         return bytes.substr(from, to - from);
     };
-    forEachPiece(pieces, [&](std::size_t piece) {
-        std::size_t length = 0;
-        for (const char byte : pieceBytes(piece)) length += table.length[static_cast<unsigned char>(byte)];
-        outputAt[piece + 1] = length;
-    });
+    forEachPiece(pieces,
+                 [&](std::size_t piece) { outputAt[piece + 1] = singleByteLength(pieceBytes(piece), table, fast); });
     for (std::size_t piece = 0; piece < pieces; ++piece) outputAt[piece + 1] += outputAt[piece];
     ByteBuffer output = ByteBuffer::allocate(outputAt[pieces]);
     char* base = output.mutableData();
-    forEachPiece(pieces, [&](std::size_t piece) {
-        char* out = base + outputAt[piece];
-        for (const char byte : pieceBytes(piece)) {
-            const auto index = static_cast<unsigned char>(byte);
-            if (index < 0x80 && table.length[index] == 1) {
-                *out++ = table.sequence[index][0];
-                continue;
-            }
-            const std::uint8_t length = table.length[index];
-            for (std::uint8_t at = 0; at < length; ++at) out[at] = table.sequence[index][at];
-            out += length;
-        }
-    });
+    forEachPiece(pieces,
+                 [&](std::size_t piece) { writeSingleByte(pieceBytes(piece), table, fast, base + outputAt[piece]); });
     return output;
 }
 
 // ---- UTF-16 ----
 
-// Calls emit(codePoint) for each character of the UTF-16 units in `bytes` (an odd last byte and
+// Whether the 8 UTF-16 units at `at` are all ASCII; if so, `ascii` receives them as 8 bytes.
+template <bool BigEndian>
+inline bool asciiUnits(const unsigned char* at, std::uint64_t& ascii) {
+#if defined(__SSE2__)
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if constexpr (BigEndian) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) != 0xFFFF) return false;
+    const __m128i packed = _mm_packus_epi16(units, units);
+    std::memcpy(&ascii, &packed, 8);
+    return true;
+#else
+    unsigned char bytes[8];
+    for (int unit = 0; unit < 8; ++unit) {
+        const unsigned char low = at[2 * unit + (BigEndian ? 1 : 0)];
+        const unsigned char high = at[2 * unit + (BigEndian ? 0 : 1)];
+        if (high != 0 || low >= 0x80) return false;
+        bytes[unit] = low;
+    }
+    std::memcpy(&ascii, bytes, 8);
+    return true;
+#endif
+}
+
+// Calls ascii8(eightBytes) for each run of 8 ASCII units that starts where a character does, and
+// emit(codePoint) for every other character of the UTF-16 units in `bytes` (an odd last byte and
 // unpaired surrogates become U+FFFD).
-template <bool BigEndian, class Emit>
-inline void forEachUtf16CodePoint(std::string_view bytes, Emit&& emit) {
+template <bool BigEndian, class Ascii8, class Emit>
+inline void forEachUtf16Run(std::string_view bytes, Ascii8&& ascii8, Emit&& emit) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t units = bytes.size() / 2;
     const auto unitAt = [&](std::size_t unit) -> std::uint32_t {
         const unsigned char* at = data + unit * 2;
         return BigEndian ? (std::uint32_t{at[0]} << 8 | at[1]) : (std::uint32_t{at[1]} << 8 | at[0]);
     };
-    for (std::size_t unit = 0; unit < units; ++unit) {
-        const std::uint32_t first = unitAt(unit);
-        if (first < 0xD800 || first > 0xDFFF) {
-            emit(first);
-        } else if (first <= 0xDBFF && unit + 1 < units && unitAt(unit + 1) >= 0xDC00 && unitAt(unit + 1) <= 0xDFFF) {
-            emit(0x10000 + ((first - 0xD800) << 10) + (unitAt(unit + 1) - 0xDC00));
-            ++unit;
-        } else {
-            emit(0xFFFD);
+    std::size_t unit = 0;
+    while (unit < units) {
+        std::uint64_t ascii;
+        if (unit + 8 <= units && asciiUnits<BigEndian>(data + unit * 2, ascii)) {
+            ascii8(ascii);
+            unit += 8;
+            continue;
+        }
+        // Up to 8 units one by one (a pair may take one more), then the fast test again.
+        for (const std::size_t stop = std::min(units, unit + 8); unit < stop; ++unit) {
+            const std::uint32_t first = unitAt(unit);
+            if (first < 0xD800 || first > 0xDFFF) {
+                emit(first);
+            } else if (first <= 0xDBFF && unit + 1 < units && unitAt(unit + 1) >= 0xDC00 &&
+                       unitAt(unit + 1) <= 0xDFFF) {
+                emit(0x10000 + ((first - 0xD800) << 10) + (unitAt(unit + 1) - 0xDC00));
+                ++unit;
+            } else {
+                emit(0xFFFD);
+            }
         }
     }
     if (bytes.size() % 2) emit(0xFFFD);
@@ -165,9 +270,11 @@ ByteBuffer fromUtf16(std::string_view bytes, const std::vector<std::size_t>& sta
     };
     std::vector<std::size_t> outputAt(pieces + 1, 0);
     forEachPiece(pieces, [&](std::size_t index) {
+        fetchPages(piece(index));
         std::size_t length = 0;
-        forEachUtf16CodePoint<BigEndian>(piece(index),
-                                         [&](std::uint32_t codePoint) { length += utf8Length(codePoint); });
+        forEachUtf16Run<BigEndian>(
+            piece(index), [&](std::uint64_t) { length += 8; },
+            [&](std::uint32_t codePoint) { length += utf8Length(codePoint); });
         outputAt[index + 1] = length;
     });
     for (std::size_t index = 0; index < pieces; ++index) outputAt[index + 1] += outputAt[index];
@@ -175,8 +282,13 @@ ByteBuffer fromUtf16(std::string_view bytes, const std::vector<std::size_t>& sta
     char* base = output.mutableData();
     forEachPiece(pieces, [&](std::size_t index) {
         char* out = base + outputAt[index];
-        forEachUtf16CodePoint<BigEndian>(piece(index),
-                                         [&](std::uint32_t codePoint) { out = appendUtf8(out, codePoint); });
+        forEachUtf16Run<BigEndian>(
+            piece(index),
+            [&](std::uint64_t ascii) {
+                std::memcpy(out, &ascii, 8);
+                out += 8;
+            },
+            [&](std::uint32_t codePoint) { out = appendUtf8(out, codePoint); });
     });
     return output;
 }
@@ -184,8 +296,8 @@ ByteBuffer fromUtf16(std::string_view bytes, const std::vector<std::size_t>& sta
 // ---- every other encoding ----
 
 // Where the pieces of `bytes` start, for an encoding with `minUnit` bytes per code unit.
-std::vector<std::size_t> pieceStarts(std::string_view bytes, UConverter* converter, const std::string& name) {
-    const std::size_t pieces = pieceCount(bytes.size());
+std::vector<std::size_t> pieceStarts(std::string_view bytes, UConverter* converter, std::size_t minPiece) {
+    const std::size_t pieces = pieceCount(bytes.size(), minPiece);
     std::vector<std::size_t> starts{0};
     UErrorCode status = U_ZERO_ERROR;
     const UConverterType type = ucnv_getType(converter);
@@ -201,7 +313,6 @@ std::vector<std::size_t> pieceStarts(std::string_view bytes, UConverter* convert
     const bool utf16 = type == UCNV_UTF16_BigEndian || type == UCNV_UTF16_LittleEndian;
     const bool bigEndian = type == UCNV_UTF16_BigEndian;
     const bool unitAligned = unit > 1 || type == UCNV_UTF32_BigEndian || type == UCNV_UTF32_LittleEndian || utf16;
-    (void)name;
     for (std::size_t piece = 1; piece < pieces; ++piece) {
         std::size_t at = bytes.size() / pieces * piece;
         if (unitAligned) {
@@ -229,6 +340,7 @@ struct ConvertedPiece {
 };
 
 ConvertedPiece convertPiece(std::string_view piece, const std::string& encoding) {
+    fetchPages(piece);
     ConverterPtr source = openConverter(encoding);
     ConverterPtr target = openConverter("UTF-8");
     const std::size_t capacity = piece.size() * 3 + 16;
@@ -246,8 +358,9 @@ ConvertedPiece convertPiece(std::string_view piece, const std::string& encoding)
     return out;
 }
 
-ByteBuffer fromAnyEncoding(std::string_view bytes, UConverter* converter, const std::string& encoding) {
-    const std::vector<std::size_t> starts = pieceStarts(bytes, converter, encoding);
+ByteBuffer fromAnyEncoding(std::string_view bytes, UConverter* converter, const std::string& encoding,
+                           std::size_t minPiece) {
+    const std::vector<std::size_t> starts = pieceStarts(bytes, converter, minPiece);
     const std::size_t pieces = starts.size() - 1;
     std::vector<ConvertedPiece> converted(pieces);
     forEachPiece(pieces, [&](std::size_t piece) {
@@ -279,16 +392,16 @@ std::string withByteOrder(const std::string& canonical, std::string_view bytes) 
 
 namespace Transcoding {
 
-ByteBuffer toUtf8(std::string_view bytes, const std::string& encoding) {
+ByteBuffer toUtf8(std::string_view bytes, const std::string& encoding, std::size_t minPiece) {
     ConverterPtr converter = openConverter(encoding);
     UErrorCode status = U_ZERO_ERROR;
     const std::string name = withByteOrder(ucnv_getName(converter.get(), &status), bytes);
     if (name != ucnv_getName(converter.get(), &status)) converter = openConverter(name);
-    if (ucnv_getMaxCharSize(converter.get()) == 1) return fromSingleByte(bytes, converter.get());
+    if (ucnv_getMaxCharSize(converter.get()) == 1) return fromSingleByte(bytes, converter.get(), minPiece);
     const UConverterType type = ucnv_getType(converter.get());
-    if (type == UCNV_UTF16_LittleEndian) return fromUtf16<false>(bytes, pieceStarts(bytes, converter.get(), name));
-    if (type == UCNV_UTF16_BigEndian) return fromUtf16<true>(bytes, pieceStarts(bytes, converter.get(), name));
-    return fromAnyEncoding(bytes, converter.get(), name);
+    if (type == UCNV_UTF16_LittleEndian) return fromUtf16<false>(bytes, pieceStarts(bytes, converter.get(), minPiece));
+    if (type == UCNV_UTF16_BigEndian) return fromUtf16<true>(bytes, pieceStarts(bytes, converter.get(), minPiece));
+    return fromAnyEncoding(bytes, converter.get(), name, minPiece);
 }
 
 }  // namespace Transcoding

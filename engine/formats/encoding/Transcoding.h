@@ -4,6 +4,7 @@
 // pair), the other ASCII-based ones after a line feed; stateful encodings in one piece.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,9 @@
 namespace Transcoding {
 
 // `bytes` in `encoding` as UTF-8; bytes the encoding cannot map become U+FFFD. A byte-order mark
-// becomes the UTF-8 one. Throws TabularEngineError for a name ICU does not know.
-ByteBuffer toUtf8(std::string_view bytes, const std::string& encoding);
+// becomes the UTF-8 one. Throws TabularEngineError for a name ICU does not know. Pieces of at
+// least `minPiece` bytes go to the engine's threads (smaller in tests, to cut the text often).
+inline constexpr std::size_t kMinPiece = std::size_t{2} << 20;
+ByteBuffer toUtf8(std::string_view bytes, const std::string& encoding, std::size_t minPiece = kMinPiece);
 
 }  // namespace Transcoding

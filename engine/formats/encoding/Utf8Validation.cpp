@@ -41,4 +41,23 @@ bool isValid(std::string_view bytes) {
     return valid.load();
 }
 
+void Following::take(std::string_view available) {
+    // The piece ends before the byte that starts one of the last four's characters: the piece
+    // after it starts where isValid's pieces start, so both give the same verdict.
+    if (!valid_ || available.size() < validated_ + 4) return;
+    std::size_t end = available.size() - 4;
+    for (int step = 0; step < 3 && isContinuation(available[end]); ++step) ++end;
+    if (end <= validated_) return;
+    valid_ = simdjson::validate_utf8(available.data() + validated_, end - validated_);
+    validated_ = end;
+}
+
+bool Following::finish(std::string_view whole) {
+    if (valid_ && whole.size() > validated_) {
+        valid_ = simdjson::validate_utf8(whole.data() + validated_, whole.size() - validated_);
+        validated_ = whole.size();
+    }
+    return valid_;
+}
+
 }  // namespace Utf8Validation

@@ -1,7 +1,7 @@
 // SourceReading: a regular file is opened once to look at its first bytes; only a compressed one
-// (decompressed with the row scan following, StreamedDecompression), or one in UTF-16 or UTF-32,
-// is read here. Anything that is not a regular file is left to the file reader, which refuses it
-// with the right words.
+// (decompressed with the row scan following, StreamedDecompression), or one in UTF-16, UTF-32 or
+// plainly another encoding than UTF-8, is read here. Anything that is not a regular file is left
+// to the file reader, which refuses it with the right words.
 #include "engine/formats/input/SourceReading.h"
 
 #include <cerrno>
@@ -20,6 +20,7 @@
 
 namespace {
 constexpr std::size_t kReadStep = 1u << 20;
+constexpr std::size_t kEncodingWindow = 64u << 10;  // the first bytes that tell text in another encoding
 
 SourceBytes decompressed(ByteSource& source, Compression compression, const std::string& path,
                          const std::string& member, std::uint64_t compressedSize, const StreamFollowing& following) {
@@ -32,6 +33,8 @@ SourceBytes decompressed(ByteSource& source, Compression compression, const std:
     bytes.indexFormat = read.format;
     bytes.delimiter = read.delimiter;
     bytes.indexingSeconds = read.indexingSeconds;
+    bytes.validUtf8 = read.validUtf8;
+    bytes.passedRows = std::move(read.passedRows);
     return bytes;
 }
 
@@ -70,9 +73,21 @@ std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const st
     if (const std::optional<Compression> compression = Decompression::recognise(first)) {
         return decompressed(source, *compression, path, member, static_cast<std::uint64_t>(status.st_size), following);
     }
-    // UTF-16 and UTF-32 text is transcoded before its rows are found: indexing it as it is read
-    // would be wasted work.
-    if (!EncodingDetection::fromByteOrderMark(first)) return std::nullopt;
+    // Text in UTF-16 or UTF-32, or whose first bytes are plainly not UTF-8, is transcoded before
+    // its rows are found: indexing it as it is read would be wasted work. It is mapped whole
+    // (the transcoding reads each page once, on every core), or read where it cannot be.
+    std::string window(kEncodingWindow, '\0');
+    const ssize_t windowBytes = ::pread(descriptor, window.data(), window.size(), 0);
+    window.resize(windowBytes > 0 ? static_cast<std::size_t>(windowBytes) : 0);
+    if (!EncodingDetection::fromByteOrderMark(first) && !EncodingDetection::plainlyNotUtf8(window)) return std::nullopt;
+    SourceBytes result;
+    result.detectionPath = path;
+    try {
+        result.bytes = ByteBuffer::mapFile(descriptor, static_cast<std::size_t>(status.st_size));
+        return result;
+    } catch (const SystemError&) {
+        // No mapping to be had: read instead.
+    }
     if (static_cast<std::uint64_t>(status.st_size) > MemoryBudget::allocatableBytes()) {
         throw ResourceError::fileTooLarge(static_cast<std::uint64_t>(status.st_size));
     }
@@ -84,9 +99,7 @@ std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const st
         filled += got;
     }
     if (filled < bytes.size()) throw ResourceError::changedWhileReading();
-    SourceBytes result;
     result.bytes = std::move(bytes);
-    result.detectionPath = path;
     return result;
 }
 

@@ -1,6 +1,6 @@
 // SourceReading: the sources the file reader does not read itself: standard input ("-"),
 // compressed files, recognised by their first bytes (their rows indexed while they arrive), and
-// text in UTF-16 or UTF-32, which is transcoded before its rows are indexed. Each arrives whole in
+// text in UTF-16, UTF-32 or another encoding, which is transcoded before its rows are indexed. Each arrives whole in
 // one buffer.
 #pragma once
 
@@ -18,6 +18,8 @@ struct SourceBytes {
     TabularFormat indexFormat = TabularFormat::csv;  // the format `index` was built for
     std::uint8_t delimiter = ',';                    // the delimiter `index` was built with
     double indexingSeconds = 0;                      // time the index took, waiting excluded
+    std::optional<bool> validUtf8;                   // whether `bytes` are UTF-8, when checked as they arrived
+    std::optional<PassedRows> passedRows;            // the first rows of `index`, read as they arrived
 };
 
 namespace SourceReading {
@@ -27,8 +29,9 @@ inline constexpr const char* kStandardInput = "-";
 
 // Reads standard input when `path` is "-" (compressed or not), the compressed file at `path`
 // decompressed (`member` chooses a zip archive's member; `following` says what to do while it
-// arrives), or a file starting with a UTF-16 or UTF-32 byte-order mark. Nothing for any other
-// file, which the file reader reads and indexes.
+// arrives), or a file starting with a UTF-16 or UTF-32 byte-order mark or plainly in another
+// encoding than UTF-8 (mapped, not indexed). Nothing for any other file, which the file reader
+// reads and indexes.
 std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const std::string& member,
                                                const StreamFollowing& following = {});
 

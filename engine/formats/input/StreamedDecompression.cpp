@@ -1,8 +1,10 @@
 // StreamedDecompression. The decoder runs on a thread of its own and tells every commit to
 // Arrivals; the calling thread sleeps until bytes arrive, then scans the whole 64-byte blocks that
-// have (one thread: the scan is several times faster than any decoder, so it keeps up and the
-// cores are left to the decoder), and scans the rest on every core when the stream ends. The
-// buffer's address is fixed from the start (GrowingBuffer), so the scanned bytes never move.
+// have and validates their UTF-8 (one thread: both are several times faster than any decoder, so
+// they keep up and the cores are left to the decoder), reads the delimited rows indexed so far on
+// every core every few MiB (DelimitedRowPass, several times slower than the scan), and scans the
+// rest on every core when the stream ends. The buffer's address is fixed from the start
+// (GrowingBuffer), so the scanned bytes never move.
 //
 // Failures keep the order a whole decompression would give them: damage found by the decoder
 // wins over a row too long for the index found earlier by the scan, which only stops scanning.
@@ -11,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -19,12 +22,16 @@
 #include <thread>
 
 #include "engine/core/parallel/EngineThreads.h"
+#include "engine/formats/IndexedDatasetBuilders.h"
 #include "engine/formats/encoding/EncodingDetection.h"
+#include "engine/formats/encoding/Utf8Validation.h"
 #include "engine/formats/input/Bzip2Streams.h"
 #include "engine/formats/input/GrowingBuffer.h"
 
 namespace {
 constexpr std::size_t kDetectionWindow = 64u << 10;  // what format detection looks at
+// Indexed rows are read (DelimitedRowPass, on every core) once this much of their text waits.
+std::atomic<std::size_t> rowPassStep{StreamedDecompression::kRowPassStep};
 
 // `path` without a compression's extension: "rows.csv.gz" is read as "rows.csv".
 std::string withoutCompressionExtension(const std::string& path) {
@@ -119,7 +126,8 @@ bool isRegularFile(int descriptor) {
     return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The reader that follows the decoder: format detection, the row scan, progress and first rows.
+// The reader that follows the decoder: format detection, the row scan, UTF-8 validation, the row
+// pass, progress and first rows.
 class Follower {
 public:
     Follower(const StreamFollowing& following, std::uint64_t compressedSize, Compression compression)
@@ -133,6 +141,7 @@ public:
         }
         const std::string_view available(bytes, state.filled);
         if (!decided_ && (state.filled >= kDetectionWindow || state.ended)) decide(available, detectionPath);
+        utf8_.take(available);
         if (!indexer_) return;
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -143,6 +152,7 @@ public:
             indexer_.reset();
             return;
         }
+        if (!state.ended) passRows(available);
         busySeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!state.ended && !firstRowsGiven_ && state.filled >= StreamedDecompression::kFirstRowsAfter) {
             giveFirstRows(available);
@@ -152,12 +162,17 @@ public:
     // The result once everything has arrived in `read.bytes`.
     void finish(StreamedRead& read) {
         if (scanFailure_) std::rethrow_exception(scanFailure_);
+        read.validUtf8 = utf8_.finish(read.bytes.view());
         if (!decided_) decide(read.bytes.view(), read.detectionPath);
         read.format = detected_.format;
         read.delimiter = detected_.delimiter;
         if (!indexer_) return;
         const auto start = std::chrono::steady_clock::now();
         read.index = indexer_->finish(read.bytes.view());
+        if (passed_.rows > 0) {
+            passed_.facts.shapes.rows = std::make_shared<const std::vector<std::int64_t>>(std::move(irregularRows_));
+            read.passedRows = std::move(passed_);
+        }
         read.indexingSeconds =
             busySeconds_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -174,6 +189,33 @@ private:
             // Text compresses to about a quarter or less: a first guess for the index's size.
             indexer_.emplace(*syntax, detected_.delimiter, compressedSize_ * 4, following_.maxRowLength);
         }
+    }
+
+    // Reads the delimited rows indexed so far whose bytes, and the padding the pass reads past
+    // them, have arrived, once rowPassStep of text waits: the load then reads only the rest.
+    void passRows(std::string_view available) {
+        if (detected_.format != TabularFormat::csv && detected_.format != TabularFormat::tsv) return;
+        const RowIndex& rows = indexer_->indexedSoFar();
+        if (!rows.header) return;
+        std::size_t ready = rows.rowOffsets.size();
+        const auto endOf = [&](std::size_t row) { return rows.rowOffsets[row] + rows.rowLengths[row]; };
+        while (ready > passed_.rows && endOf(ready - 1) + ByteBuffer::kReadablePadding > available.size()) --ready;
+        if (ready == passed_.rows ||
+            endOf(ready - 1) - rows.rowOffsets[passed_.rows] < rowPassStep.load(std::memory_order_relaxed))
+            return;
+        if (passed_.rows == 0) {
+            passed_.delimiter = detected_.delimiter;
+            passed_.headerFields = delimitedHeaders(available, rows, detected_.delimiter).size();
+            passed_.facts.evidence.assign(passed_.headerFields, ColumnEvidence{});
+        }
+        const DelimitedRowFacts batch = DelimitedRowPass::runRows(
+            available, rows.rowOffsets, rows.rowLengths, passed_.rows, ready, static_cast<char>(detected_.delimiter),
+            passed_.headerFields, std::vector<ColumnEvidence>(passed_.headerFields));
+        irregularRows_.insert(irregularRows_.end(), batch.shapes.rows->begin(), batch.shapes.rows->end());
+        passed_.facts.shapes.quotedLineBreaks = passed_.facts.shapes.quotedLineBreaks || batch.shapes.quotedLineBreaks;
+        for (std::size_t column = 0; column < passed_.headerFields; ++column)
+            passed_.facts.evidence[column].merge(batch.evidence[column]);
+        passed_.rows = ready;
     }
 
     void giveFirstRows(std::string_view available) {
@@ -193,6 +235,9 @@ private:
     bool decided_ = false;                        // the format has been detected
     DetectedFormat detected_{TabularFormat::csv, ','};
     std::optional<RowIndexer> indexer_;  // while the rows are being indexed
+    Utf8Validation::Following utf8_;
+    PassedRows passed_;                        // the rows read so far
+    std::vector<std::int64_t> irregularRows_;  // theirs, until passed_ is handed out
     std::exception_ptr scanFailure_;
     bool firstRowsGiven_ = false;
     double busySeconds_ = 0;
@@ -200,6 +245,8 @@ private:
 }  // namespace
 
 namespace StreamedDecompression {
+
+void setRowPassStepForTesting(std::size_t bytes) { rowPassStep.store(bytes, std::memory_order_relaxed); }
 
 StreamedRead read(ByteSource& source, Compression compression, const std::string& path, const std::string& member,
                   std::uint64_t compressedSize, const StreamFollowing& following) {

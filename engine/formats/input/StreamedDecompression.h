@@ -1,9 +1,11 @@
 // StreamedDecompression: a compressed source decompressed on a thread of its own into one growing
 // buffer while the calling thread follows behind it: it detects the format from the first bytes
 // that arrive, indexes the rows that have arrived with the same RowIndexer the file reader feeds,
-// reports the compressed bytes read, and hands out the first rows once, before the end of a
-// large file. The result is the one a whole decompression followed by one scan gives: damage or
-// truncation anywhere fails the read with its compressed offset, and nothing partial is returned.
+// reports the compressed bytes read, validates the UTF-8 that has arrived, reads the delimited
+// rows indexed so far (their fields counted, their cells' types observed: DelimitedRowPass), and
+// hands out the first rows once, before the end of a large file. The result is the one a whole
+// decompression followed by one scan gives: damage or truncation anywhere fails the read with its
+// compressed offset, and nothing partial is returned.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "engine/core/FileReading.h"
 #include "engine/core/RowIndexer.h"
 #include "engine/formats/input/ByteSource.h"
+#include "engine/formats/delimited/DelimitedRowPass.h"
 #include "engine/formats/input/Decompression.h"
 
 // What the caller wants done while the bytes arrive.
@@ -39,6 +42,8 @@ struct StreamedRead {
     TabularFormat format = TabularFormat::csv;  // detected, and what `index` was built for
     std::uint8_t delimiter = ',';               // the delimiter `index` was built with
     double indexingSeconds = 0;                 // time the indexer was busy (waiting excluded)
+    bool validUtf8 = false;                     // `bytes` are valid UTF-8 (checked while they arrived)
+    std::optional<PassedRows> passedRows;       // the first rows of `index`, read while the rest arrived
 };
 
 namespace StreamedDecompression {
@@ -47,6 +52,12 @@ namespace StreamedDecompression {
 // (with the stream not yet ended) before they are: smaller files are whole soon enough.
 inline constexpr std::size_t kFirstRows = 1000;
 inline constexpr std::size_t kFirstRowsAfter = 4u << 20;
+
+// How much indexed text waits before its rows are read (DelimitedRowPass, on every core): what is
+// left for the load after the stream ends is about that much. Smaller in tests, so
+// that small files are read in many steps.
+inline constexpr std::size_t kRowPassStep = 8u << 20;
+void setRowPassStepForTesting(std::size_t bytes);
 
 // Decompresses `source` (`compression`, named `path`; `member` chooses a zip member), following
 // it as `following` asks. `compressedSize` is the source's size when it is a regular file, else 0.
