@@ -303,3 +303,39 @@ TEST(MultiKeySorting, TiesFallToTheNextKeyAndOneKeyIsTheOneKeySort) {
     }
     EXPECT_EQ(sortedRowIndicesByKeys(*dataset, reversed, {}), reversed);
 }
+
+// Leading text keys with few values sort group by group; with many they go key by key. Both must
+// give the reference's order, ties in input order, on a shuffled list and with groups large
+// enough to be sorted on every core.
+TEST(MultiKeySorting, LeadingTextGroupsAndManyValuedKeysMatchTheReference) {
+    static const char* kCarriers[] = {"FedEx", "fedex", "UPS", "", "\xC3\xA9t\xC3\xA9", "e\xCC\x81t\xC3\xA9", "DHL"};
+    static const char* kCosts[] = {"1", "1.0", "-2", "", "nan", "abc", "10", "2.5", "7"};
+    TestRandom random{5};
+    std::string csv = "carrier,status,cost,code\n";
+    for (int row = 0; row < 3000; ++row) {
+        csv += std::string(random.pick(kCarriers)) + ",s" + std::to_string(random.next(4)) + "," + random.pick(kCosts) +
+               ",c" + std::to_string(random.next(2500)) + "\n";
+    }
+    const DatasetPtr dataset =
+        loadCsv(csv, {ColumnType::string, ColumnType::string, ColumnType::doubleValue, ColumnType::string});
+    RowIndices shuffled = firstRows(dataset->rowCount());
+    for (std::size_t i = shuffled.size() - 1; i > 0; --i)
+        std::swap(shuffled[i], shuffled[static_cast<std::size_t>(random.next(static_cast<unsigned>(i) + 1))]);
+    const std::vector<std::vector<SortKey>> sorts = {
+        {{0, true}, {2, false}},             // groups by carrier
+        {{0, false}, {1, true}, {2, true}},  // groups by carrier and status
+        {{1, true}, {0, true}, {3, false}},  // the last key a text
+        {{3, true}, {0, true}, {2, true}},   // too many combinations: key by key
+        {{0, true}, {3, true}, {2, false}},
+    };
+    for (const std::vector<SortKey>& keys : sorts) {
+        for (const RowIndices& rows : {firstRows(dataset->rowCount()), shuffled}) {
+            const RowIndices expected = referenceSort(*dataset, rows, keys);
+            for (std::size_t grain : {std::size_t{13}, ParallelRanges::kDefaultGrain}) {
+                const ParallelRanges::ScopedGrain ranges(grain);
+                EXPECT_EQ(sortedRowIndicesByKeys(*dataset, rows, keys), expected)
+                    << "first key " << keys.front().column << " grain " << grain;
+            }
+        }
+    }
+}
