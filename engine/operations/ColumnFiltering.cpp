@@ -1,9 +1,10 @@
 // Column filtering runs over ranges of rows on every core (ParallelRanges), each range with its
-// own matchers and cell reader, and joins the ranges' hits in order. For each row, the filters
-// that need a piece of ASCII text in a cell first ask PlainSearchPrefilter whether the row's bytes
-// can hold it, which settles most rows of a selective filter without reading a cell. Then only
-// the filtered columns are read: delimited fields straight from the bytes, JSON rows decoded once
-// into reused cells. Nothing is allocated per row.
+// own matchers and cell reader, and joins the ranges' hits in order. Only the filtered columns
+// are read: a delimited field straight from the bytes (from 64-byte masks of delimiters and
+// quotes in the common case of no quote before it), JSON rows decoded once into reused cells.
+// For JSON rows, the filters that need a piece of ASCII text in a cell first ask
+// PlainSearchPrefilter whether the row's bytes can hold it, which settles most rows of a
+// selective filter without decoding. Nothing is allocated per row.
 #include "engine/operations/ColumnFiltering.h"
 
 #include <algorithm>
@@ -19,8 +20,7 @@
 #include "engine/operations/RowFiltering.h"
 
 namespace {
-constexpr std::size_t kReserve = 2048;  // result room reserved per range up front
-constexpr std::size_t kRowsAhead = 8;   // rows of a list between a row's prefetch and its read
+constexpr std::size_t kRowsAhead = 8;  // rows of a list between a row's prefetch and its read
 
 // The text of single cells of one row after another, as TabularDataset::row gives them.
 class RowColumnReader {
@@ -38,7 +38,11 @@ public:
         const std::uint64_t start = dataset_.rowOffsets[static_cast<std::size_t>(index)];
         const std::uint64_t end =
             std::min<std::uint64_t>(start + dataset_.rowLengths[static_cast<std::size_t>(index)], byteCount);
-        if (fields_) return start >= end ? std::string_view() : fields_->field(start, end, column).text;
+        if (fields_) {
+            std::string_view text;
+            if (start >= end || fields_->plainAsciiField(start, end, column, text)) return text;
+            return fields_->field(start, end, column).text;
+        }
         if (decodedRow_ != index) {
             if (end < start) {
                 jsonCells_.assign(dataset_.headers.size(), std::string());
@@ -66,13 +70,21 @@ struct FilterStep {
     const PlainSearchPrefilter* prefilter;  // rules rows out by their bytes; may be null
 };
 
-RowIndices joined(std::vector<RowIndices>& parts) {
-    if (parts.size() == 1) return std::move(parts.front());
-    std::size_t total = 0;
-    for (const RowIndices& part : parts) total += part.size();
-    RowIndices result;
-    result.reserve(total);
-    for (const RowIndices& part : parts) result.insert(result.end(), part.begin(), part.end());
+// The rows whose entries passed, in order, written on every core: `passCounts` holds how many
+// passed in each range of ParallelRanges::boundaries(count).
+template <typename IndexAt>
+RowIndices gathered(const std::uint8_t* passed, const std::vector<std::size_t>& passCounts, std::size_t count,
+                    IndexAt&& indexAt) {
+    const std::vector<std::size_t> starts = ParallelRanges::boundaries(count);
+    std::vector<std::size_t> at(passCounts.size() + 1, 0);
+    for (std::size_t r = 0; r < passCounts.size(); ++r) at[r + 1] = at[r] + passCounts[r];
+    RowIndices result(at.back());
+    ParallelRanges::forEachIndex(passCounts.size(), [&](std::size_t r) {
+        std::size_t next = at[r];
+        for (std::size_t position = starts[r]; position < starts[r + 1]; ++position) {
+            if (passed[position]) result[next++] = indexAt(position);
+        }
+    });
     return result;
 }
 
@@ -90,13 +102,17 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
         std::iota(all.begin(), all.end(), std::int64_t{0});
         return all;
     }
-    // Prefilters hold no per-row state, so every range shares them.
+    // Prefilters hold no per-row state, so every range shares them. A delimited row's field is
+    // found from its first bytes for less than scanning the whole row, so only JSON rows, which
+    // must be decoded to reach a cell, are prefiltered.
+    const bool delimited = dataset.format == TabularFormat::csv || dataset.format == TabularFormat::tsv;
     std::vector<std::unique_ptr<PlainSearchPrefilter>> prefilters;
     for (const ColumnFilter& filter : filters) {
         const ColumnFilterMatcher probe(filter, typeOf(dataset, filter.column), caseSensitive, {});
         const std::string& text = probe.requiredAsciiText();
-        prefilters.push_back(text.empty() ? nullptr
-                                          : std::make_unique<PlainSearchPrefilter>(dataset, text, !caseSensitive));
+        prefilters.push_back(text.empty() || delimited
+                                 ? nullptr
+                                 : std::make_unique<PlainSearchPrefilter>(dataset, text, !caseSensitive));
     }
     // Filters with a prefilter first: they settle rows without reading a cell.
     std::vector<std::size_t> order(filters.size());
@@ -105,34 +121,42 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
 
     const std::int64_t rowCount = dataset.rowCount();
     const std::size_t count = within ? within->size() : static_cast<std::size_t>(rowCount);
-    std::vector<RowIndices> parts = ParallelRanges::map<RowIndices>(count, [&](std::size_t begin, std::size_t end) {
-        std::vector<FilterStep> steps;
-        for (std::size_t i : order) {
-            steps.push_back({filters[i].column,
-                             std::make_unique<ColumnFilterMatcher>(filters[i], typeOf(dataset, filters[i].column),
-                                                                   caseSensitive, dataset.data.view()),
-                             prefilters[i].get()});
-        }
-        RowColumnReader reader(dataset);
-        RowIndices hits;
-        hits.reserve(std::min(end - begin, kReserve));
-        for (std::size_t position = begin; position < end; ++position) {
-            const std::int64_t index = within ? (*within)[position] : static_cast<std::int64_t>(position);
-            if (within && position + kRowsAhead < end) {
-                const std::int64_t ahead = (*within)[position + kRowsAhead];
-                if (ahead >= 0 && ahead < rowCount) dataset.prefetchRow(ahead);
+    const auto indexAt = [&](std::size_t position) {
+        return within ? (*within)[position] : static_cast<std::int64_t>(position);
+    };
+    // One byte per entry says whether it passes, and the passing rows are gathered afterwards:
+    // lists of hits per range would grow by copies, or reserve room whose mapping and unmapping
+    // costs more than the scan on many cores.
+    std::unique_ptr<std::uint8_t[]> passed(new std::uint8_t[count]);
+    const std::vector<std::size_t> passCounts =
+        ParallelRanges::map<std::size_t>(count, [&](std::size_t begin, std::size_t end) {
+            std::vector<FilterStep> steps;
+            for (std::size_t i : order) {
+                steps.push_back({filters[i].column,
+                                 std::make_unique<ColumnFilterMatcher>(filters[i], typeOf(dataset, filters[i].column),
+                                                                       caseSensitive, dataset.data.view()),
+                                 prefilters[i].get()});
             }
-            if (index < 0 || index >= rowCount) continue;
-            const bool passes = std::all_of(steps.begin(), steps.end(), [&](FilterStep& step) {
-                if (step.prefilter && step.prefilter->check(index) == PlainSearchPrefilter::Verdict::noMatch)
-                    return false;
-                return step.matcher->matches(reader.cell(index, step.column));
-            });
-            if (passes) hits.push_back(index);
-        }
-        return hits;
-    });
-    return joined(parts);
+            RowColumnReader reader(dataset);
+            std::size_t passing = 0;
+            for (std::size_t position = begin; position < end; ++position) {
+                const std::int64_t index = indexAt(position);
+                if (within && position + kRowsAhead < end) {
+                    const std::int64_t ahead = (*within)[position + kRowsAhead];
+                    if (ahead >= 0 && ahead < rowCount) dataset.prefetchRow(ahead);
+                }
+                const bool passes =
+                    index >= 0 && index < rowCount && std::all_of(steps.begin(), steps.end(), [&](FilterStep& step) {
+                        if (step.prefilter && step.prefilter->check(index) == PlainSearchPrefilter::Verdict::noMatch)
+                            return false;
+                        return step.matcher->matches(reader.cell(index, step.column));
+                    });
+                passed[position] = passes ? 1 : 0;
+                passing += passes ? 1 : 0;
+            }
+            return passing;
+        });
+    return gathered(passed.get(), passCounts, count, indexAt);
 }
 
 RowIndices filterDisplayedRows(const TabularDataset& dataset, const RowFilterQuery& query) {

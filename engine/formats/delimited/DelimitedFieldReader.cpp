@@ -64,6 +64,85 @@ std::size_t DelimitedFieldReader::skipFieldsFast(std::size_t p, std::size_t end,
 #endif
 }
 
+#if defined(__SSE2__)
+namespace {
+// The delimiters, quotes and bytes of 0x80 and above among the 64 bytes at `block`, as bit masks.
+struct BlockMasks {
+    std::uint64_t delimiters = 0;
+    std::uint64_t quotes = 0;
+    std::uint64_t high = 0;
+
+    BlockMasks(const char* block, char delimiter) {
+        const __m128i delimiterBytes = _mm_set1_epi8(delimiter);
+        const __m128i quoteBytes = _mm_set1_epi8(kQuote);
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+            const int shift = 16 * part;
+            delimiters |= mask(_mm_cmpeq_epi8(bytes, delimiterBytes)) << shift;
+            quotes |= mask(_mm_cmpeq_epi8(bytes, quoteBytes)) << shift;
+            high |= mask(bytes) << shift;
+        }
+    }
+
+    void keepOnly(std::uint64_t bits) {
+        delimiters &= bits;
+        quotes &= bits;
+        high &= bits;
+    }
+
+    static std::uint64_t mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+};
+
+std::uint64_t bitsBelow(unsigned position) { return (std::uint64_t{1} << position) - 1; }
+}  // namespace
+#endif
+
+bool DelimitedFieldReader::plainAsciiField(std::uint64_t start, std::uint64_t end, std::int64_t column,
+                                           std::string_view& text) const {
+#if defined(__SSE2__)
+    if (start >= end) {
+        text = {};
+        return true;
+    }
+    std::int64_t delimitersToPass = column;  // before the field starts
+    std::size_t fieldStart = start;
+    for (std::size_t block = start; block < end; block += 64) {
+        BlockMasks masks(data_.data() + block, delimiter_);
+        if (end - block < 64) masks.keepOnly(bitsBelow(static_cast<unsigned>(end - block)));
+        if (delimitersToPass > 0) {
+            unsigned at = 0;  // the last delimiter passed
+            for (; delimitersToPass > 0 && masks.delimiters; --delimitersToPass) {
+                at = static_cast<unsigned>(std::countr_zero(masks.delimiters));
+                masks.delimiters &= masks.delimiters - 1;
+            }
+            if (delimitersToPass > 0) {
+                if (masks.quotes) return false;
+                continue;
+            }
+            if (masks.quotes & bitsBelow(at)) return false;
+            fieldStart = block + at + 1;
+            masks.keepOnly(~bitsBelow(at) << 1);  // the bytes after the field's opening delimiter
+        }
+        if (masks.delimiters) {
+            const auto at = static_cast<unsigned>(std::countr_zero(masks.delimiters));
+            if ((masks.quotes | masks.high) & bitsBelow(at)) return false;
+            text = std::string_view(data_.data() + fieldStart, block + at - fieldStart);
+            return true;
+        }
+        if (masks.quotes | masks.high) return false;
+    }
+    // The field runs to the row's end, or the row has fewer fields.
+    text = delimitersToPass > 0 ? std::string_view() : std::string_view(data_.data() + fieldStart, end - fieldStart);
+    return true;
+#else
+    (void)start;
+    (void)end;
+    (void)column;
+    (void)text;
+    return false;
+#endif
+}
+
 DelimitedFieldReader::Field DelimitedFieldReader::field(std::uint64_t start, std::uint64_t end, std::int64_t column) {
     if (start >= end) return {{}, true};
     std::int64_t remaining = column;

@@ -31,6 +31,12 @@ public:
     // holds at that position, or the empty text when the row has fewer fields.
     Field field(std::uint64_t start, std::uint64_t end, std::int64_t column);
 
+    // Field `column` (>= 0) of the row in [start, end), end <= data size, into `text` (a view into
+    // the data) when no quote byte comes before the field's end and the field is all ASCII, as
+    // most fields are; false otherwise, and field() reads it by the full rules. A row with fewer
+    // fields gives the empty text, as field() does. Reads 64 bytes at a time, without state.
+    bool plainAsciiField(std::uint64_t start, std::uint64_t end, std::int64_t column, std::string_view& text) const;
+
     // Calls visit(text) for each cell TabularDataset::row gives for the row in [start, end), followed by an
     // empty text when the row is shorter than `expectedColumns`, until visit returns true.
     // Returns whether it did.
