@@ -20,6 +20,32 @@ bool sameFolded(std::string_view text, std::string_view needle, bool fold) {
     }
     return true;
 }
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kInlineDigits = 15;  // below 2^53: the digits as an integer are exact in a double
+
+// NumberRule::parse, with its most common case inline, since a filter on a number column parses
+// every cell: an optional sign and at most 15 digits with at most one '.' between them are the
+// integer they spell divided by an exact power of ten, one correctly rounded division, as the
+// number rule computes them. Everything else goes to the number rule.
+std::optional<double> parsedNumber(std::string_view text) {
+    const std::size_t size = text.size();
+    const bool negative = size > 0 && text[0] == '-';
+    std::size_t i = size > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    const bool integerPart = digits > 0;
+    if (i < size && text[i] == '.') {
+        for (++i; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, ++fractionDigits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    if (i != size || !integerPart || digits > kInlineDigits) return NumberRule::parse(text);
+    const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+    return negative ? -value : value;
+}
 }  // namespace
 
 ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType type, bool caseSensitive,
@@ -113,13 +139,13 @@ bool ColumnFilterMatcher::textEndsWith(std::string_view cell) {
 }
 
 bool ColumnFilterMatcher::numberEquals(std::string_view cell) const {
-    const std::optional<double> number = NumberRule::parse(cell);
+    const std::optional<double> number = parsedNumber(cell);
     if (!number) return false;
     return *number == number_ || (std::isnan(*number) && std::isnan(number_));
 }
 
 bool ColumnFilterMatcher::numberInOrder(std::string_view cell) const {
-    const std::optional<double> parsed = NumberRule::parse(cell);
+    const std::optional<double> parsed = parsedNumber(cell);
     if (!parsed) return false;
     const double number = *parsed;  // NaN fails every comparison below
     switch (op_) {
@@ -154,7 +180,7 @@ bool ColumnFilterMatcher::dateInOrder(std::string_view cell) const {
 
 bool ColumnFilterMatcher::inSet(std::string_view cell) {
     if (kind_ == Kind::number) {
-        if (const std::optional<double> number = NumberRule::parse(cell)) {
+        if (const std::optional<double> number = parsedNumber(cell)) {
             if (std::isnan(*number)) return setHasNaN_;
             return std::binary_search(numbers_.begin(), numbers_.end(), *number == 0 ? 0.0 : *number);
         }

@@ -148,6 +148,51 @@ TEST(ColumnFiltering, ChipsAndTheirNarrowingOfAnEarlierResult) {
     EXPECT_EQ(filterRowsByColumns(*dataset, {}, false, std::span<const std::int64_t>(combined)), combined);
 }
 
+// A number cell compares by the value the number rule gives it, whichever way it is read.
+TEST(ColumnFiltering, NumberCellsCompareByTheNumberRulesValue) {
+    const std::vector<std::string> texts = {"5.24",
+                                            "-0",
+                                            "0",
+                                            "+7",
+                                            "007",
+                                            "7.",
+                                            "1.5e3",
+                                            "1500",
+                                            "0x10",
+                                            "nan",
+                                            "-",
+                                            "",
+                                            ".5",
+                                            "0.5",
+                                            "0.1",
+                                            "0.10",
+                                            "-12.50",
+                                            "-12.5",
+                                            "1.2.3",
+                                            "1e",
+                                            "123456789012345",
+                                            "1234567890123456",
+                                            "12345678901234567890.5",
+                                            "0.30000000000000004",
+                                            "0.3",
+                                            "9007199254740993",
+                                            " 1",
+                                            "1 "};
+    for (const std::string& value : texts) {
+        const std::optional<double> expected = NumberRule::parse(value);
+        if (!expected) continue;
+        ColumnFilterMatcher equals({0, Op::equals, value, {}, {}}, ColumnType::doubleValue, false, {});
+        ColumnFilterMatcher within({0, Op::between, value, value, {}}, ColumnType::doubleValue, false, {});
+        for (const std::string& cell : texts) {
+            const std::optional<double> number = NumberRule::parse(cell);
+            const bool same = number && (*number == *expected || (std::isnan(*number) && std::isnan(*expected)));
+            EXPECT_EQ(equals.matches(cell), same) << "'" << cell << "' equals '" << value << "'";
+            EXPECT_EQ(within.matches(cell), number && *number == *expected)
+                << "'" << cell << "' within '" << value << "'";
+        }
+    }
+}
+
 TEST(ColumnFiltering, ProblemsOfAFilterForItsColumn) {
     EXPECT_FALSE(columnFilterProblem(filter(2, Op::between, "1", "2"), ColumnType::doubleValue));
     EXPECT_TRUE(columnFilterProblem(filter(2, Op::between, "1", "x"), ColumnType::integer));

@@ -1,5 +1,5 @@
-// Field reading over raw delimited bytes with the dialect's field rules. Searches look at 16 bytes
-// at a time: the padding after the dataset's bytes makes reading past a row's end safe, and
+// Field reading over raw delimited bytes with the dialect's field rules. Searches look at 16 or 64
+// bytes at a time: the padding after the dataset's bytes makes reading past a row's end safe, and
 // positions past the end are ignored.
 #include "engine/formats/delimited/DelimitedFieldReader.h"
 
@@ -66,11 +66,10 @@ std::size_t DelimitedFieldReader::skipFieldsFast(std::size_t p, std::size_t end,
 
 #if defined(__SSE2__)
 namespace {
-// The delimiters, quotes and bytes of 0x80 and above among the 64 bytes at `block`, as bit masks.
+// The delimiters and quotes among the 64 bytes at `block`, as bit masks.
 struct BlockMasks {
     std::uint64_t delimiters = 0;
     std::uint64_t quotes = 0;
-    std::uint64_t high = 0;
 
     BlockMasks(const char* block, char delimiter) {
         const __m128i delimiterBytes = _mm_set1_epi8(delimiter);
@@ -80,20 +79,28 @@ struct BlockMasks {
             const int shift = 16 * part;
             delimiters |= mask(_mm_cmpeq_epi8(bytes, delimiterBytes)) << shift;
             quotes |= mask(_mm_cmpeq_epi8(bytes, quoteBytes)) << shift;
-            high |= mask(bytes) << shift;
         }
     }
 
     void keepOnly(std::uint64_t bits) {
         delimiters &= bits;
         quotes &= bits;
-        high &= bits;
     }
 
     static std::uint64_t mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
 };
 
 std::uint64_t bitsBelow(unsigned position) { return (std::uint64_t{1} << position) - 1; }
+
+// True when the `size` bytes at `text` are all below 0x80; may read up to 15 bytes past them.
+bool isAsciiPadded(const char* text, std::size_t size) {
+    for (std::size_t at = 0; at < size; at += 16) {
+        std::uint64_t high = BlockMasks::mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
+        if (size - at < 16) high &= bitsBelow(static_cast<unsigned>(size - at));
+        if (high) return false;
+    }
+    return true;
+}
 }  // namespace
 #endif
 
@@ -125,15 +132,15 @@ bool DelimitedFieldReader::plainAsciiField(std::uint64_t start, std::uint64_t en
         }
         if (masks.delimiters) {
             const auto at = static_cast<unsigned>(std::countr_zero(masks.delimiters));
-            if ((masks.quotes | masks.high) & bitsBelow(at)) return false;
+            if (masks.quotes & bitsBelow(at)) return false;
             text = std::string_view(data_.data() + fieldStart, block + at - fieldStart);
-            return true;
+            return isAsciiPadded(text.data(), text.size());
         }
-        if (masks.quotes | masks.high) return false;
+        if (masks.quotes) return false;
     }
     // The field runs to the row's end, or the row has fewer fields.
     text = delimitersToPass > 0 ? std::string_view() : std::string_view(data_.data() + fieldStart, end - fieldStart);
-    return true;
+    return isAsciiPadded(text.data(), text.size());
 #else
     (void)start;
     (void)end;
