@@ -48,15 +48,17 @@ const std::vector<AwkwardCase>& awkwardCases() {
         {"semicolons-quoted", "csv", "a;b\n\"1;5\";\"x\ny\"\n", ';', {"a", "b"}, {{"1;5", "x\ny"}}},
         {"delimiter-quote-inside-quotes", "csv", "a,b\n\"a,\"b,c\n", ',', {"a", "b"}, {{"a,", "c"}}},
         {"empty-quoted-field", "csv", "a,b\n\"\",x\n", ',', {"a", "b"}, {{"", "x"}}},
-        // Fields across the 64-byte blocks the quick reading looks at, a delimiter at the end of one.
+        // Fields across the 64-byte blocks the quick reading looks at, a delimiter at the end of
+        // one, in rows shorter and longer than the 128 bytes it reads at once.
         {"long-rows",
          "csv",
          "a,b,c,d\n" + std::string(62, 'x') + ",y," + std::string(70, 'z') + ",\xC3\xA9\n" + std::string(63, 'p') +
-             "," + std::string(64, 'q') + ",r,\n",
+             "," + std::string(64, 'q') + ",r,\n" + std::string(63, 's') + "," + std::string(20, 't') + ",u,\n",
          ',',
          {"a", "b", "c", "d"},
          {{std::string(62, 'x'), "y", std::string(70, 'z'), "\xC3\xA9"},
-          {std::string(63, 'p'), std::string(64, 'q'), "r", ""}}},
+          {std::string(63, 'p'), std::string(64, 'q'), "r", ""},
+          {std::string(63, 's'), std::string(20, 't'), "u", ""}}},
     };
     return cases;
 }

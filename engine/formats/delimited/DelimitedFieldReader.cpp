@@ -74,12 +74,17 @@ struct BlockMasks {
     BlockMasks(const char* block, char delimiter) {
         const __m128i delimiterBytes = _mm_set1_epi8(delimiter);
         const __m128i quoteBytes = _mm_set1_epi8(kQuote);
-        for (int part = 0; part < 4; ++part) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-            const int shift = 16 * part;
-            delimiters |= mask(_mm_cmpeq_epi8(bytes, delimiterBytes)) << shift;
-            quotes |= mask(_mm_cmpeq_epi8(bytes, quoteBytes)) << shift;
-        }
+        add<0>(block, delimiterBytes, quoteBytes);
+        add<1>(block, delimiterBytes, quoteBytes);
+        add<2>(block, delimiterBytes, quoteBytes);
+        add<3>(block, delimiterBytes, quoteBytes);
+    }
+
+    template <int Part>
+    void add(const char* block, __m128i delimiterBytes, __m128i quoteBytes) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * Part));
+        delimiters |= mask(_mm_cmpeq_epi8(bytes, delimiterBytes)) << (16 * Part);
+        quotes |= mask(_mm_cmpeq_epi8(bytes, quoteBytes)) << (16 * Part);
     }
 
     void keepOnly(std::uint64_t bits) {
@@ -91,6 +96,16 @@ struct BlockMasks {
 };
 
 std::uint64_t bitsBelow(unsigned position) { return (std::uint64_t{1} << position) - 1; }
+
+using Bits128 = unsigned __int128;
+
+Bits128 bitsBelow128(std::size_t position) { return position >= 128 ? ~Bits128{0} : (Bits128{1} << position) - 1; }
+
+std::size_t lowestBit128(Bits128 bits) {
+    const auto low = static_cast<std::uint64_t>(bits);
+    return low ? static_cast<std::size_t>(std::countr_zero(low))
+               : 64 + static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(bits >> 64)));
+}
 
 // True when the `size` bytes at `text` are all below 0x80; may read up to 15 bytes past them.
 bool isAsciiPadded(const char* text, std::size_t size) {
@@ -104,6 +119,40 @@ bool isAsciiPadded(const char* text, std::size_t size) {
 }  // namespace
 #endif
 
+#if defined(__SSE2__)
+// Most rows fit in two 64-byte blocks: their masks are taken together, as 128 bits, so that
+// finding the field takes no branch on where it lies.
+bool DelimitedFieldReader::plainAsciiFieldOfShortRow(std::uint64_t start, std::uint64_t end, std::int64_t column,
+                                                     std::string_view& text) const {
+    const std::size_t length = end - start;
+    const BlockMasks first(data_.data() + start, delimiter_);
+    Bits128 delimiters = first.delimiters;
+    Bits128 quotes = first.quotes;
+    if (length > 64) {
+        const BlockMasks second(data_.data() + start + 64, delimiter_);
+        delimiters |= Bits128{second.delimiters} << 64;
+        quotes |= Bits128{second.quotes} << 64;
+    }
+    const Bits128 inRow = bitsBelow128(length);
+    delimiters &= inRow;
+    quotes &= inRow;
+    std::size_t fieldStart = 0;
+    if (column > 0) {
+        for (std::int64_t passed = 1; passed < column && delimiters; ++passed) delimiters &= delimiters - 1;
+        if (!delimiters) {  // fewer fields, unless a quote hides delimiters
+            text = {};
+            return !quotes;
+        }
+        fieldStart = lowestBit128(delimiters) + 1;
+        delimiters &= delimiters - 1;
+    }
+    const std::size_t fieldEnd = delimiters ? lowestBit128(delimiters) : length;
+    if (quotes & bitsBelow128(fieldEnd)) return false;
+    text = std::string_view(data_.data() + start + fieldStart, fieldEnd - fieldStart);
+    return isAsciiPadded(text.data(), text.size());
+}
+#endif
+
 bool DelimitedFieldReader::plainAsciiField(std::uint64_t start, std::uint64_t end, std::int64_t column,
                                            std::string_view& text) const {
 #if defined(__SSE2__)
@@ -111,6 +160,7 @@ bool DelimitedFieldReader::plainAsciiField(std::uint64_t start, std::uint64_t en
         text = {};
         return true;
     }
+    if (end - start <= 128) return plainAsciiFieldOfShortRow(start, end, column, text);
     std::int64_t delimitersToPass = column;  // before the field starts
     std::size_t fieldStart = start;
     for (std::size_t block = start; block < end; block += 64) {

@@ -56,6 +56,9 @@ private:
     // Skips up to `count` fields from the field start `p` while no quote byte is in the way, 64
     // bytes at a time; returns the start of the next field and lowers `count` by the fields skipped.
     std::size_t skipFieldsFast(std::size_t p, std::size_t end, std::int64_t& count) const;
+    // plainAsciiField for a row of at most 128 bytes.
+    bool plainAsciiFieldOfShortRow(std::uint64_t start, std::uint64_t end, std::int64_t column,
+                                   std::string_view& text) const;
     // The text of `field`: a view into the data, or into a reused buffer after unescaping.
     Field decoded(const DelimitedDialect::RawField& field);
     // `bytes` as valid UTF-8: itself, or a repaired copy in repaired_.
