@@ -50,6 +50,26 @@ struct KeyRecord {
 #pragma pack(pop)
 static_assert(sizeof(KeyRecord) == 12);
 
+// HugePageAllocator whose vectors leave their elements uninitialised: every array below is
+// filled on every core before it is read, and zeroing it first would cost one core a pass over
+// tens of megabytes.
+template <typename T>
+struct UninitialisedAllocator : HugePageAllocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+};
+template <typename T>
+using FilledLater = std::vector<T, UninitialisedAllocator<T>>;
+
 std::uint64_t numberKey(double value, bool ascending) { return numberSortKey(value, ascending, kNaNKey); }
 
 // The distinct texts (NFC forms) one range of entries read, numbered in the order met.
@@ -89,7 +109,7 @@ bool isNumericColumn(const TabularDataset& dataset, std::int64_t column) {
 // Fills words[position] with the key's word for every entry of `from`; returns how many distinct
 // texts it met (their words are kTextBase + 0 … kTextBase + that count − 1).
 std::size_t readKeyWords(const TabularDataset& dataset, std::span<const std::int64_t> from, const SortKey& key,
-                         HugeVector<std::uint64_t>& words) {
+                         FilledLater<std::uint64_t>& words) {
     const bool numeric = isNumericColumn(dataset, key.column);
     // Texts first get kTextBase + their range's distinct number, then their rank over all ranges.
     std::vector<RangeTexts> ranges =
@@ -143,8 +163,8 @@ std::size_t readKeyWords(const TabularDataset& dataset, std::span<const std::int
 // text rank, the first key most significant) and the count of groups; nothing when a leading key
 // is on a numeric column or the groups would number more than kMaxGroups.
 std::optional<std::size_t> readLeadingGroups(const TabularDataset& dataset, std::span<const std::int64_t> from,
-                                             std::span<const SortKey> leading, HugeVector<std::uint64_t>& words,
-                                             HugeVector<std::uint32_t>& groups) {
+                                             std::span<const SortKey> leading, FilledLater<std::uint64_t>& words,
+                                             FilledLater<std::uint32_t>& groups) {
     for (const SortKey& key : leading) {
         if (isNumericColumn(dataset, key.column)) return std::nullopt;
     }
@@ -167,7 +187,7 @@ std::optional<std::size_t> readLeadingGroups(const TabularDataset& dataset, std:
 // last key with the stable radix sort: the order of the least-significant-first passes, with one
 // scatter for the leading keys and sorts that fit in a core's cache.
 void sortWithinGroups(std::span<const std::uint32_t> groups, std::size_t groupCount,
-                      const HugeVector<std::uint64_t>& lastWords, std::span<KeyRecord> records,
+                      const FilledLater<std::uint64_t>& lastWords, std::span<KeyRecord> records,
                       std::span<KeyRecord> scratch) {
     const std::size_t count = records.size();
     const std::vector<std::size_t> starts = ParallelRanges::boundaries(count);
@@ -213,7 +233,7 @@ void sortWithinGroups(std::span<const std::uint32_t> groups, std::size_t groupCo
 
 // The general way: one stable radix sort per key, the last key first.
 void sortKeyByKey(const TabularDataset& dataset, std::span<const std::int64_t> from, std::span<const SortKey> keys,
-                  HugeVector<std::uint64_t>& words, std::span<KeyRecord> records, std::span<KeyRecord> scratch) {
+                  FilledLater<std::uint64_t>& words, std::span<KeyRecord> records, std::span<KeyRecord> scratch) {
     ParallelRanges::forEachItem(records.size(),
                                 [&](std::size_t i) { records[i].position = static_cast<std::uint32_t>(i); });
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
@@ -236,19 +256,19 @@ RowIndices sortedRowIndicesByKeys(const TabularDataset& dataset, std::span<const
     if (valid.size() == 1) return sortedRowIndices(dataset, from, valid.front().column, valid.front().ascending);
 
     const std::size_t count = from.size();
-    HugeVector<KeyRecord> records(count);
-    HugeVector<KeyRecord> scratch(count);
-    HugeVector<std::uint64_t> words(count);
+    FilledLater<KeyRecord> records(count);
+    FilledLater<KeyRecord> scratch(count);
+    FilledLater<std::uint64_t> words(count);
     const std::span<KeyRecord> recordSpan(records.data(), count);
     const std::span<KeyRecord> scratchSpan(scratch.data(), count);
     const std::span<const SortKey> leading = std::span<const SortKey>(valid).first(valid.size() - 1);
-    HugeVector<std::uint32_t> groups(count);
+    FilledLater<std::uint32_t> groups(count);
     if (const std::optional<std::size_t> groupCount = readLeadingGroups(dataset, from, leading, words, groups)) {
         readKeyWords(dataset, from, valid.back(), words);
         sortWithinGroups(std::span<const std::uint32_t>(groups.data(), count), *groupCount, words, recordSpan,
                          scratchSpan);
     } else {
-        HugeVector<std::uint32_t>().swap(groups);
+        FilledLater<std::uint32_t>().swap(groups);
         sortKeyByKey(dataset, from, valid, words, recordSpan, scratchSpan);
     }
     RowIndices result(count);
