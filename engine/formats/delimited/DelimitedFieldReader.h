@@ -143,10 +143,10 @@ inline bool DelimitedFieldReader::plainAsciiFieldOfShortRow(std::uint64_t start,
     const BlockMasks first(data_.data() + start, delimiter_);
     Bits128 delimiters = first.delimiters;
     Bits128 quotes = first.quotes;
-    if (length > 64) {
-        const BlockMasks second(data_.data() + start + 64, delimiter_);
-        delimiters |= Bits128{second.delimiters} << 64;
-        quotes |= Bits128{second.quotes} << 64;
+    if (length > 64) {  // the row's last 64 bytes, overlapping the first block: no byte past the row is read
+        const BlockMasks last(data_.data() + end - 64, delimiter_);
+        delimiters |= Bits128{last.delimiters} << (length - 64);
+        quotes |= Bits128{last.quotes} << (length - 64);
     }
     const Bits128 inRow = bitsBelow128(length);
     delimiters &= inRow;
