@@ -171,7 +171,8 @@ std::string_view ColumnFilterMatcher::folded(std::string_view text) {
         for (char& c : asciiBuffer_) c = foldAscii(c);
         return asciiBuffer_;
     }
-    const std::string_view lower = caseSensitive_ ? text : lowercaser_.lower(text);
+    if (!caseSensitive_ && !lowercaser_) lowercaser_.emplace();
+    const std::string_view lower = caseSensitive_ ? text : lowercaser_->lower(text);
     return TextOrder::nfcForm(lower, nfcBuffer_);
 }
 

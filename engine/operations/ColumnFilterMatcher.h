@@ -117,7 +117,9 @@ private:
     std::vector<double> numbers_;  // one of on numbers: the values that are numbers, sorted
     bool setHasNaN_ = false;
     std::string requiredAscii_;
-    UnicodeLowercaser lowercaser_;
+    // Opened on the first non-ASCII text: opening ICU's case mapper for every range of every
+    // filter costs more than a selective filter's whole range, and ASCII cells never need it.
+    std::optional<UnicodeLowercaser> lowercaser_;
     std::string asciiBuffer_;
     std::string nfcBuffer_;
 };
