@@ -31,8 +31,21 @@ public:
         }
     }
 
+    // Whether a column's fields tend to end in their row's first 64 bytes, learnt from the rows
+    // read: when they do not, trying that first costs more than it saves.
+    class FirstBlockOdds {
+    public:
+        bool worthTrying() { return score_ > 0 || (++skipped_ & 63) == 0; }
+        void record(bool found) { score_ = found ? std::min(score_ + 1, kTop) : std::max(score_ - 2, 0); }
+
+    private:
+        static constexpr int kTop = 16;
+        int score_ = kTop;
+        std::uint32_t skipped_ = 0;
+    };
+
     // Cell `column` of row `index` (0 ≤ index < rowCount); lives until the next call.
-    std::string_view cell(std::int64_t index, std::int64_t column) {
+    std::string_view cell(std::int64_t index, std::int64_t column, FirstBlockOdds& odds) {
         if (column < 0 || column >= dataset_.columnCount()) return {};
         const std::uint64_t byteCount = dataset_.data.size();
         const std::uint64_t start = dataset_.rowOffsets[static_cast<std::size_t>(index)];
@@ -40,6 +53,11 @@ public:
             std::min<std::uint64_t>(start + dataset_.rowLengths[static_cast<std::size_t>(index)], byteCount);
         if (fields_) {
             std::string_view text;
+            if (odds.worthTrying()) {
+                const bool found = fields_->plainAsciiFieldInFirstBlock(start, end, column, text);
+                odds.record(found);
+                if (found) return text;
+            }
             if (start >= end || fields_->plainAsciiField(start, end, column, text)) return text;
             return fields_->field(start, end, column).text;
         }
@@ -68,6 +86,7 @@ struct FilterStep {
     std::int64_t column;
     std::unique_ptr<ColumnFilterMatcher> matcher;
     const PlainSearchPrefilter* prefilter;  // rules rows out by their bytes; may be null
+    RowColumnReader::FirstBlockOdds odds{};
 };
 
 // The rows whose entries passed, in order, written on every core: `passCounts` holds how many
@@ -159,7 +178,7 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
                     index >= 0 && index < rowCount && std::all_of(steps.begin(), steps.end(), [&](FilterStep& step) {
                         if (step.prefilter && step.prefilter->check(index) == PlainSearchPrefilter::Verdict::noMatch)
                             return false;
-                        return step.matcher->matches(reader.cell(index, step.column));
+                        return step.matcher->matches(reader.cell(index, step.column, step.odds));
                     });
                 passed[position] = passes ? 1 : 0;
                 passing += passes ? 1 : 0;

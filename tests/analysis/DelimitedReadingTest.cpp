@@ -66,6 +66,7 @@ const std::vector<AwkwardCase>& awkwardCases() {
 
 TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
     TempDir dir;
+    int readInFirstBlock = 0;  // cells the first-block reading found
     for (const AwkwardCase& c : awkwardCases()) {
         SCOPED_TRACE(c.name);
         const DatasetPtr dataset = loadFixture(dir, std::string(c.name) + "." + c.extension, c.bytes);
@@ -96,6 +97,10 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
                 const bool plain = rowBytes.find('"') == std::string_view::npos &&
                                    std::all_of(expected[column].begin(), expected[column].end(),
                                                [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+                if (fieldReader.plainAsciiFieldInFirstBlock(start, end, static_cast<std::int64_t>(column), quick)) {
+                    ++readInFirstBlock;
+                    EXPECT_EQ(quick, expected[column]) << "first-block reading, row " << index << " column " << column;
+                }
                 if (fieldReader.plainAsciiField(start, end, static_cast<std::int64_t>(column), quick)) {
                     EXPECT_EQ(quick, expected[column]) << "quick field reading, row " << index << " column " << column;
                 } else {
@@ -134,4 +139,5 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
         for (const DiffKeyTable::Entry& entry : keys.entries()) keysRead.emplace_back(entry.key);
         EXPECT_EQ(keysRead, expectedKeys) << "diff keys";
     }
+    EXPECT_GT(readInFirstBlock, 0);
 }

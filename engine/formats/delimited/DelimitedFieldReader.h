@@ -42,6 +42,12 @@ public:
     // fields gives the empty text, as field() does. Reads 64 bytes at a time, without state.
     bool plainAsciiField(std::uint64_t start, std::uint64_t end, std::int64_t column, std::string_view& text) const;
 
+    // plainAsciiField's cheapest case: true, with the field in `text`, when the row is at least 64
+    // bytes long and its first 64 bytes hold the whole field, no quote and no byte above 0x7F in
+    // the field; false otherwise, and plainAsciiField or field() read it.
+    bool plainAsciiFieldInFirstBlock(std::uint64_t start, std::uint64_t end, std::int64_t column,
+                                     std::string_view& text) const;
+
     // Calls visit(text) for each cell TabularDataset::row gives for the row in [start, end), followed by an
     // empty text when the row is shorter than `expectedColumns`, until visit returns true.
     // Returns whether it did.
@@ -199,6 +205,17 @@ inline bool DelimitedFieldReader::plainAsciiFieldOfShortRow(std::uint64_t start,
 }
 #endif
 
+inline bool DelimitedFieldReader::plainAsciiFieldInFirstBlock(std::uint64_t start, std::uint64_t end,
+                                                              std::int64_t column, std::string_view& text) const {
+#if defined(__SSE2__)
+    return start < end && end - start >= 64 && fieldInFirstBlock(data_.data() + start, column, text) &&
+           delimited_field_detail::isAsciiPadded(text.data(), text.size());
+#else
+    (void)start, (void)end, (void)column, (void)text;
+    return false;
+#endif
+}
+
 inline bool DelimitedFieldReader::plainAsciiField(std::uint64_t start, std::uint64_t end, std::int64_t column,
                                                   std::string_view& text) const {
 #if defined(__SSE2__)
@@ -207,8 +224,6 @@ inline bool DelimitedFieldReader::plainAsciiField(std::uint64_t start, std::uint
         text = {};
         return true;
     }
-    if (end - start >= 64 && fieldInFirstBlock(data_.data() + start, column, text))
-        return isAsciiPadded(text.data(), text.size());
     if (end - start <= 128) return plainAsciiFieldOfShortRow(start, end, column, text);
     std::int64_t delimitersToPass = column;  // before the field starts
     std::size_t fieldStart = start;
