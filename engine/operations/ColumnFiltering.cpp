@@ -1,5 +1,6 @@
 // Column filtering runs over ranges of rows on every core (ParallelRanges), each range with its
-// own matchers and cell reader, and joins the ranges' hits in order. Only the filtered columns
+// own matchers and cell reader, marking each entry's verdict in one byte; the passing rows are
+// then gathered in order, again on every core. Only the filtered columns
 // are read: a delimited field straight from the bytes (from 64-byte masks of delimiters and
 // quotes in the common case of no quote before it), JSON rows decoded once into reused cells.
 // For JSON rows, the filters that need a piece of ASCII text in a cell first ask
