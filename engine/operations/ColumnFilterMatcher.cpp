@@ -20,7 +20,78 @@ bool sameFolded(std::string_view text, std::string_view needle, bool fold) {
     }
     return true;
 }
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kInlineDigits = 15;  // below 2^53: the digits as an integer are exact in a double
+constexpr std::uint64_t kInlineMantissaEnd = 1000000000000000;  // 10^15: past every 15-digit mantissa
+
+// True when `text` is in the number rule's most common form, an optional sign and at most 15
+// digits with at most one '.' after the first digit, and then `decimal` holds what it spells.
+bool readShortDecimal(std::string_view text, ShortDecimal& decimal) {
+    const std::size_t size = text.size();
+    std::size_t i = size > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    decimal = {0, 0, size > 0 && text[0] == '-'};
+    int digits = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        decimal.mantissa = decimal.mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    const bool integerPart = digits > 0;
+    if (i < size && text[i] == '.') {
+        for (++i; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, ++decimal.fractionDigits)
+            decimal.mantissa = decimal.mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return i == size && integerPart && digits <= kInlineDigits;
+}
+
+// The mantissa divided by an exact power of ten, one correctly rounded division: the value the
+// number rule gives the same text.
+double magnitudeOf(std::uint64_t mantissa, int fractionDigits) {
+    return static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+}
+
+// NumberRule::parse, with its most common form read inline, since a filter on a number column
+// parses every cell.
+std::optional<double> parsedNumber(std::string_view text) {
+    ShortDecimal decimal;
+    if (!readShortDecimal(text, decimal)) return NumberRule::parse(text);
+    const double magnitude = magnitudeOf(decimal.mantissa, decimal.fractionDigits);
+    return decimal.negative ? -magnitude : magnitude;
+}
+
+// The first mantissa in [0, 10^15] whose magnitude with `fractionDigits` reaches `bound` (passes
+// it when `!included`); 10^15 when none does. The magnitude never falls as the mantissa grows.
+std::uint64_t firstMantissaReaching(int fractionDigits, double bound, bool included) {
+    std::uint64_t low = 0;
+    std::uint64_t high = kInlineMantissaEnd;
+    while (low < high) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        const double magnitude = magnitudeOf(middle, fractionDigits);
+        if (included ? magnitude >= bound : magnitude > bound) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
 }  // namespace
+
+ShortDecimalInterval::ShortDecimalInterval(double low, bool lowIncluded, double high, bool highIncluded) {
+    for (int fractionDigits = 0; fractionDigits <= kInlineDigits; ++fractionDigits) {
+        const auto positive = static_cast<std::size_t>(fractionDigits);
+        const std::size_t negative = positive + kSlotsPerSign;
+        if (std::isnan(low) || std::isnan(high)) {  // no value compares with NaN
+            first_[positive] = first_[negative] = 0;
+            end_[positive] = end_[negative] = 0;
+            continue;
+        }
+        // A positive cell's value is its magnitude; a negative cell's its negation, in
+        // [low, high] when the magnitude is in [-high, -low].
+        first_[positive] = firstMantissaReaching(fractionDigits, low, lowIncluded);
+        end_[positive] = firstMantissaReaching(fractionDigits, high, !highIncluded);
+        first_[negative] = firstMantissaReaching(fractionDigits, -high, highIncluded);
+        end_[negative] = firstMantissaReaching(fractionDigits, -low, !lowIncluded);
+    }
+}
 
 ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType type, bool caseSensitive,
                                          std::string_view data)
@@ -45,6 +116,7 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
         valueIsNumber_ = low.has_value();
         number_ = low.value_or(NAN);
         upperNumber_ = high.value_or(NAN);
+        decimalRange_ = decimalRangeOf(op_);
     } else if (kind_ == Kind::date) {
         const std::optional<DateSpan> low = DateKey::parse(filter.value);
         const std::optional<DateSpan> high = DateKey::parse(filterUpperBound(filter));
@@ -75,6 +147,23 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
 
 ColumnFilterMatcher::~ColumnFilterMatcher() = default;
 
+std::optional<ShortDecimalInterval> ColumnFilterMatcher::decimalRangeOf(FilterOperator op) const {
+    constexpr double kInfinity = HUGE_VAL;
+    switch (op) {
+        case FilterOperator::equals:
+        case FilterOperator::notEquals:
+            if (!valueIsNumber_) return std::nullopt;
+            return ShortDecimalInterval(number_, true, number_, true);
+        case FilterOperator::less: return ShortDecimalInterval(-kInfinity, true, number_, false);
+        case FilterOperator::lessOrEqual: return ShortDecimalInterval(-kInfinity, true, number_, true);
+        case FilterOperator::greater: return ShortDecimalInterval(number_, false, kInfinity, true);
+        case FilterOperator::greaterOrEqual: return ShortDecimalInterval(number_, true, kInfinity, true);
+        case FilterOperator::between:
+        case FilterOperator::notBetween: return ShortDecimalInterval(number_, true, upperNumber_, upperIncluded_);
+        default: return std::nullopt;
+    }
+}
+
 std::string_view ColumnFilterMatcher::folded(std::string_view text) {
     if (TextOrder::isAscii(text)) {
         if (caseSensitive_) return text;
@@ -82,7 +171,8 @@ std::string_view ColumnFilterMatcher::folded(std::string_view text) {
         for (char& c : asciiBuffer_) c = foldAscii(c);
         return asciiBuffer_;
     }
-    const std::string_view lower = caseSensitive_ ? text : lowercaser_.lower(text);
+    if (!caseSensitive_ && !lowercaser_) lowercaser_.emplace();
+    const std::string_view lower = caseSensitive_ ? text : lowercaser_->lower(text);
     return TextOrder::nfcForm(lower, nfcBuffer_);
 }
 
@@ -113,13 +203,17 @@ bool ColumnFilterMatcher::textEndsWith(std::string_view cell) {
 }
 
 bool ColumnFilterMatcher::numberEquals(std::string_view cell) const {
-    const std::optional<double> number = NumberRule::parse(cell);
+    ShortDecimal decimal;
+    if (decimalRange_ && readShortDecimal(cell, decimal)) return decimalRange_->contains(decimal);
+    const std::optional<double> number = parsedNumber(cell);
     if (!number) return false;
     return *number == number_ || (std::isnan(*number) && std::isnan(number_));
 }
 
 bool ColumnFilterMatcher::numberInOrder(std::string_view cell) const {
-    const std::optional<double> parsed = NumberRule::parse(cell);
+    ShortDecimal decimal;
+    if (decimalRange_ && readShortDecimal(cell, decimal)) return decimalRange_->contains(decimal);
+    const std::optional<double> parsed = parsedNumber(cell);
     if (!parsed) return false;
     const double number = *parsed;  // NaN fails every comparison below
     switch (op_) {
@@ -154,7 +248,7 @@ bool ColumnFilterMatcher::dateInOrder(std::string_view cell) const {
 
 bool ColumnFilterMatcher::inSet(std::string_view cell) {
     if (kind_ == Kind::number) {
-        if (const std::optional<double> number = NumberRule::parse(cell)) {
+        if (const std::optional<double> number = parsedNumber(cell)) {
             if (std::isnan(*number)) return setHasNaN_;
             return std::binary_search(numbers_.begin(), numbers_.end(), *number == 0 ? 0.0 : *number);
         }

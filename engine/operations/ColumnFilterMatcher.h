@@ -17,6 +17,8 @@
 //     if (matcher.matches(cell)) ...
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +32,34 @@
 #include "engine/operations/CellRegexMatcher.h"
 #include "engine/operations/ColumnFilter.h"
 #include "engine/operations/DateKey.h"
+
+// A number cell in its most common form: an optional sign and at most 15 digits with at most one
+// '.' after the first digit ("5.24", "-17"), as the integer the digits spell, its count of
+// fraction digits and its sign.
+struct ShortDecimal {
+    std::uint64_t mantissa = 0;
+    int fractionDigits = 0;
+    bool negative = false;
+};
+
+// The short decimals whose values lie in an interval, as a range of mantissas for each sign and
+// count of fraction digits: the number rule's value of such a cell never falls as its mantissa
+// grows, so cells are tested by two integer comparisons, without converting them.
+class ShortDecimalInterval {
+public:
+    // Values from `low` to `high`, each end in or out; a NaN end leaves the interval empty.
+    ShortDecimalInterval(double low, bool lowIncluded, double high, bool highIncluded);
+
+    bool contains(const ShortDecimal& decimal) const {
+        const auto slot = static_cast<std::size_t>(decimal.fractionDigits) + (decimal.negative ? kSlotsPerSign : 0);
+        return decimal.mantissa >= first_[slot] && decimal.mantissa < end_[slot];
+    }
+
+private:
+    static constexpr std::size_t kSlotsPerSign = 16;        // 0 to 15 fraction digits
+    std::array<std::uint64_t, 2 * kSlotsPerSign> first_{};  // the first mantissa in the interval
+    std::array<std::uint64_t, 2 * kSlotsPerSign> end_{};    // past the last mantissa in the interval
+};
 
 class ColumnFilterMatcher {
 public:
@@ -63,6 +93,8 @@ private:
     bool numberInOrder(std::string_view cell) const;
     bool dateInOrder(std::string_view cell) const;
     bool inSet(std::string_view cell);
+    // The short decimals the ordered operators and numeric equality pass, before "not" applies.
+    std::optional<ShortDecimalInterval> decimalRangeOf(FilterOperator op) const;
     // `text` prepared for comparison: lower case (unless case-sensitive) and NFC. Lives until the next call.
     std::string_view folded(std::string_view text);
 
@@ -75,16 +107,19 @@ private:
     std::unique_ptr<CellRegexMatcher> regex_;
     double number_ = 0;  // the value (numbers)
     double upperNumber_ = 0;
-    bool upperIncluded_ = true;   // the range's upper bound is in it (not written "<…")
-    bool valueIsNumber_ = false;  // equals and one of on numbers compare numbers only then
-    DateSpan date_;               // the value (dates)
+    bool upperIncluded_ = true;                         // the range's upper bound is in it (not written "<…")
+    bool valueIsNumber_ = false;                        // equals and one of on numbers compare numbers only then
+    std::optional<ShortDecimalInterval> decimalRange_;  // numbers: what short decimal cells pass
+    DateSpan date_;                                     // the value (dates)
     DateSpan upperDate_;
     bool valueIsDate_ = false;
     TextSet textSet_;              // one of: the values' folded texts
     std::vector<double> numbers_;  // one of on numbers: the values that are numbers, sorted
     bool setHasNaN_ = false;
     std::string requiredAscii_;
-    UnicodeLowercaser lowercaser_;
+    // Opened on the first non-ASCII text: opening ICU's case mapper for every range of every
+    // filter costs more than a selective filter's whole range, and ASCII cells never need it.
+    std::optional<UnicodeLowercaser> lowercaser_;
     std::string asciiBuffer_;
     std::string nfcBuffer_;
 };

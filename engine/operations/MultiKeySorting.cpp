@@ -1,8 +1,13 @@
-// sortedRowIndicesByKeys: least-significant key first. Each key turns every entry into one
-// 64-bit word whose unsigned order is the key's order with its direction applied, and the records
-// (word, position) are sorted by the stable parallel radix sort, last key first: after the pass
-// of the first key, entries are ordered by it, its ties by the second key, and so on, and entries
-// equal in every key stay in input order.
+// sortedRowIndicesByKeys: each key turns every entry into one 64-bit word whose unsigned order is
+// the key's order with its direction applied, and records (word, position) are sorted by stable
+// radix sorts, so entries equal in every key stay in input order. Two ways:
+//  - leading keys on text columns whose value combinations are few (at most kMaxGroups): every
+//    entry gets its group, the leading keys' text ranks combined into one number; the records
+//    are laid out group by group in one stable scatter, and each group is sorted by the last key
+//    on its own, small groups side by side on every core, in cache;
+//  - otherwise least-significant key first: after the pass of the first key, entries are
+//    ordered by it, its ties by the second key, and so on.
+// Both give the same order.
 //
 // The word of a key:
 //  - a number of a numeric column: its order-preserving bit pattern (numberKey), at most
@@ -17,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/HugePageAllocator.h"
@@ -34,6 +40,7 @@ namespace {
 constexpr std::uint64_t kLargestNumberKey = 0xFFF0000000000000ULL;  // +inf ascending, -inf descending
 constexpr std::uint64_t kNaNKey = kLargestNumberKey + 1;
 constexpr std::uint64_t kTextBase = 0xFFF1000000000000ULL;  // texts: kTextBase + rank (rank < 2^32)
+constexpr std::size_t kMaxGroups = 4096;  // combinations of the leading keys' values sorted group by group
 
 #pragma pack(push, 1)
 struct KeyRecord {
@@ -42,6 +49,26 @@ struct KeyRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(KeyRecord) == 12);
+
+// HugePageAllocator whose vectors leave their elements uninitialised: every array below is
+// filled on every core before it is read, and zeroing it first would cost one core a pass over
+// tens of megabytes.
+template <typename T>
+struct UninitialisedAllocator : HugePageAllocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+};
+template <typename T>
+using FilledLater = std::vector<T, UninitialisedAllocator<T>>;
 
 std::uint64_t numberKey(double value, bool ascending) { return numberSortKey(value, ascending, kNaNKey); }
 
@@ -74,11 +101,16 @@ struct RangeTexts {
     std::unique_ptr<DistinctTexts> texts;
 };
 
-// Fills words[position] with the key's word for every entry of `from`.
-void readKeyWords(const TabularDataset& dataset, std::span<const std::int64_t> from, const SortKey& key,
-                  HugeVector<std::uint64_t>& words) {
-    const auto column = static_cast<std::size_t>(key.column);
-    const bool numeric = column < dataset.columnTypes.size() && isNumeric(dataset.columnTypes[column]);
+bool isNumericColumn(const TabularDataset& dataset, std::int64_t column) {
+    const auto position = static_cast<std::size_t>(column);
+    return position < dataset.columnTypes.size() && isNumeric(dataset.columnTypes[position]);
+}
+
+// Fills words[position] with the key's word for every entry of `from`; returns how many distinct
+// texts it met (their words are kTextBase + 0 … kTextBase + that count − 1).
+std::size_t readKeyWords(const TabularDataset& dataset, std::span<const std::int64_t> from, const SortKey& key,
+                         FilledLater<std::uint64_t>& words) {
+    const bool numeric = isNumericColumn(dataset, key.column);
     // Texts first get kTextBase + their range's distinct number, then their rank over all ranges.
     std::vector<RangeTexts> ranges =
         ParallelRanges::map<RangeTexts>(from.size(), [&](std::size_t begin, std::size_t end) {
@@ -107,7 +139,7 @@ void readKeyWords(const TabularDataset& dataset, std::span<const std::int64_t> f
         for (std::size_t i = 0; i < keys.size(); ++i)
             all.push_back({keys[i], static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i)});
     }
-    if (all.empty()) return;
+    if (all.empty()) return 0;
     ParallelRanges::sort(all.begin(), all.end(), [](const Distinct& x, const Distinct& y) { return x.text < y.text; });
     std::vector<std::vector<std::uint32_t>> rank(ranges.size());
     for (std::size_t r = 0; r < ranges.size(); ++r) rank[r].resize(ranges[r].texts->keys().size());
@@ -124,8 +156,93 @@ void readKeyWords(const TabularDataset& dataset, std::span<const std::int64_t> f
             words[i] = kTextBase + (key.ascending ? ascendingRank : top - ascendingRank);
         }
     });
+    return std::size_t{top} + 1;
 }
 
+// The group of every entry under the leading keys: a number whose order is theirs (each key's
+// text rank, the first key most significant) and the count of groups; nothing when a leading key
+// is on a numeric column or the groups would number more than kMaxGroups.
+std::optional<std::size_t> readLeadingGroups(const TabularDataset& dataset, std::span<const std::int64_t> from,
+                                             std::span<const SortKey> leading, FilledLater<std::uint64_t>& words,
+                                             FilledLater<std::uint32_t>& groups) {
+    for (const SortKey& key : leading) {
+        if (isNumericColumn(dataset, key.column)) return std::nullopt;
+    }
+    std::size_t groupCount = 1;
+    for (std::size_t k = 0; k < leading.size(); ++k) {
+        const std::size_t distinct = readKeyWords(dataset, from, leading[k], words);
+        if (groupCount * distinct > kMaxGroups) return std::nullopt;
+        const bool first = k == 0;
+        const auto scale = static_cast<std::uint32_t>(distinct);
+        ParallelRanges::forEachItem(from.size(), [&](std::size_t i) {
+            const auto rank = static_cast<std::uint32_t>(words[i] - kTextBase);
+            groups[i] = first ? rank : groups[i] * scale + rank;
+        });
+        groupCount *= std::max<std::size_t>(distinct, 1);
+    }
+    return groupCount;
+}
+
+// Entries laid out group by group, in input order within a group, then every group sorted by the
+// last key with the stable radix sort: the order of the least-significant-first passes, with one
+// scatter for the leading keys and sorts that fit in a core's cache.
+void sortWithinGroups(std::span<const std::uint32_t> groups, std::size_t groupCount,
+                      const FilledLater<std::uint64_t>& lastWords, std::span<KeyRecord> records,
+                      std::span<KeyRecord> scratch) {
+    const std::size_t count = records.size();
+    const std::vector<std::size_t> starts = ParallelRanges::boundaries(count);
+    const std::size_t ranges = starts.size() - 1;
+    std::vector<std::vector<std::size_t>> next(ranges, std::vector<std::size_t>(groupCount, 0));
+    ParallelRanges::forEachIndex(ranges, [&](std::size_t r) {
+        for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) ++next[r][groups[i]];
+    });
+    std::vector<std::size_t> groupStart(groupCount + 1, 0);
+    std::size_t offset = 0;
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        groupStart[g] = offset;
+        for (std::size_t r = 0; r < ranges; ++r) {
+            const std::size_t size = next[r][g];
+            next[r][g] = offset;
+            offset += size;
+        }
+    }
+    groupStart[groupCount] = offset;
+    ParallelRanges::forEachIndex(ranges, [&](std::size_t r) {
+        std::vector<std::size_t>& at = next[r];
+        for (std::size_t i = starts[r]; i < starts[r + 1]; ++i)
+            records[at[groups[i]]++] = {lastWords[i], static_cast<std::uint32_t>(i)};
+    });
+    // A large group is sorted on every core; the others side by side, one per core.
+    const std::size_t largeGroup = 8 * ParallelRanges::grainSetting().load();
+    std::vector<std::size_t> small;
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        const std::size_t begin = groupStart[g];
+        const std::size_t size = groupStart[g + 1] - begin;
+        if (size >= largeGroup) {
+            parallelRadixSortByKey(records.subspan(begin, size), scratch.subspan(begin, size));
+        } else if (size > 1) {
+            small.push_back(g);
+        }
+    }
+    ParallelRanges::forEachIndex(small.size(), [&](std::size_t s) {
+        const std::size_t begin = groupStart[small[s]];
+        const std::size_t size = groupStart[small[s] + 1] - begin;
+        radixSortByKey(records.subspan(begin, size), scratch.subspan(begin, size));
+    });
+}
+
+// The general way: one stable radix sort per key, the last key first.
+void sortKeyByKey(const TabularDataset& dataset, std::span<const std::int64_t> from, std::span<const SortKey> keys,
+                  FilledLater<std::uint64_t>& words, std::span<KeyRecord> records, std::span<KeyRecord> scratch) {
+    ParallelRanges::forEachItem(records.size(),
+                                [&](std::size_t i) { records[i].position = static_cast<std::uint32_t>(i); });
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        readKeyWords(dataset, from, *key, words);
+        ParallelRanges::forEachItem(records.size(),
+                                    [&](std::size_t i) { records[i].key = words[records[i].position]; });
+        parallelRadixSortByKey(records, scratch);
+    }
+}
 }  // namespace
 
 RowIndices sortedRowIndicesByKeys(const TabularDataset& dataset, std::span<const std::int64_t> from,
@@ -139,14 +256,20 @@ RowIndices sortedRowIndicesByKeys(const TabularDataset& dataset, std::span<const
     if (valid.size() == 1) return sortedRowIndices(dataset, from, valid.front().column, valid.front().ascending);
 
     const std::size_t count = from.size();
-    HugeVector<KeyRecord> records(count);
-    HugeVector<KeyRecord> scratch(count);
-    HugeVector<std::uint64_t> words(count);
-    ParallelRanges::forEachItem(count, [&](std::size_t i) { records[i].position = static_cast<std::uint32_t>(i); });
-    for (auto key = valid.rbegin(); key != valid.rend(); ++key) {
-        readKeyWords(dataset, from, *key, words);
-        ParallelRanges::forEachItem(count, [&](std::size_t i) { records[i].key = words[records[i].position]; });
-        parallelRadixSortByKey(std::span<KeyRecord>(records), std::span<KeyRecord>(scratch));
+    FilledLater<KeyRecord> records(count);
+    FilledLater<KeyRecord> scratch(count);
+    FilledLater<std::uint64_t> words(count);
+    const std::span<KeyRecord> recordSpan(records.data(), count);
+    const std::span<KeyRecord> scratchSpan(scratch.data(), count);
+    const std::span<const SortKey> leading = std::span<const SortKey>(valid).first(valid.size() - 1);
+    FilledLater<std::uint32_t> groups(count);
+    if (const std::optional<std::size_t> groupCount = readLeadingGroups(dataset, from, leading, words, groups)) {
+        readKeyWords(dataset, from, valid.back(), words);
+        sortWithinGroups(std::span<const std::uint32_t>(groups.data(), count), *groupCount, words, recordSpan,
+                         scratchSpan);
+    } else {
+        FilledLater<std::uint32_t>().swap(groups);
+        sortKeyByKey(dataset, from, valid, words, recordSpan, scratchSpan);
     }
     RowIndices result(count);
     ParallelRanges::forEachItem(count, [&](std::size_t i) { result[i] = from[records[i].position]; });

@@ -8,6 +8,7 @@
 // by range, and every range scatters its records in order, so the result is the same stable order.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -43,6 +44,40 @@ void radixSortByKey(HugeVector<Record>& records) {
         for (const Record& record : records) scratch[bucket[(record.key >> shift) & kDigitMask]++] = record;
         records.swap(scratch);
     }
+}
+
+// The same sort on one thread over `records`, using `scratch` (as long) as room: for many small
+// lists sorted side by side, each on its own core.
+template <typename Record>
+void radixSortByKey(std::span<Record> records, std::span<Record> scratch) {
+    constexpr int kDigitBits = 11;
+    constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
+    constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
+    const std::size_t n = records.size();
+    if (n < 2) return;
+    std::vector<std::array<std::uint32_t, std::size_t{1} << kDigitBits>> counts(kPasses);
+    for (auto& bucket : counts) bucket.fill(0);
+    for (const Record& record : records) {
+        const std::uint64_t key = record.key;
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[static_cast<std::size_t>(pass)][(key >> (kDigitBits * pass)) & kDigitMask];
+    }
+    std::span<Record> from = records;
+    std::span<Record> to = scratch;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        auto& bucket = counts[static_cast<std::size_t>(pass)];
+        const int shift = kDigitBits * pass;
+        if (bucket[(from.front().key >> shift) & kDigitMask] == n) continue;  // one bucket holds all
+        std::uint32_t offset = 0;
+        for (std::uint32_t& slot : bucket) {
+            const std::uint32_t count = slot;
+            slot = offset;
+            offset += count;
+        }
+        for (const Record& record : from) to[bucket[(record.key >> shift) & kDigitMask]++] = record;
+        std::swap(from, to);
+    }
+    if (from.data() != records.data()) std::copy(from.begin(), from.end(), records.begin());
 }
 
 template <typename Record>

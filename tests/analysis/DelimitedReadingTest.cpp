@@ -48,6 +48,17 @@ const std::vector<AwkwardCase>& awkwardCases() {
         {"semicolons-quoted", "csv", "a;b\n\"1;5\";\"x\ny\"\n", ';', {"a", "b"}, {{"1;5", "x\ny"}}},
         {"delimiter-quote-inside-quotes", "csv", "a,b\n\"a,\"b,c\n", ',', {"a", "b"}, {{"a,", "c"}}},
         {"empty-quoted-field", "csv", "a,b\n\"\",x\n", ',', {"a", "b"}, {{"", "x"}}},
+        // Fields across the 64-byte blocks the quick reading looks at, a delimiter at the end of
+        // one, in rows shorter and longer than the 128 bytes it reads at once.
+        {"long-rows",
+         "csv",
+         "a,b,c,d\n" + std::string(62, 'x') + ",y," + std::string(70, 'z') + ",\xC3\xA9\n" + std::string(63, 'p') +
+             "," + std::string(64, 'q') + ",r,\n" + std::string(63, 's') + "," + std::string(20, 't') + ",u,\n",
+         ',',
+         {"a", "b", "c", "d"},
+         {{std::string(62, 'x'), "y", std::string(70, 'z'), "\xC3\xA9"},
+          {std::string(63, 'p'), std::string(64, 'q'), "r", ""},
+          {std::string(63, 's'), std::string(20, 't'), "u", ""}}},
     };
     return cases;
 }
@@ -55,6 +66,7 @@ const std::vector<AwkwardCase>& awkwardCases() {
 
 TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
     TempDir dir;
+    int readInFirstBlock = 0;  // cells the first-block reading found
     for (const AwkwardCase& c : awkwardCases()) {
         SCOPED_TRACE(c.name);
         const DatasetPtr dataset = loadFixture(dir, std::string(c.name) + "." + c.extension, c.bytes);
@@ -80,9 +92,28 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
             for (std::size_t column = 0; column < expected.size(); ++column) {
                 EXPECT_EQ(fieldReader.field(start, end, static_cast<std::int64_t>(column)).text, expected[column])
                     << "field reader, row " << index << " column " << column;
+                std::string_view quick;
+                const std::string_view rowBytes(dataset->data.data() + start, end - start);
+                const bool plain = rowBytes.find('"') == std::string_view::npos &&
+                                   std::all_of(expected[column].begin(), expected[column].end(),
+                                               [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+                if (fieldReader.plainAsciiFieldInFirstBlock(start, end, static_cast<std::int64_t>(column), quick)) {
+                    ++readInFirstBlock;
+                    EXPECT_EQ(quick, expected[column]) << "first-block reading, row " << index << " column " << column;
+                }
+                if (fieldReader.plainAsciiField(start, end, static_cast<std::int64_t>(column), quick)) {
+                    EXPECT_EQ(quick, expected[column]) << "quick field reading, row " << index << " column " << column;
+                } else {
+                    EXPECT_FALSE(plain) << "no quick reading of a plain field, row " << index << " column " << column;
+                }
                 EXPECT_EQ(extractColumnValues(*dataset, static_cast<std::int64_t>(column), RowIndices{index}),
                           Cells{expected[column]})
                     << "column extraction, row " << index << " column " << column;
+            }
+
+            std::string_view beyond = "-";
+            if (fieldReader.plainAsciiField(start, end, static_cast<std::int64_t>(expected.size()), beyond)) {
+                EXPECT_EQ(beyond, "") << "quick field reading past the row's fields, row " << index;
             }
 
             const std::span<const std::string_view> read = rowReader.read(index);
@@ -114,4 +145,5 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
         }
         EXPECT_EQ(keysRead, expectedKeys) << "diff keys";
     }
+    EXPECT_GT(readInFirstBlock, 0);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "OperationsFixtures.h"
 #include "engine/core/NumberRule.h"
@@ -146,6 +147,89 @@ TEST(ColumnFiltering, ChipsAndTheirNarrowingOfAnEarlierResult) {
     EXPECT_EQ(filterRowsByColumns(*dataset, {filter(-1, Op::isNotEmpty)}, false), RowIndices{});
     // No filters: the rows as given.
     EXPECT_EQ(filterRowsByColumns(*dataset, {}, false, std::span<const std::int64_t>(combined)), combined);
+}
+
+// A number cell compares by the value the number rule gives it, whichever way it is read: every
+// ordered operator and equality, on awkward texts and on random decimals near the bounds.
+TEST(ColumnFiltering, NumberCellsCompareByTheNumberRulesValue) {
+    std::vector<std::string> texts = {"5.24",
+                                      "-0",
+                                      "0",
+                                      "+7",
+                                      "007",
+                                      "7.",
+                                      "1.5e3",
+                                      "1500",
+                                      "0x10",
+                                      "nan",
+                                      "-",
+                                      "",
+                                      ".5",
+                                      "0.5",
+                                      "0.1",
+                                      "0.10",
+                                      "-12.50",
+                                      "-12.5",
+                                      "1.2.3",
+                                      "1e",
+                                      "-0.0",
+                                      "-7",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "12345678901234567890.5",
+                                      "0.30000000000000004",
+                                      "0.3",
+                                      "9007199254740993",
+                                      " 1",
+                                      "1 ",
+                                      "-inf",
+                                      "1e400"};
+    TestRandom random{3};
+    for (int i = 0; i < 400; ++i) {
+        std::string digits =
+            std::to_string(1000000 + random.next(1000000)) + std::to_string(1000000000 + random.next(1000000000));
+        digits.resize(1 + random.next(16));
+        const std::size_t point = random.next(static_cast<unsigned>(digits.size()) + 1);
+        std::string text = (random.next(2) ? "-" : "") + digits.substr(0, point);
+        if (point < digits.size()) text += (point == 0 ? "0." : ".") + digits.substr(point);
+        texts.push_back(text);
+    }
+    // The same values spelt with one more fraction digit, and values one last digit beside them.
+    for (std::size_t i = 40; i < 44; ++i) {
+        const std::string& text = texts[i];
+        const std::string fraction = text.find('.') == std::string::npos ? text + "." : text;
+        texts.insert(texts.end(), {fraction + "0", fraction + "1", fraction + "01"});
+    }
+    const std::vector<std::string> bounds = {
+        "0.3",     "-0",      "0",      "-12.5", "1500", "0.30000000000000004", "1e-320", "nan", "9007199254740993",
+        texts[40], texts[41], texts[42]};
+    const auto value = [](const std::string& text) { return NumberRule::parse(text); };
+    for (const std::string& bound : bounds) {
+        const double b = *value(bound);
+        const double upper = *value(texts[43]);
+        struct Case {
+            Op op;
+            std::function<bool(double)> holds;
+        };
+        const Case cases[] = {
+            {Op::equals, [&](double x) { return x == b || (std::isnan(x) && std::isnan(b)); }},
+            {Op::less, [&](double x) { return x < b; }},
+            {Op::lessOrEqual, [&](double x) { return x <= b; }},
+            {Op::greater, [&](double x) { return x > b; }},
+            {Op::greaterOrEqual, [&](double x) { return x >= b; }},
+            {Op::between, [&](double x) { return x >= std::min(b, upper) && x <= std::max(b, upper); }},
+        };
+        for (const Case& c : cases) {
+            const std::string low = c.op == Op::between && upper < b ? texts[43] : bound;
+            const std::string high = c.op == Op::between && upper < b ? bound : texts[43];
+            ColumnFilterMatcher matcher({0, c.op, low, high, {}}, ColumnType::doubleValue, false, {});
+            for (const std::string& cell : texts) {
+                const std::optional<double> number = value(cell);
+                EXPECT_EQ(matcher.matches(cell), number && c.holds(*number))
+                    << "'" << cell << "' op " << static_cast<int>(c.op) << " '" << bound << "'";
+            }
+        }
+    }
 }
 
 TEST(ColumnFiltering, ProblemsOfAFilterForItsColumn) {
@@ -302,4 +386,40 @@ TEST(MultiKeySorting, TiesFallToTheNextKeyAndOneKeyIsTheOneKeySort) {
         EXPECT_EQ(sortedRowIndicesByKeys(*dataset, reversed, one), sortedRowIndices(*dataset, reversed, 1, ascending));
     }
     EXPECT_EQ(sortedRowIndicesByKeys(*dataset, reversed, {}), reversed);
+}
+
+// Leading text keys with few values sort group by group; with many they go key by key. Both must
+// give the reference's order, ties in input order, on a shuffled list and with groups large
+// enough to be sorted on every core.
+TEST(MultiKeySorting, LeadingTextGroupsAndManyValuedKeysMatchTheReference) {
+    static const char* kCarriers[] = {"FedEx", "fedex", "UPS", "", "\xC3\xA9t\xC3\xA9", "e\xCC\x81t\xC3\xA9", "DHL"};
+    static const char* kCosts[] = {"1", "1.0", "-2", "", "nan", "abc", "10", "2.5", "7"};
+    TestRandom random{5};
+    std::string csv = "carrier,status,cost,code\n";
+    for (int row = 0; row < 3000; ++row) {
+        csv += std::string(random.pick(kCarriers)) + ",s" + std::to_string(random.next(4)) + "," + random.pick(kCosts) +
+               ",c" + std::to_string(random.next(2500)) + "\n";
+    }
+    const DatasetPtr dataset =
+        loadCsv(csv, {ColumnType::string, ColumnType::string, ColumnType::doubleValue, ColumnType::string});
+    RowIndices shuffled = firstRows(dataset->rowCount());
+    for (std::size_t i = shuffled.size() - 1; i > 0; --i)
+        std::swap(shuffled[i], shuffled[static_cast<std::size_t>(random.next(static_cast<unsigned>(i) + 1))]);
+    const std::vector<std::vector<SortKey>> sorts = {
+        {{0, true}, {2, false}},             // groups by carrier
+        {{0, false}, {1, true}, {2, true}},  // groups by carrier and status
+        {{1, true}, {0, true}, {3, false}},  // the last key a text
+        {{3, true}, {0, true}, {2, true}},   // too many combinations: key by key
+        {{0, true}, {3, true}, {2, false}},
+    };
+    for (const std::vector<SortKey>& keys : sorts) {
+        for (const RowIndices& rows : {firstRows(dataset->rowCount()), shuffled}) {
+            const RowIndices expected = referenceSort(*dataset, rows, keys);
+            for (std::size_t grain : {std::size_t{13}, ParallelRanges::kDefaultGrain}) {
+                const ParallelRanges::ScopedGrain ranges(grain);
+                EXPECT_EQ(sortedRowIndicesByKeys(*dataset, rows, keys), expected)
+                    << "first key " << keys.front().column << " grain " << grain;
+            }
+        }
+    }
 }

@@ -1,5 +1,5 @@
-// Field reading over raw delimited bytes with the dialect's field rules. Searches look at 16 bytes
-// at a time: the padding after the dataset's bytes makes reading past a row's end safe, and
+// Field reading over raw delimited bytes with the dialect's field rules. Searches look at 16 or 64
+// bytes at a time: the padding after the dataset's bytes makes reading past a row's end safe, and
 // positions past the end are ignored.
 #include "engine/formats/delimited/DelimitedFieldReader.h"
 
