@@ -142,7 +142,12 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
     }
     const bool textDecides =
         kind_ == Kind::text || (kind_ == Kind::number && !valueIsNumber_) || (kind_ == Kind::date && !valueIsDate_);
-    if (filterOperatorNeedsText(op_) && textDecides && asciiNeedle_ && !needle_.empty()) requiredAscii_ = needle_;
+    // Equality compares full lower-case forms, in which the KELVIN SIGN is a 'k': a row can equal
+    // a needle holding 'k' without holding the byte, so such a needle gives no prefilter.
+    const bool kelvinMayStandForK =
+        op_ == FilterOperator::equals && !caseSensitive && needle_.find('k') != std::string::npos;
+    if (filterOperatorNeedsText(op_) && textDecides && asciiNeedle_ && !needle_.empty() && !kelvinMayStandForK)
+        requiredAscii_ = needle_;
 }
 
 ColumnFilterMatcher::~ColumnFilterMatcher() = default;

@@ -133,6 +133,19 @@ TEST(ColumnFiltering, CaseSensitiveTextAndTheSameRowsFromJsonLines) {
     EXPECT_EQ(filterRowsByColumns(*json, {filter(1, Op::contains, "zo\"")}, false), (RowIndices{1}));
     EXPECT_EQ(filterRowsByColumns(*json, {filter(1, Op::equals, "zoe")}, false), (RowIndices{0, 2}));
     EXPECT_EQ(filterRowsByColumns(*json, {filter(0, Op::greater, "10")}, false), (RowIndices{1, 3}));
+
+    // The KELVIN SIGN lower-cases to 'k': "\u212Aelvin" equals "kelvin" ignoring case, in CSV and JSON.
+    const DatasetPtr kelvinCsv = loadCsv(
+        "unit\n\xE2\x84\xAA"
+        "elvin\nkelvin\ncelsius\n");
+    const DatasetPtr kelvinJson = loadCsv(
+        "{\"unit\":\"\xE2\x84\xAA"
+        "elvin\"}\n{\"unit\":\"kelvin\"}\n{\"unit\":\"celsius\"}\n",
+        {}, TabularFormat::jsonl);
+    for (const DatasetPtr& kelvin : {kelvinCsv, kelvinJson}) {
+        EXPECT_EQ(filterRowsByColumns(*kelvin, {filter(0, Op::equals, "kelvin")}, false), (RowIndices{0, 1}));
+        EXPECT_EQ(filterRowsByColumns(*kelvin, {filter(0, Op::equals, "kelvin")}, true), (RowIndices{1}));
+    }
 }
 
 TEST(ColumnFiltering, ChipsAndTheirNarrowingOfAnEarlierResult) {
