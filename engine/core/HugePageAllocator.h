@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -71,3 +72,29 @@ struct HugePageAllocator {
 
 template <typename T>
 using HugeVector = std::vector<T, HugePageAllocator<T>>;
+
+// HugePageAllocator whose vectors grow without writing their new elements: resize() leaves them
+// for the writer, so the threads that fill a vector are the first to touch its pages (the kernel
+// zeroes them there, in parallel) instead of one thread writing zeros ahead of them. Only for
+// vectors whose every element is written before it is read.
+template <typename T>
+struct UnwrittenGrowthAllocator : HugePageAllocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnwrittenGrowthAllocator<U>;
+    };
+    UnwrittenGrowthAllocator() = default;
+    template <typename U>
+    UnwrittenGrowthAllocator(const UnwrittenGrowthAllocator<U>&) {}
+
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* at, Arguments&&... arguments) {
+        ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+template <typename T>
+using UnwrittenHugeVector = std::vector<T, UnwrittenGrowthAllocator<T>>;

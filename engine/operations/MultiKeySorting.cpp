@@ -50,25 +50,10 @@ struct KeyRecord {
 #pragma pack(pop)
 static_assert(sizeof(KeyRecord) == 12);
 
-// HugePageAllocator whose vectors leave their elements uninitialised: every array below is
-// filled on every core before it is read, and zeroing it first would cost one core a pass over
-// tens of megabytes.
+// Every array below is filled on every core before it is read: zeroing it first would cost one
+// core a pass over tens of megabytes.
 template <typename T>
-struct UninitialisedAllocator : HugePageAllocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
-    template <typename U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
-    }
-};
-template <typename T>
-using FilledLater = std::vector<T, UninitialisedAllocator<T>>;
+using FilledLater = UnwrittenHugeVector<T>;
 
 std::uint64_t numberKey(double value, bool ascending) { return numberSortKey(value, ascending, kNaNKey); }
 

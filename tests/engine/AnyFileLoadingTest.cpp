@@ -4,8 +4,6 @@
 // transcoded or decompressed load is compared with the plain UTF-8 load of the same rows.
 #include <gtest/gtest.h>
 
-#include <unicode/ucnv.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,6 +13,7 @@
 #include "engine/formats/input/Decompression.h"
 #include "support/CliRunner.h"
 #include "support/TempDir.h"
+#include "support/IcuConversion.h"
 
 namespace {
 
@@ -29,17 +28,6 @@ std::string accentedCsv(int rows) {
         text += "\n";
     }
     return text;
-}
-
-// `utf8` in `encoding`, through ICU.
-std::string encoded(const std::string& utf8, const char* encoding) {
-    std::string out(utf8.size() * 4 + 16, '\0');
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t length = ucnv_convert(encoding, "UTF-8", out.data(), static_cast<std::int32_t>(out.size()),
-                                             utf8.data(), static_cast<std::int32_t>(utf8.size()), &status);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    out.resize(static_cast<std::size_t>(length));
-    return out;
 }
 
 std::string readFile(const std::string& path) {

@@ -4,8 +4,6 @@
 // changed since is read afresh, and what is kept never doubles the memory of a load.
 #include <gtest/gtest.h>
 
-#include <unicode/ucnv.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,6 +12,7 @@
 #include "engine/formats/TabularEngine.h"
 #include "support/StdinFeed.h"
 #include "support/TempDir.h"
+#include "support/IcuConversion.h"
 
 namespace {
 
@@ -28,16 +27,6 @@ std::string commentedRows(int rows) {
         if (row == 2) text += "# checked\n";
     }
     return text;
-}
-
-std::string encoded(const std::string& utf8, const char* encoding) {
-    std::string out(utf8.size() * 4 + 16, '\0');
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t length = ucnv_convert(encoding, "UTF-8", out.data(), static_cast<std::int32_t>(out.size()),
-                                             utf8.data(), static_cast<std::int32_t>(utf8.size()), &status);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    out.resize(static_cast<std::size_t>(length));
-    return out;
 }
 
 void shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }

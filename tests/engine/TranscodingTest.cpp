@@ -3,25 +3,13 @@
 // with the text cut into many small pieces so that cuts fall everywhere.
 #include <gtest/gtest.h>
 
-#include <unicode/ucnv.h>
-
 #include <random>
 #include <string>
 
 #include "engine/formats/encoding/Transcoding.h"
+#include "support/IcuConversion.h"
 
 namespace {
-
-// `bytes` in `from` converted to `to` by ICU, with its default substitution.
-std::string icuConverted(const std::string& bytes, const char* from, const char* to) {
-    std::string out(bytes.size() * 4 + 16, '\0');
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t length = ucnv_convert(to, from, out.data(), static_cast<std::int32_t>(out.size()), bytes.data(),
-                                             static_cast<std::int32_t>(bytes.size()), &status);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    out.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return out;
-}
 
 std::string transcoded(const std::string& bytes, const std::string& encoding, std::size_t minPiece) {
     return std::string(Transcoding::toUtf8(bytes, encoding, minPiece).view());
