@@ -14,6 +14,7 @@
 #include "support/CliRunner.h"
 #include "support/TempDir.h"
 #include "support/IcuConversion.h"
+#include "support/StdinFeed.h"
 
 namespace {
 
@@ -172,6 +173,22 @@ TEST(AnyFileLoading, DamagedAndAmbiguousArchivesFailWithTheirReason) {
     EXPECT_EQ(other->cell(0, 1), "2");
     member.member = "missing.csv";
     EXPECT_NE(loadError(twoPath, member).find("no member named \"missing.csv\""), std::string::npos);
+
+    // Through a pipe: the choice of a member reads the archive again, which the pipe no longer holds.
+    StdinFeed feed(readFile(twoPath), std::string::npos);
+    feed.release();  // the whole archive, then the pipe's end
+    try {
+        TabularEngine::loadFile("-");
+        FAIL() << "an archive of two tables on standard input loaded without a choice";
+    } catch (const ArchiveMemberChoice& choice) {
+        EXPECT_EQ(choice.members, (std::vector<std::string>{"rows.csv", "other.csv"}));
+    }
+    member.member = "other.csv";
+    const DatasetPtr piped = TabularEngine::loadFile("-", member);
+    EXPECT_EQ(piped->rowCount(), 1);
+    EXPECT_EQ(piped->cell(0, 1), "2");
+    member.member = "rows.csv";
+    EXPECT_EQ(TabularEngine::loadFile("-", member)->rowCount(), 20000);
 }
 
 TEST(AnyFileLoading, LayoutAroundTheTableIsDetectedOrChosen) {

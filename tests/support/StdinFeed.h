@@ -14,9 +14,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "engine/formats/input/SourceReading.h"
+
 class StdinFeed {
 public:
     StdinFeed(std::string bytes, std::size_t holdAfter) : bytes_(std::move(bytes)) {
+        SourceReading::forgetStandardInputArchive();  // an archive of the standard input replaced
         int ends[2];
         if (pipe(ends) != 0) return;
         savedInput_ = dup(STDIN_FILENO);

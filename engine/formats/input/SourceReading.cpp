@@ -5,6 +5,8 @@
 #include "engine/formats/input/SourceReading.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,12 +40,62 @@ SourceBytes decompressed(ByteSource& source, Compression compression, const std:
     return bytes;
 }
 
+// A zip archive that arrives on standard input, kept in an unnamed temporary file for the rest of
+// the process: choosing one of its members reads the archive again, and a pipe can be read once.
+// -1 until one arrives.
+int standardInputArchive = -1;
+std::mutex standardInputArchiveLock;
+
+// Copies what is left of `source` into an unnamed temporary file; its descriptor.
+int spooled(ByteSource& source) {
+    std::FILE* file = std::tmpfile();
+    if (!file) throw SystemError(errno);
+    const int descriptor = ::dup(::fileno(file));
+    std::fclose(file);
+    if (descriptor < 0) throw SystemError(errno);
+    std::string chunk(kReadStep, '\0');
+    for (std::size_t got; (got = source.read(chunk.data(), chunk.size())) > 0;) {
+        for (std::size_t written = 0; written < got;) {
+            const ssize_t step = ::write(descriptor, chunk.data() + written, got - written);
+            if (step < 0 && errno == EINTR) continue;
+            if (step < 0) {
+                const int error = errno;
+                ::close(descriptor);
+                throw SystemError(error);
+            }
+            written += static_cast<std::size_t>(step);
+        }
+    }
+    return descriptor;
+}
+
+// The spooled archive from its start, as a source of its own.
+SourceBytes readStandardInputArchive(int archive, const std::string& member, const StreamFollowing& following) {
+    const int descriptor = ::dup(archive);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || ::lseek(descriptor, 0, SEEK_SET) != 0) {
+        const int error = errno;
+        if (descriptor >= 0) ::close(descriptor);
+        throw SystemError(error);
+    }
+    ByteSource source(descriptor, true);
+    return decompressed(source, Compression::zip, "", member, static_cast<std::uint64_t>(status.st_size), following);
+}
+
 SourceBytes readStandardInput(const std::string& member, const StreamFollowing& following) {
+    std::unique_lock archiveGuard(standardInputArchiveLock);
+    if (standardInputArchive >= 0) return readStandardInputArchive(standardInputArchive, member, following);
     ByteSource source(STDIN_FILENO, false);
     if (const std::optional<Compression> compression =
             Decompression::recognise(source.peek(Decompression::kMagicLength))) {
+        if (*compression == Compression::zip) {
+            standardInputArchive = spooled(source);
+            return readStandardInputArchive(standardInputArchive, member, following);
+        }
+        archiveGuard.unlock();
         return decompressed(source, *compression, "", member, 0, following);
     }
+    archiveGuard.unlock();
     GrowingBuffer output;
     while (true) {
         char* target = output.writePosition(kReadStep);
@@ -58,6 +110,12 @@ SourceBytes readStandardInput(const std::string& member, const StreamFollowing& 
 }  // namespace
 
 namespace SourceReading {
+
+void forgetStandardInputArchive() {
+    const std::lock_guard guard(standardInputArchiveLock);
+    if (standardInputArchive >= 0) ::close(standardInputArchive);
+    standardInputArchive = -1;
+}
 
 std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const std::string& member,
                                                const StreamFollowing& following) {

@@ -31,8 +31,13 @@ inline constexpr const char* kStandardInput = "-";
 // decompressed (`member` chooses a zip archive's member; `following` says what to do while it
 // arrives), or a file starting with a UTF-16 or UTF-32 byte-order mark or plainly in another
 // encoding than UTF-8 (mapped, not indexed). Nothing for any other file, which the file reader
-// reads and indexes.
+// reads and indexes. A zip archive on standard input is kept in an unnamed temporary file, so
+// that a reading with another member (a pipe can be read once) starts from it.
 std::optional<SourceBytes> readUnlessPlainFile(const std::string& path, const std::string& member,
                                                const StreamFollowing& following = {});
+
+// Forgets a zip archive kept from standard input, for a process whose standard input was
+// replaced by another (tests).
+void forgetStandardInputArchive();
 
 }  // namespace SourceReading
