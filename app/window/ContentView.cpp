@@ -282,7 +282,9 @@ void ContentView::chooseArchiveMember(const QString& path, const QStringList& me
     dialog->setObjectName(QStringLiteral("archiveMemberDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(Localization::text("member.title"));
-    dialog->setLabelText(Localization::format("member.label", {QFileInfo(path).fileName()}));
+    // A pipe's archive is named as the window's title names standard input.
+    const QString name = path == QStringLiteral("-") ? QStringLiteral("standard input") : QFileInfo(path).fileName();
+    dialog->setLabelText(Localization::format("member.label", {name}));
     dialog->setComboBoxItems(members);
     dialog->setOkButtonText(Localization::text("member.open"));
     const std::string loader = QFile::encodeName(path).toStdString();

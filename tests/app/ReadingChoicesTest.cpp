@@ -254,6 +254,23 @@ TEST_F(ReadingChoicesTest, AZipWithSeveralTablesAsksWhichToOpen) {
     load(dir.write("other.csv", "a\n1\n"));
     load(folder + "/cities.zip");
     EXPECT_EQ(cell(1, 0), "Málaga");
+
+    // Through a pipe, which is empty once the question is asked: the choice still opens the table.
+    {
+        StdinFeed feed(readFile(folder + "/cities.zip"), std::string::npos);
+        feed.release();
+        view.loadStandardInput();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            choice = view.findChildren<QInputDialog*>(QStringLiteral("archiveMemberDialog")).value(0);
+            return choice && choice->isVisible();
+        }));
+    }
+    EXPECT_TRUE(choice->labelText().startsWith(QStringLiteral("standard input"))) << choice->labelText().toStdString();
+    choice->setTextValue(QStringLiteral("north.csv"));
+    choice->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && cell(0, 0) == "Oslo"; }, 10000));
+    EXPECT_EQ(view.errorAlert(), nullptr);
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("standard input"));
 }
 
 TEST_F(ReadingChoicesTest, StandardInputOpensWhatThePipeDeliversTitledStandardInput) {
