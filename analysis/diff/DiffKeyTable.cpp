@@ -157,13 +157,13 @@ void DiffKeyTable::fileRows() {
     keysKept_ = keepKeys;
 
     // Every key's first place is in its slot now; mark them.
-    ParallelRanges::map<bool>(slotCount_, [&](std::size_t begin, std::size_t end) {
+    ParallelRanges::map<char>(slotCount_, [&](std::size_t begin, std::size_t end) {
         for (std::size_t at = begin; at < end; ++at) {
             if (slots_[at] == 0) continue;
             const std::size_t place = (slots_[at] & kPlaceMask) - 1;
             firstPlaces_[place / 64].fetch_or(std::uint64_t{1} << (place % 64), std::memory_order_relaxed);
         }
-        return true;
+        return char{1};
     });
 
     for (const auto& range : repeated) {

@@ -14,6 +14,7 @@
 #include <cassert>
 #include <cstddef>
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 #include <tbb/blocked_range.h>
@@ -115,6 +116,9 @@ inline std::vector<std::size_t> boundaries(std::size_t count) {
 // Calls work(begin, end) for every range, in parallel, and returns the results in range order.
 template <typename Result, typename Work>
 std::vector<Result> map(std::size_t count, Work&& work) {
+    // std::vector<bool> packs the ranges' results into shared words, which their threads would
+    // write at once.
+    static_assert(!std::is_same_v<Result, bool>, "return a char, not a bool, from each range");
     const std::vector<std::size_t> starts = boundaries(count);
     std::vector<Result> results(starts.size() - 1);
     if (results.size() == 1) {
