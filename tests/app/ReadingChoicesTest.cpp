@@ -77,6 +77,11 @@ protected:
         });
         return shown ? dialog : nullptr;
     }
+    // Presses the dialog's Reopen and waits until the table's first header reads `firstHeader`.
+    bool reopenUntilFirstHeader(ReopenWithDialog* dialog, const std::string& firstHeader) {
+        QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return view.isIdle() && headers().front() == firstHeader; }, 10000);
+    }
     template <typename Widget>
     static Widget* part(QWidget* dialog, const char* name) {
         return dialog->findChild<Widget*>(QString::fromLatin1(name));
@@ -145,8 +150,7 @@ TEST_F(ReadingChoicesTest, ReopenWithReadsTheFileWithTheChosenLayoutAndRemembers
     part<QComboBox>(dialog, "delimiterBox")->setCurrentIndex(4);  // Pipe
     part<QSpinBox>(dialog, "skipBox")->setValue(1);
     QTest::mouseClick(part<QCheckBox>(dialog, "headerCheck"), Qt::LeftButton);
-    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "Column 1"; }, 10000));
+    ASSERT_TRUE(reopenUntilFirstHeader(dialog, "Column 1"));
     EXPECT_EQ(headers(), (std::vector<std::string>{"Column 1", "Column 2"}));
     EXPECT_EQ(view.state().dataset->rowCount(), 3);
     EXPECT_EQ(cell(0, 0), "city");
@@ -217,8 +221,7 @@ TEST_F(ReadingChoicesTest, ReopenWithOffersTheArraysOfAWrappingJsonObject) {
     auto* keys = part<QComboBox>(dialog, "jsonKeyBox");
     ASSERT_TRUE(keys);
     keys->setCurrentText(QStringLiteral("small"));
-    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "x"; }, 10000));
+    ASSERT_TRUE(reopenUntilFirstHeader(dialog, "x"));
     EXPECT_EQ(view.state().dataset->loadFacts.jsonKey, "small");
     EXPECT_EQ(readingLabel()->text(), QStringLiteral("records from “small”"));
 
@@ -274,18 +277,13 @@ TEST_F(ReadingChoicesTest, AZipWithSeveralTablesAsksWhichToOpen) {
 }
 
 TEST_F(ReadingChoicesTest, StandardInputOpensWhatThePipeDeliversTitledStandardInput) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const std::string text = "city,population\nOslo,709000\nBern,134000\n";
-    ASSERT_EQ(write(pipeEnds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(pipeEnds[1]);
-    const int savedInput = dup(STDIN_FILENO);
-    ASSERT_EQ(dup2(pipeEnds[0], STDIN_FILENO), STDIN_FILENO);
-    close(pipeEnds[0]);
-    view.loadStandardInput();
-    const bool loaded = QTest::qWaitFor([&] { return view.state().dataset && view.isIdle(); }, 10000);
-    dup2(savedInput, STDIN_FILENO);
-    close(savedInput);
+    bool loaded = false;
+    {
+        StdinFeed feed("city,population\nOslo,709000\nBern,134000\n", std::string::npos);
+        feed.release();
+        view.loadStandardInput();
+        loaded = QTest::qWaitFor([&] { return view.state().dataset && view.isIdle(); }, 10000);
+    }  // the pipe is gone
     ASSERT_TRUE(loaded);
     EXPECT_EQ(view.windowTitle(), QStringLiteral("standard input"));
     EXPECT_EQ(view.state().dataset->rowCount(), 2);
@@ -304,8 +302,7 @@ TEST_F(ReadingChoicesTest, ReopenWithReadsStandardInputAgainFromTheBytesKeptOfIt
     ReopenWithDialog* dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     part<QComboBox>(dialog, "delimiterBox")->setCurrentIndex(2);  // Semicolon
-    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "a"; }, 10000));
+    ASSERT_TRUE(reopenUntilFirstHeader(dialog, "a"));
     EXPECT_EQ(view.errorAlert(), nullptr);
     EXPECT_EQ(headers(), (std::vector<std::string>{"a", "b,c"}));
     EXPECT_EQ(cell(1, 1), "5,6");
@@ -316,8 +313,7 @@ TEST_F(ReadingChoicesTest, ReopenWithReadsStandardInputAgainFromTheBytesKeptOfIt
     ASSERT_TRUE(dialog);
     EXPECT_EQ(part<QComboBox>(dialog, "delimiterBox")->currentIndex(), 2);
     QTest::mouseClick(part<QCheckBox>(dialog, "headerCheck"), Qt::LeftButton);
-    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "Column 1"; }, 10000));
+    ASSERT_TRUE(reopenUntilFirstHeader(dialog, "Column 1"));
     EXPECT_EQ(view.state().dataset->rowCount(), 3);
     EXPECT_EQ(cell(0, 1), "b,c");
 }
@@ -332,8 +328,7 @@ TEST_F(ReadingChoicesTest, ReopenWithOfACompressedFileStartsFromItsBytesUnlessTh
     ReopenWithDialog* dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     part<QComboBox>(dialog, "delimiterBox")->setCurrentIndex(2);  // Semicolon
-    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "a"; }, 10000));
+    ASSERT_TRUE(reopenUntilFirstHeader(dialog, "a"));
     EXPECT_EQ(view.errorAlert(), nullptr);
     EXPECT_EQ(headers(), (std::vector<std::string>{"a", "b,c"}));
     EXPECT_EQ(view.state().dataset->loadFacts.compression, "gzip");
@@ -345,8 +340,7 @@ TEST_F(ReadingChoicesTest, ReopenWithOfACompressedFileStartsFromItsBytesUnlessTh
     dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     QTest::mouseClick(part<QCheckBox>(dialog, "headerCheck"), Qt::LeftButton);
-    QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isIdle() && headers().front() == "Column 1"; }, 10000));
+    ASSERT_TRUE(reopenUntilFirstHeader(dialog, "Column 1"));
     EXPECT_EQ(view.state().dataset->rowCount(), 3);
     EXPECT_EQ(cell(2, 1), "8,9");
 }
