@@ -73,14 +73,19 @@ public:
     std::string rawRowSlice(std::int64_t index) const;
     // The row's stored bytes as a view into data, clamped to the buffer; empty when out of range.
     std::string_view rawRowView(std::int64_t index) const;
-    // Starts loading the first bytes of row `index` (0 ≤ index < rowCount) into the cache. A pass
-    // over a list of rows spread over the file calls it a few rows ahead: such rows defeat the
-    // processor's own prefetching, and their cache misses would otherwise come one after another.
+    // Starts loading row `index` into the cache (any index; out of range does nothing): its first
+    // two cache lines and its last, which cover rows of up to 128 bytes wherever they start. A
+    // pass over a list of rows spread over the file calls it a few rows ahead: such rows defeat
+    // the processor's own prefetching, and their cache misses would otherwise come one after another.
     void prefetchRow(std::int64_t index) const {
-        const std::uint64_t offset = rowOffsets[static_cast<std::size_t>(index)];
-        if (offset >= data.size()) return;
-        __builtin_prefetch(data.data() + offset);
-        __builtin_prefetch(data.data() + offset + 64);  // most rows reach into a second cache line
+        if (index < 0 || index >= rowCount()) return;
+        const std::uint64_t start = rowOffsets[static_cast<std::size_t>(index)];
+        const std::uint64_t length = rowLengths[static_cast<std::size_t>(index)];
+        if (start + length > data.size()) return;
+        const char* row = data.data() + start;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + 64);
+        if (length > 0) __builtin_prefetch(row + length - 1);
     }
 
     // Throws ResourceError::changedWhileReading when the bytes are a file mapping and the file

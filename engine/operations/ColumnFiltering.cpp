@@ -108,19 +108,6 @@ RowIndices gathered(const std::uint8_t* passed, const std::vector<std::size_t>& 
     return result;
 }
 
-// Asks for the cache lines of row `index` (any value) ahead of reading it: its first two and its
-// last, which cover rows of up to 128 bytes wherever they start.
-void prefetchRow(const TabularDataset& dataset, std::int64_t index) {
-    if (index < 0 || index >= dataset.rowCount()) return;
-    const std::uint64_t start = dataset.rowOffsets[static_cast<std::size_t>(index)];
-    const std::uint64_t length = dataset.rowLengths[static_cast<std::size_t>(index)];
-    if (start + length > dataset.data.size()) return;
-    const char* row = dataset.data.data() + start;
-    __builtin_prefetch(row);
-    __builtin_prefetch(row + 64);
-    if (length > 0) __builtin_prefetch(row + length - 1);
-}
-
 ColumnType typeOf(const TabularDataset& dataset, std::int64_t column) {
     const auto position = static_cast<std::size_t>(column);
     return column >= 0 && position < dataset.columnTypes.size() ? dataset.columnTypes[position] : ColumnType::string;
@@ -174,7 +161,7 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
             std::size_t passing = 0;
             for (std::size_t position = begin; position < end; ++position) {
                 const std::int64_t index = indexAt(position);
-                if (within && position + kRowsAhead < end) prefetchRow(dataset, (*within)[position + kRowsAhead]);
+                if (within && position + kRowsAhead < end) dataset.prefetchRow((*within)[position + kRowsAhead]);
                 const bool passes =
                     index >= 0 && index < rowCount && std::all_of(steps.begin(), steps.end(), [&](FilterStep& step) {
                         if (step.prefilter && step.prefilter->check(index) == PlainSearchPrefilter::Verdict::noMatch)
