@@ -181,6 +181,13 @@ std::string_view ColumnFilterMatcher::folded(std::string_view text) {
     return TextOrder::nfcForm(lower, nfcBuffer_);
 }
 
+bool ColumnFilterMatcher::matchesAscii(std::string_view cell) {
+    const bool equality = op_ == FilterOperator::equals || op_ == FilterOperator::notEquals;
+    if (!equality || equalityIsByValue()) return matches(cell);
+    const bool equal = asciiNeedle_ && sameFolded(cell, needle_, !caseSensitive_);
+    return op_ == FilterOperator::equals ? equal : !equal;
+}
+
 bool ColumnFilterMatcher::textEquals(std::string_view cell) {
     if (TextOrder::isAscii(cell)) return asciiNeedle_ && sameFolded(cell, needle_, !caseSensitive_);
     return folded(cell) == needle_;
@@ -274,12 +281,12 @@ bool ColumnFilterMatcher::matches(std::string_view cell) {
         case FilterOperator::equals:
         case FilterOperator::notEquals: {
             bool equal = false;
-            if (kind_ == Kind::number && valueIsNumber_) {
-                equal = numberEquals(cell);
-            } else if (kind_ == Kind::date && valueIsDate_) {
-                equal = dateInOrder(cell);
-            } else {
+            if (!equalityIsByValue()) {
                 equal = textEquals(cell);
+            } else if (kind_ == Kind::number) {
+                equal = numberEquals(cell);
+            } else {
+                equal = dateInOrder(cell);
             }
             return op_ == FilterOperator::equals ? equal : !equal;
         }

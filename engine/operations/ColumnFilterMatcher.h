@@ -72,6 +72,9 @@ public:
 
     // True when `cell` (valid UTF-8) passes the filter.
     bool matches(std::string_view cell);
+    // matches() for a cell known to be all ASCII, as located fields are: equality skips the
+    // look for other bytes.
+    bool matchesAscii(std::string_view cell);
 
     // The ASCII text every row that passes must hold in one of its cells (lower case unless
     // case-sensitive), for a prefilter on the row's bytes; empty when there is none.
@@ -85,6 +88,10 @@ private:
     };
     using TextSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
 
+    // Equality compares numbers or dates rather than texts.
+    bool equalityIsByValue() const {
+        return (kind_ == Kind::number && valueIsNumber_) || (kind_ == Kind::date && valueIsDate_);
+    }
     bool textEquals(std::string_view cell);
     bool textContains(std::string_view cell);
     bool textStartsWith(std::string_view cell);

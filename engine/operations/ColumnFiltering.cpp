@@ -1,18 +1,22 @@
 // Column filtering runs over ranges of rows on every core (ParallelRanges), each range with its
 // own matchers and cell reader, marking each entry's verdict in one byte; the passing rows are
-// then gathered in order, again on every core. Only the filtered columns
-// are read: a delimited field straight from the bytes (from 64-byte masks of delimiters and
-// quotes in the common case of no quote before it), JSON rows decoded once into reused cells.
-// For JSON rows, the filters that need a piece of ASCII text in a cell first ask
-// PlainSearchPrefilter whether the row's bytes can hold it, which settles most rows of a
-// selective filter without decoding. Nothing is allocated per row.
+// then gathered in order, again on every core. Only the filtered columns are read:
+//  - delimited rows a batch at a time: each filter has DelimitedColumnLocator find its column in
+//    the rows the filters before it left, from masks of delimiters and quotes, and only the fields
+//    it leaves (a quote before them, a byte above 0x7F, a long row) go through the full reader;
+//  - JSON rows one at a time, decoded once into reused cells. The filters that need a piece of
+//    ASCII text in a cell first ask PlainSearchPrefilter whether the row's bytes can hold it,
+//    which settles most rows of a selective filter without decoding.
+// Nothing is allocated per row.
 #include "engine/operations/ColumnFiltering.h"
 
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 #include "engine/formats/TabularEngine.h"
+#include "engine/formats/delimited/DelimitedColumnLocator.h"
 #include "engine/formats/delimited/DelimitedFieldReader.h"
 #include "engine/formats/json/JsonLoading.h"
 #include "engine/operations/ColumnFilterMatcher.h"
@@ -21,74 +25,109 @@
 #include "engine/operations/RowFiltering.h"
 
 namespace {
-constexpr std::size_t kRowsAhead = 16;  // rows of a list between a row's prefetch and its read
-
-// The text of single cells of one row after another, as TabularDataset::row gives them.
-class RowColumnReader {
-public:
-    explicit RowColumnReader(const TabularDataset& dataset) : dataset_(dataset) {
-        if (dataset.format == TabularFormat::csv || dataset.format == TabularFormat::tsv) {
-            fields_.emplace(dataset.data.view(), dataset.delimiter);
-        }
-    }
-
-    // Whether a column's fields tend to end in their row's first 64 bytes, learnt from the rows
-    // read: when they do not, trying that first costs more than it saves.
-    class FirstBlockOdds {
-    public:
-        bool worthTrying() { return score_ > 0 || (++skipped_ & 63) == 0; }
-        void record(bool found) { score_ = found ? std::min(score_ + 1, kTop) : std::max(score_ - 2, 0); }
-
-    private:
-        static constexpr int kTop = 16;
-        int score_ = kTop;
-        std::uint32_t skipped_ = 0;
-    };
-
-    // Cell `column` of row `index` (0 ≤ index < rowCount); lives until the next call.
-    std::string_view cell(std::int64_t index, std::int64_t column, FirstBlockOdds& odds) {
-        if (column < 0 || column >= dataset_.columnCount()) return {};
-        const std::uint64_t byteCount = dataset_.data.size();
-        const std::uint64_t start = dataset_.rowOffsets[static_cast<std::size_t>(index)];
-        const std::uint64_t end =
-            std::min<std::uint64_t>(start + dataset_.rowLengths[static_cast<std::size_t>(index)], byteCount);
-        if (fields_) {
-            std::string_view text;
-            if (odds.worthTrying()) {
-                const bool found = fields_->plainAsciiFieldInFirstBlock(start, end, column, text);
-                odds.record(found);
-                if (found) return text;
-            }
-            if (start >= end || fields_->plainAsciiField(start, end, column, text)) return text;
-            return fields_->field(start, end, column).text;
-        }
-        if (decodedRow_ != index) {
-            if (end < start) {
-                jsonCells_.assign(dataset_.headers.size(), std::string());
-            } else {
-                TabularEngine::parseJSONLRowInto(dataset_.data.view(), static_cast<std::int64_t>(start),
-                                                 static_cast<std::int64_t>(end), dataset_.headers, jsonCells_);
-            }
-            decodedRow_ = index;
-        }
-        const auto position = static_cast<std::size_t>(column);
-        return position < jsonCells_.size() ? std::string_view(jsonCells_[position]) : std::string_view();
-    }
-
-private:
-    const TabularDataset& dataset_;
-    std::optional<DelimitedFieldReader> fields_;  // CSV and TSV
-    RowCells jsonCells_;                          // the decoded JSON row, storage reused
-    std::int64_t decodedRow_ = -1;                // the row jsonCells_ holds
-};
+constexpr std::size_t kRowsAhead = 16;   // JSON rows of a list between a row's prefetch and its read
+constexpr std::size_t kBatchRows = 512;  // delimited rows whose columns are located together
 
 // One filter as one range applies it.
 struct FilterStep {
     std::int64_t column;
+    bool columnExists;  // a column outside the dataset has only empty cells
     std::unique_ptr<ColumnFilterMatcher> matcher;
-    const PlainSearchPrefilter* prefilter;  // rules rows out by their bytes; may be null
-    RowColumnReader::FirstBlockOdds odds{};
+    const PlainSearchPrefilter* prefilter;          // JSON rows: rules rows out by their bytes; may be null
+    std::optional<DelimitedColumnLocator> locator;  // delimited rows
 };
+
+// Entries [begin, end) of the list, delimited rows: marks in `passed` those whose row passes every
+// step and returns how many do. Each batch of rows goes through the steps in turn, each step
+// keeping the rows that pass it for the next.
+template <typename IndexAt>
+std::size_t passingDelimitedRows(const TabularDataset& dataset, std::vector<FilterStep>& steps, std::size_t begin,
+                                 std::size_t end, IndexAt&& indexAt, std::uint8_t* passed) {
+    DelimitedFieldReader reader(dataset.data.view(), dataset.delimiter);
+    const std::int64_t rowCount = dataset.rowCount();
+    std::int64_t rows[kBatchRows];
+    std::uint32_t positions[kBatchRows];  // each row's place among the batch's entries
+    std::string_view fields[kBatchRows];
+    std::size_t passing = 0;
+    for (std::size_t batch = begin; batch < end; batch += kBatchRows) {
+        const std::size_t batchEnd = std::min(end, batch + kBatchRows);
+        std::size_t active = 0;
+        for (std::size_t position = batch; position < batchEnd; ++position) {
+            passed[position] = 0;
+            const std::int64_t index = indexAt(position);
+            if (index < 0 || index >= rowCount) continue;
+            rows[active] = index;
+            positions[active++] = static_cast<std::uint32_t>(position - batch);
+        }
+        for (FilterStep& step : steps) {
+            if (active == 0) break;
+            if (step.columnExists)
+                step.locator->locate(dataset.rowOffsets.data(), dataset.rowLengths.data(), rows, active, fields);
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < active; ++i) {
+                bool passes = false;
+                if (!step.columnExists) {
+                    passes = step.matcher->matches({});
+                } else if (!DelimitedColumnLocator::isUnresolved(fields[i])) {
+                    passes = step.matcher->matchesAscii(fields[i]);
+                } else {
+                    const auto row = static_cast<std::size_t>(rows[i]);
+                    const std::uint64_t start = dataset.rowOffsets[row];
+                    const std::uint64_t rowEnd =
+                        std::min<std::uint64_t>(start + dataset.rowLengths[row], dataset.data.size());
+                    passes = step.matcher->matches(start < rowEnd ? reader.field(start, rowEnd, step.column).text
+                                                                  : std::string_view());
+                }
+                if (!passes) continue;
+                rows[kept] = rows[i];
+                positions[kept++] = positions[i];
+            }
+            active = kept;
+        }
+        for (std::size_t i = 0; i < active; ++i) passed[batch + positions[i]] = 1;
+        passing += active;
+    }
+    return passing;
+}
+
+// Entries [begin, end) of the list, JSON rows: as passingDelimitedRows, one row at a time, each
+// row decoded once when a step needs its cells.
+template <typename IndexAt>
+std::size_t passingJsonRows(const TabularDataset& dataset, std::vector<FilterStep>& steps, std::size_t begin,
+                            std::size_t end, IndexAt&& indexAt, bool prefetch, std::uint8_t* passed) {
+    const std::int64_t rowCount = dataset.rowCount();
+    RowCells cells;  // the decoded row, storage reused
+    std::size_t passing = 0;
+    for (std::size_t position = begin; position < end; ++position) {
+        if (prefetch && position + kRowsAhead < end) dataset.prefetchRow(indexAt(position + kRowsAhead));
+        const std::int64_t index = indexAt(position);
+        bool decoded = false;
+        const bool passes =
+            index >= 0 && index < rowCount && std::all_of(steps.begin(), steps.end(), [&](FilterStep& step) {
+                if (step.prefilter && step.prefilter->check(index) == PlainSearchPrefilter::Verdict::noMatch)
+                    return false;
+                if (!step.columnExists) return step.matcher->matches({});
+                if (!decoded) {
+                    const std::uint64_t start = dataset.rowOffsets[static_cast<std::size_t>(index)];
+                    const std::uint64_t rowEnd = std::min<std::uint64_t>(
+                        start + dataset.rowLengths[static_cast<std::size_t>(index)], dataset.data.size());
+                    if (rowEnd < start) {
+                        cells.assign(dataset.headers.size(), std::string());
+                    } else {
+                        TabularEngine::parseJSONLRowInto(dataset.data.view(), static_cast<std::int64_t>(start),
+                                                         static_cast<std::int64_t>(rowEnd), dataset.headers, cells);
+                    }
+                    decoded = true;
+                }
+                const auto column = static_cast<std::size_t>(step.column);
+                return step.matcher->matches(column < cells.size() ? std::string_view(cells[column])
+                                                                   : std::string_view());
+            });
+        passed[position] = passes ? 1 : 0;
+        passing += passes ? 1 : 0;
+    }
+    return passing;
+}
 
 // The rows whose entries passed, in order, written on every core: `passCounts` holds how many
 // passed in each range of ParallelRanges::boundaries(count).
@@ -122,9 +161,8 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
         std::iota(all.begin(), all.end(), std::int64_t{0});
         return all;
     }
-    // Prefilters hold no per-row state, so every range shares them. A delimited row's field is
-    // found from its first bytes for less than scanning the whole row, so only JSON rows, which
-    // must be decoded to reach a cell, are prefiltered.
+    // Prefilters hold no per-row state, so every range shares them. Only JSON rows, which must be
+    // decoded to reach a cell, are prefiltered: a delimited row's field is located for less.
     const bool delimited = dataset.format == TabularFormat::csv || dataset.format == TabularFormat::tsv;
     std::vector<std::unique_ptr<PlainSearchPrefilter>> prefilters;
     for (const ColumnFilter& filter : filters) {
@@ -139,8 +177,7 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return prefilters[i] != nullptr; });
 
-    const std::int64_t rowCount = dataset.rowCount();
-    const std::size_t count = within ? within->size() : static_cast<std::size_t>(rowCount);
+    const std::size_t count = within ? within->size() : static_cast<std::size_t>(dataset.rowCount());
     const auto indexAt = [&](std::size_t position) {
         return within ? (*within)[position] : static_cast<std::int64_t>(position);
     };
@@ -152,26 +189,17 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
         ParallelRanges::map<std::size_t>(count, [&](std::size_t begin, std::size_t end) {
             std::vector<FilterStep> steps;
             for (std::size_t i : order) {
-                steps.push_back({filters[i].column,
-                                 std::make_unique<ColumnFilterMatcher>(filters[i], typeOf(dataset, filters[i].column),
-                                                                       caseSensitive, dataset.data.view()),
-                                 prefilters[i].get()});
+                const ColumnFilter& filter = filters[i];
+                FilterStep& step = steps.emplace_back(FilterStep{
+                    filter.column, filter.column >= 0 && filter.column < dataset.columnCount(),
+                    std::make_unique<ColumnFilterMatcher>(filter, typeOf(dataset, filter.column), caseSensitive,
+                                                          dataset.data.view()),
+                    prefilters[i].get(), std::nullopt});
+                if (delimited && step.columnExists)
+                    step.locator.emplace(dataset.data.view(), dataset.delimiter, filter.column);
             }
-            RowColumnReader reader(dataset);
-            std::size_t passing = 0;
-            for (std::size_t position = begin; position < end; ++position) {
-                const std::int64_t index = indexAt(position);
-                if (within && position + kRowsAhead < end) dataset.prefetchRow((*within)[position + kRowsAhead]);
-                const bool passes =
-                    index >= 0 && index < rowCount && std::all_of(steps.begin(), steps.end(), [&](FilterStep& step) {
-                        if (step.prefilter && step.prefilter->check(index) == PlainSearchPrefilter::Verdict::noMatch)
-                            return false;
-                        return step.matcher->matches(reader.cell(index, step.column, step.odds));
-                    });
-                passed[position] = passes ? 1 : 0;
-                passing += passes ? 1 : 0;
-            }
-            return passing;
+            return delimited ? passingDelimitedRows(dataset, steps, begin, end, indexAt, passed.get())
+                             : passingJsonRows(dataset, steps, begin, end, indexAt, within.has_value(), passed.get());
         });
     return gathered(passed.get(), passCounts, count, indexAt);
 }

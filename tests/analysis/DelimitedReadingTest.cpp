@@ -7,10 +7,14 @@
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/diff/DiffKeyTable.h"
 #include "analysis/RowFieldReader.h"
+#include "engine/formats/delimited/DelimitedColumnLocator.h"
 #include "engine/formats/delimited/DelimitedFieldReader.h"
 #include "engine/formats/FormatDetection.h"
 #include "engine/operations/ColumnExtraction.h"
 #include "engine/operations/RowFiltering.h"
+
+#include <numeric>
+#include <random>
 
 namespace {
 using Cells = std::vector<std::string>;
@@ -127,6 +131,26 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
             }
         }
 
+        // The column locator reads every row of a column in one batch, as plainAsciiField does.
+        std::vector<std::int64_t> allRows(c.rows.size());
+        std::iota(allRows.begin(), allRows.end(), std::int64_t{0});
+        std::vector<std::string_view> located(allRows.size());
+        for (std::int64_t column = 0; column <= dataset->columnCount(); ++column) {
+            DelimitedColumnLocator(dataset->data.view(), dataset->delimiter, column)
+                .locate(dataset->rowOffsets.data(), dataset->rowLengths.data(), allRows.data(), allRows.size(),
+                        located.data());
+            for (std::size_t index = 0; index < c.rows.size(); ++index) {
+                const std::uint64_t start = dataset->rowOffsets[index];
+                std::string_view quick;
+                const bool plain = fieldReader.plainAsciiField(start, start + dataset->rowLengths[index], column, quick);
+                EXPECT_EQ(!DelimitedColumnLocator::isUnresolved(located[index]), plain)
+                    << "column locator's verdict, row " << index << " column " << column;
+                if (plain) {
+                    EXPECT_EQ(located[index], quick) << "column locator, row " << index << " column " << column;
+                }
+            }
+        }
+
         std::vector<std::string> expectedKeys;
         for (std::size_t index = 0; index < c.rows.size(); ++index) {
             const std::string& first = c.rows[index][0];
@@ -146,4 +170,50 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
         EXPECT_EQ(keysRead, expectedKeys) << "diff keys";
     }
     EXPECT_GT(readInFirstBlock, 0);
+}
+
+// Random rows of every length up to past two blocks, of delimiters, quotes, non-ASCII bytes and
+// letters, in shuffled order: the column locator's verdicts and fields are plainAsciiField's.
+TEST(DelimitedReading, ColumnLocatorAgreesWithTheFieldReaderOnRandomRows) {
+    std::mt19937 random(20261218);
+    const std::string alphabet = std::string("abcdefgh,,,,\"\x80\xC3\xA9") + '\t';
+    std::string data;
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::uint32_t> lengths;
+    for (std::uint32_t length = 0; length <= 200; ++length) {
+        for (int copy = 0; copy < 6; ++copy) {
+            offsets.push_back(data.size());
+            lengths.push_back(length);
+            const int quoteOdds = copy < 3 ? 0 : 40;  // half the rows hold no quote at all
+            for (std::uint32_t i = 0; i < length; ++i) {
+                char byte = alphabet[random() % alphabet.size()];
+                if (byte == '"' && static_cast<int>(random() % 100) >= quoteOdds) byte = 'q';
+                data.push_back(byte);
+            }
+            data.push_back('\n');
+        }
+    }
+    const std::size_t size = data.size();
+    data.append(64, '\0');  // the readable padding of a dataset's bytes
+    const std::string_view bytes(data.data(), size);
+    std::vector<std::int64_t> rows(offsets.size());
+    std::iota(rows.begin(), rows.end(), std::int64_t{0});
+    std::shuffle(rows.begin(), rows.end(), random);
+
+    const DelimitedFieldReader reader(bytes, ',');
+    std::vector<std::string_view> located(rows.size());
+    for (std::int64_t column : {0, 1, 2, 5, 9, 40, 70}) {
+        DelimitedColumnLocator(bytes, ',', column).locate(offsets.data(), lengths.data(), rows.data(), rows.size(),
+                                                          located.data());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto row = static_cast<std::size_t>(rows[i]);
+            std::string_view quick;
+            const bool plain = reader.plainAsciiField(offsets[row], offsets[row] + lengths[row], column, quick);
+            ASSERT_EQ(!DelimitedColumnLocator::isUnresolved(located[i]), plain)
+                << "row " << row << " (" << lengths[row] << " bytes) column " << column;
+            if (plain) {
+                ASSERT_EQ(located[i], quick) << "row " << row << " column " << column;
+            }
+        }
+    }
 }

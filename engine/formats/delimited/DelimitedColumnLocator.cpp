@@ -1,0 +1,183 @@
+// Locating one column in many rows. A row of at most 128 bytes (most rows) is read as two 64-byte
+// blocks, its first and its last, overlapping when it is shorter: their masks of delimiters,
+// quotes and bytes above 0x7F make a 128-bit picture of the row, in which the field's opening and
+// closing delimiters are the (column-1)-th and column-th set bits. Longer rows, and processors
+// without AVX2, take DelimitedFieldReader::plainAsciiField one row at a time.
+#include "engine/formats/delimited/DelimitedColumnLocator.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "engine/core/DelimitedDialect.h"
+#include "engine/formats/delimited/DelimitedFieldReader.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GRIDWREN_LOCATOR_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace {
+constexpr std::uint64_t kShortRow = 128;  // longest row the masks cover
+constexpr std::size_t kRowsAhead = 16;    // rows between a row's prefetch and its reading
+
+struct RowBytes {
+    std::uint64_t start;
+    std::uint64_t length;
+};
+
+RowBytes rowBytes(std::size_t dataSize, const std::uint64_t* rowOffsets, const std::uint32_t* rowLengths,
+                  std::int64_t row) {
+    const auto at = static_cast<std::size_t>(row);
+    const std::uint64_t start = std::min<std::uint64_t>(rowOffsets[at], dataSize);
+    const std::uint64_t end = std::min<std::uint64_t>(start + rowLengths[at], dataSize);
+    return {start, end - start};
+}
+
+// plainAsciiField's verdict as a located field: empty texts point at the row's end.
+std::string_view readOneRow(const DelimitedFieldReader& reader, const char* data, RowBytes bytes,
+                            std::int64_t column) {
+    std::string_view text;
+    if (!reader.plainAsciiField(bytes.start, bytes.start + bytes.length, column, text)) return {};
+    return text.data() ? text : std::string_view(data + bytes.start + bytes.length, 0);
+}
+
+// True when the rows are one run of consecutive rows, which the processor's own prefetching follows.
+bool consecutive(const std::int64_t* rows, std::size_t count) {
+    return count == 0 || rows[count - 1] - rows[0] == static_cast<std::int64_t>(count) - 1;
+}
+
+#if GRIDWREN_LOCATOR_AVX2
+#define GRIDWREN_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+// Delimiters, quotes and high bytes of 128 bytes as two 64-bit words each.
+struct RowMasks {
+    std::uint64_t delimiters[2];
+    std::uint64_t quotes[2];
+    std::uint64_t high[2];
+};
+
+GRIDWREN_AVX2_TARGET inline std::uint64_t byteBits(__m256i bytes) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+GRIDWREN_AVX2_TARGET inline void blockMasks(const char* block, __m256i delimiter, __m256i quote,
+                                            std::uint64_t& delimiters, std::uint64_t& quotes, std::uint64_t& high) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    delimiters = byteBits(_mm256_cmpeq_epi8(first, delimiter)) | byteBits(_mm256_cmpeq_epi8(second, delimiter)) << 32;
+    quotes = byteBits(_mm256_cmpeq_epi8(first, quote)) | byteBits(_mm256_cmpeq_epi8(second, quote)) << 32;
+    high = byteBits(first) | byteBits(second) << 32;
+}
+
+// Position of the set bit `k` places above the lowest (k = 0: the lowest) of a word holding more
+// than k set bits. PDEP does it in one step except on the first two Zen generations, where it is
+// microcoded and slow; there the bits below are cleared one at a time.
+template <bool UsePdep>
+GRIDWREN_AVX2_TARGET inline unsigned selectBit(std::uint64_t word, std::uint64_t k) {
+    if constexpr (UsePdep) {
+        return static_cast<unsigned>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << k, word)));
+    } else {
+        for (; k > 0; --k) word = _blsr_u64(word);
+        return static_cast<unsigned>(_tzcnt_u64(word));
+    }
+}
+
+// Position of the k-th delimiter (0-based) of a row holding more than k; `lowCount` delimiters lie
+// in its first 64 bytes.
+template <bool UsePdep>
+GRIDWREN_AVX2_TARGET inline unsigned nthDelimiter(const RowMasks& masks, std::uint64_t lowCount, std::uint64_t k) {
+    return k < lowCount ? selectBit<UsePdep>(masks.delimiters[0], k)
+                        : 64 + selectBit<UsePdep>(masks.delimiters[1], k - lowCount);
+}
+
+// Bits [from, to) of the 128-bit pair `words` are all clear.
+GRIDWREN_AVX2_TARGET inline bool noneIn(const std::uint64_t (&words)[2], unsigned from, unsigned to) {
+    if (from >= to) return true;
+    const std::uint64_t low = _bzhi_u64(words[0], std::min(to, 64u)) >> std::min(from, 63u);
+    const std::uint64_t lowBits = from >= 64 ? 0 : low;
+    const std::uint64_t highBits = to <= 64 ? 0 : _bzhi_u64(words[1], to - 64) >> (from > 64 ? from - 64 : 0);
+    return (lowBits | highBits) == 0;
+}
+
+template <bool UsePdep>
+GRIDWREN_AVX2_TARGET void locateShortRows(const DelimitedFieldReader& reader, std::string_view data, char delimiterByte,
+                                          std::int64_t column, const std::uint64_t* rowOffsets,
+                                          const std::uint32_t* rowLengths, const std::int64_t* rows,
+                                          std::size_t count, std::string_view* fields) {
+    const __m256i delimiter = _mm256_set1_epi8(delimiterByte);
+    const __m256i quote = _mm256_set1_epi8(DelimitedDialect::kQuote);
+    const bool prefetch = !consecutive(rows, count);
+    const char* base = data.data();
+    const auto wanted = static_cast<std::uint64_t>(column);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (prefetch && i + kRowsAhead < count) {
+            const RowBytes ahead = rowBytes(data.size(), rowOffsets, rowLengths, rows[i + kRowsAhead]);
+            _mm_prefetch(base + ahead.start, _MM_HINT_T0);  // the first two cache lines and the last
+            _mm_prefetch(base + ahead.start + 64, _MM_HINT_T0);
+            _mm_prefetch(base + ahead.start + ahead.length - 1, _MM_HINT_T0);
+        }
+        const RowBytes bytes = rowBytes(data.size(), rowOffsets, rowLengths, rows[i]);
+        if (bytes.length > kShortRow) {
+            fields[i] = readOneRow(reader, base, bytes, column);
+            continue;
+        }
+        const char* row = base + bytes.start;
+        const auto length = static_cast<unsigned>(bytes.length);
+        RowMasks masks{};
+        blockMasks(row, delimiter, quote, masks.delimiters[0], masks.quotes[0], masks.high[0]);
+        if (length > 64) {  // the row's last 64 bytes, shifted down to the bytes past the first block
+            blockMasks(row + length - 64, delimiter, quote, masks.delimiters[1], masks.quotes[1], masks.high[1]);
+            const unsigned shift = 128 - length;
+            masks.delimiters[1] >>= shift;
+            masks.quotes[1] >>= shift;
+            masks.high[1] >>= shift;
+        } else {
+            masks.delimiters[0] = _bzhi_u64(masks.delimiters[0], length);
+            masks.quotes[0] = _bzhi_u64(masks.quotes[0], length);
+        }
+        const std::uint64_t lowCount = static_cast<std::uint64_t>(_mm_popcnt_u64(masks.delimiters[0]));
+        const std::uint64_t total = lowCount + static_cast<std::uint64_t>(_mm_popcnt_u64(masks.delimiters[1]));
+        if (wanted > total) {  // fewer fields, unless a quote hides delimiters
+            fields[i] = (masks.quotes[0] | masks.quotes[1]) ? std::string_view() : std::string_view(row + length, 0);
+            continue;
+        }
+        const unsigned fieldStart = wanted == 0 ? 0 : nthDelimiter<UsePdep>(masks, lowCount, wanted - 1) + 1;
+        const unsigned fieldEnd = wanted < total ? nthDelimiter<UsePdep>(masks, lowCount, wanted) : length;
+        const bool plain = noneIn(masks.quotes, 0, fieldEnd) && noneIn(masks.high, fieldStart, fieldEnd);
+        fields[i] = plain ? std::string_view(row + fieldStart, fieldEnd - fieldStart) : std::string_view();
+    }
+}
+
+using ShortRowLocator = void (*)(const DelimitedFieldReader&, std::string_view, char, std::int64_t,
+                                 const std::uint64_t*, const std::uint32_t*, const std::int64_t*, std::size_t,
+                                 std::string_view*);
+
+// The AVX2 reading this processor runs, or null without AVX2.
+ShortRowLocator shortRowLocator() {
+    static const ShortRowLocator chosen = []() -> ShortRowLocator {
+        __builtin_cpu_init();
+        if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt"))
+            return nullptr;
+        const bool slowPdep = __builtin_cpu_is("amd") && (__builtin_cpu_is("znver1") || __builtin_cpu_is("znver2"));
+        return slowPdep ? &locateShortRows<false> : &locateShortRows<true>;
+    }();
+    return chosen;
+}
+#endif
+}  // namespace
+
+DelimitedColumnLocator::DelimitedColumnLocator(std::string_view data, std::uint8_t delimiter, std::int64_t column)
+    : data_(data), delimiter_(static_cast<char>(delimiter)), column_(column) {}
+
+void DelimitedColumnLocator::locate(const std::uint64_t* rowOffsets, const std::uint32_t* rowLengths,
+                                    const std::int64_t* rows, std::size_t count, std::string_view* fields) const {
+    const DelimitedFieldReader reader(data_, static_cast<std::uint8_t>(delimiter_));
+#if GRIDWREN_LOCATOR_AVX2
+    if (const ShortRowLocator locateRows = shortRowLocator()) {
+        locateRows(reader, data_, delimiter_, column_, rowOffsets, rowLengths, rows, count, fields);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i)
+        fields[i] = readOneRow(reader, data_.data(), rowBytes(data_.size(), rowOffsets, rowLengths, rows[i]), column_);
+}
