@@ -137,6 +137,8 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
         }
         std::sort(numbers_.begin(), numbers_.end());
     }
+    asciiTextEquality_ =
+        asciiNeedle_ && (op_ == FilterOperator::equals || op_ == FilterOperator::notEquals) && !equalityIsByValue();
     if (asciiNeedle_ && !needle_.empty() && (op_ == FilterOperator::contains || op_ == FilterOperator::notContains)) {
         asciiContains_.emplace(needle_, !caseSensitive);
     }
@@ -181,12 +183,14 @@ std::string_view ColumnFilterMatcher::folded(std::string_view text) {
     return TextOrder::nfcForm(lower, nfcBuffer_);
 }
 
-bool ColumnFilterMatcher::matchesAscii(std::string_view cell) {
+bool ColumnFilterMatcher::matchesAsciiOtherwise(std::string_view cell) {
     const bool equality = op_ == FilterOperator::equals || op_ == FilterOperator::notEquals;
     if (!equality || equalityIsByValue()) return matches(cell);
     const bool equal = asciiNeedle_ && sameFolded(cell, needle_, !caseSensitive_);
     return op_ == FilterOperator::equals ? equal : !equal;
 }
+
+bool ColumnFilterMatcher::equalsNeedle(std::string_view cell) const { return sameFolded(cell, needle_, !caseSensitive_); }
 
 bool ColumnFilterMatcher::textEquals(std::string_view cell) {
     if (TextOrder::isAscii(cell)) return asciiNeedle_ && sameFolded(cell, needle_, !caseSensitive_);

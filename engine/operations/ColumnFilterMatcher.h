@@ -73,8 +73,14 @@ public:
     // True when `cell` (valid UTF-8) passes the filter.
     bool matches(std::string_view cell);
     // matches() for a cell known to be all ASCII, as located fields are: equality skips the
-    // look for other bytes.
-    bool matchesAscii(std::string_view cell);
+    // look for other bytes, and a text equality settles a cell of another length inline.
+    bool matchesAscii(std::string_view cell) {
+        if (asciiTextEquality_) {
+            const bool equal = cell.size() == needle_.size() && equalsNeedle(cell);
+            return equal == (op_ == FilterOperator::equals);
+        }
+        return matchesAsciiOtherwise(cell);
+    }
 
     // The ASCII text every row that passes must hold in one of its cells (lower case unless
     // case-sensitive), for a prefilter on the row's bytes; empty when there is none.
@@ -92,6 +98,9 @@ private:
     bool equalityIsByValue() const {
         return (kind_ == Kind::number && valueIsNumber_) || (kind_ == Kind::date && valueIsDate_);
     }
+    bool matchesAsciiOtherwise(std::string_view cell);
+    // An ASCII cell as long as the ASCII needle equals it, folding 'A'–'Z' unless case-sensitive.
+    bool equalsNeedle(std::string_view cell) const;
     bool textEquals(std::string_view cell);
     bool textContains(std::string_view cell);
     bool textStartsWith(std::string_view cell);
@@ -110,6 +119,7 @@ private:
     bool caseSensitive_;
     std::string needle_;        // the value, folded
     bool asciiNeedle_ = false;  // needle_ is all ASCII: the byte paths apply
+    bool asciiTextEquality_ = false;  // equals or does not equal, compared as texts, an ASCII needle
     std::optional<AsciiNeedleMatcher> asciiContains_;
     std::unique_ptr<CellRegexMatcher> regex_;
     double number_ = 0;  // the value (numbers)

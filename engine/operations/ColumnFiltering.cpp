@@ -1,6 +1,6 @@
 // Column filtering runs over ranges of rows on every core (ParallelRanges), each range with its
-// own matchers and cell reader, marking each entry's verdict in one byte; the passing rows are
-// then gathered in order, again on every core. Only the filtered columns are read:
+// own matchers and cell reader listing the rows that pass, and the lists are joined in range
+// order. Only the filtered columns are read:
 //  - delimited rows a batch at a time: each filter has DelimitedColumnLocator find its column in
 //    the rows the filters before it left, from masks of delimiters and quotes, and only the fields
 //    it leaves (a quote before them, a byte above 0x7F, a long row) go through the full reader;
@@ -27,6 +27,7 @@
 namespace {
 constexpr std::size_t kRowsAhead = 16;   // JSON rows of a list between a row's prefetch and its read
 constexpr std::size_t kBatchRows = 512;  // delimited rows whose columns are located together
+constexpr std::size_t kReserve = 2048;   // room for passing rows reserved per range
 
 // One filter as one range applies it.
 struct FilterStep {
@@ -37,27 +38,24 @@ struct FilterStep {
     std::optional<DelimitedColumnLocator> locator;  // delimited rows
 };
 
-// Entries [begin, end) of the list, delimited rows: marks in `passed` those whose row passes every
-// step and returns how many do. Each batch of rows goes through the steps in turn, each step
-// keeping the rows that pass it for the next.
+// The rows of entries [begin, end) of the list, delimited rows, that pass every step, in order.
+// Each batch of rows goes through the steps in turn, each step keeping the rows that pass it for
+// the next.
 template <typename IndexAt>
-std::size_t passingDelimitedRows(const TabularDataset& dataset, std::vector<FilterStep>& steps, std::size_t begin,
-                                 std::size_t end, IndexAt&& indexAt, std::uint8_t* passed) {
+RowIndices passingDelimitedRows(const TabularDataset& dataset, std::vector<FilterStep>& steps, std::size_t begin,
+                                std::size_t end, IndexAt&& indexAt) {
     DelimitedFieldReader reader(dataset.data.view(), dataset.delimiter);
     const std::int64_t rowCount = dataset.rowCount();
     std::int64_t rows[kBatchRows];
-    std::uint32_t positions[kBatchRows];  // each row's place among the batch's entries
     std::string_view fields[kBatchRows];
-    std::size_t passing = 0;
+    RowIndices passing;
+    passing.reserve(kReserve);
     for (std::size_t batch = begin; batch < end; batch += kBatchRows) {
         const std::size_t batchEnd = std::min(end, batch + kBatchRows);
         std::size_t active = 0;
         for (std::size_t position = batch; position < batchEnd; ++position) {
-            passed[position] = 0;
             const std::int64_t index = indexAt(position);
-            if (index < 0 || index >= rowCount) continue;
-            rows[active] = index;
-            positions[active++] = static_cast<std::uint32_t>(position - batch);
+            if (index >= 0 && index < rowCount) rows[active++] = index;
         }
         for (FilterStep& step : steps) {
             if (active == 0) break;
@@ -78,14 +76,12 @@ std::size_t passingDelimitedRows(const TabularDataset& dataset, std::vector<Filt
                     passes = step.matcher->matches(start < rowEnd ? reader.field(start, rowEnd, step.column).text
                                                                   : std::string_view());
                 }
-                if (!passes) continue;
-                rows[kept] = rows[i];
-                positions[kept++] = positions[i];
+                rows[kept] = rows[i];  // kept when it passes, overwritten when not: no branch to mispredict
+                kept += passes ? 1 : 0;
             }
             active = kept;
         }
-        for (std::size_t i = 0; i < active; ++i) passed[batch + positions[i]] = 1;
-        passing += active;
+        passing.insert(passing.end(), rows, rows + active);
     }
     return passing;
 }
@@ -93,11 +89,12 @@ std::size_t passingDelimitedRows(const TabularDataset& dataset, std::vector<Filt
 // Entries [begin, end) of the list, JSON rows: as passingDelimitedRows, one row at a time, each
 // row decoded once when a step needs its cells.
 template <typename IndexAt>
-std::size_t passingJsonRows(const TabularDataset& dataset, std::vector<FilterStep>& steps, std::size_t begin,
-                            std::size_t end, IndexAt&& indexAt, bool prefetch, std::uint8_t* passed) {
+RowIndices passingJsonRows(const TabularDataset& dataset, std::vector<FilterStep>& steps, std::size_t begin,
+                           std::size_t end, IndexAt&& indexAt, bool prefetch) {
     const std::int64_t rowCount = dataset.rowCount();
     RowCells cells;  // the decoded row, storage reused
-    std::size_t passing = 0;
+    RowIndices passing;
+    passing.reserve(kReserve);
     for (std::size_t position = begin; position < end; ++position) {
         if (prefetch && position + kRowsAhead < end) dataset.prefetchRow(indexAt(position + kRowsAhead));
         const std::int64_t index = indexAt(position);
@@ -123,28 +120,9 @@ std::size_t passingJsonRows(const TabularDataset& dataset, std::vector<FilterSte
                 return step.matcher->matches(column < cells.size() ? std::string_view(cells[column])
                                                                    : std::string_view());
             });
-        passed[position] = passes ? 1 : 0;
-        passing += passes ? 1 : 0;
+        if (passes) passing.push_back(index);
     }
     return passing;
-}
-
-// The rows whose entries passed, in order, written on every core: `passCounts` holds how many
-// passed in each range of ParallelRanges::boundaries(count).
-template <typename IndexAt>
-RowIndices gathered(const std::uint8_t* passed, const std::vector<std::size_t>& passCounts, std::size_t count,
-                    IndexAt&& indexAt) {
-    const std::vector<std::size_t> starts = ParallelRanges::boundaries(count);
-    std::vector<std::size_t> at(passCounts.size() + 1, 0);
-    for (std::size_t r = 0; r < passCounts.size(); ++r) at[r + 1] = at[r] + passCounts[r];
-    RowIndices result(at.back());
-    ParallelRanges::forEachIndex(passCounts.size(), [&](std::size_t r) {
-        std::size_t next = at[r];
-        for (std::size_t position = starts[r]; position < starts[r + 1]; ++position) {
-            if (passed[position]) result[next++] = indexAt(position);
-        }
-    });
-    return result;
 }
 
 ColumnType typeOf(const TabularDataset& dataset, std::int64_t column) {
@@ -181,27 +159,21 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
     const auto indexAt = [&](std::size_t position) {
         return within ? (*within)[position] : static_cast<std::int64_t>(position);
     };
-    // One byte per entry says whether it passes, and the passing rows are gathered afterwards:
-    // lists of hits per range would grow by copies, or reserve room whose mapping and unmapping
-    // costs more than the scan on many cores.
-    std::unique_ptr<std::uint8_t[]> passed(new std::uint8_t[count]);
-    const std::vector<std::size_t> passCounts =
-        ParallelRanges::map<std::size_t>(count, [&](std::size_t begin, std::size_t end) {
-            std::vector<FilterStep> steps;
-            for (std::size_t i : order) {
-                const ColumnFilter& filter = filters[i];
-                FilterStep& step = steps.emplace_back(FilterStep{
-                    filter.column, filter.column >= 0 && filter.column < dataset.columnCount(),
-                    std::make_unique<ColumnFilterMatcher>(filter, typeOf(dataset, filter.column), caseSensitive,
-                                                          dataset.data.view()),
-                    prefilters[i].get(), std::nullopt});
-                if (delimited && step.columnExists)
-                    step.locator.emplace(dataset.data.view(), dataset.delimiter, filter.column);
-            }
-            return delimited ? passingDelimitedRows(dataset, steps, begin, end, indexAt, passed.get())
-                             : passingJsonRows(dataset, steps, begin, end, indexAt, within.has_value(), passed.get());
-        });
-    return gathered(passed.get(), passCounts, count, indexAt);
+    std::vector<RowIndices> parts = ParallelRanges::map<RowIndices>(count, [&](std::size_t begin, std::size_t end) {
+        std::vector<FilterStep> steps;
+        for (std::size_t i : order) {
+            const ColumnFilter& filter = filters[i];
+            FilterStep& step = steps.emplace_back(FilterStep{
+                filter.column, filter.column >= 0 && filter.column < dataset.columnCount(),
+                std::make_unique<ColumnFilterMatcher>(filter, typeOf(dataset, filter.column), caseSensitive,
+                                                      dataset.data.view()),
+                prefilters[i].get(), std::nullopt});
+            if (delimited && step.columnExists) step.locator.emplace(dataset.data.view(), dataset.delimiter, filter.column);
+        }
+        return delimited ? passingDelimitedRows(dataset, steps, begin, end, indexAt)
+                         : passingJsonRows(dataset, steps, begin, end, indexAt, within.has_value());
+    });
+    return joinedRowParts(std::move(parts));
 }
 
 RowIndices filterDisplayedRows(const TabularDataset& dataset, const RowFilterQuery& query) {

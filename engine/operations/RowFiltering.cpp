@@ -65,16 +65,11 @@ RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, MakeRa
         }
         return hits;
     });
-    if (parts.size() == 1) return std::move(parts.front());
-    std::size_t total = 0;
-    for (const RowIndices& part : parts) total += part.size();
-    RowIndices result;
-    result.reserve(total);
-    for (const RowIndices& part : parts) result.insert(result.end(), part.begin(), part.end());
-    return result;
+    return joinedRowParts(std::move(parts));
 }
 
 using Within = std::optional<std::span<const std::int64_t>>;
+
 
 constexpr auto kReadEveryRow = [](std::int64_t) { return Verdict::cellsDecide; };
 
@@ -261,4 +256,14 @@ RowIndices filterRowIndices(const TabularDataset& dataset, std::string_view quer
 RowIndices filterRowIndicesWithin(const TabularDataset& dataset, std::string_view query, bool isRegex,
                                   bool caseSensitive, std::span<const std::int64_t> within) {
     return filterSearch(dataset, query, isRegex, caseSensitive, within);
+}
+
+RowIndices joinedRowParts(std::vector<RowIndices>&& parts) {
+    if (parts.size() == 1) return std::move(parts.front());
+    std::size_t total = 0;
+    for (const RowIndices& part : parts) total += part.size();
+    RowIndices result;
+    result.reserve(total);
+    for (const RowIndices& part : parts) result.insert(result.end(), part.begin(), part.end());
+    return result;
 }

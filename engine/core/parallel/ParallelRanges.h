@@ -34,6 +34,8 @@ namespace ParallelRanges {
 // Items per range below which a pass is not split further: big enough that a task outweighs
 // its scheduling many times over.
 constexpr std::size_t kDefaultGrain = std::size_t{1} << 15;
+// Items per range below which a pass shorter than the grain per thread is not spread further.
+constexpr std::size_t kSmallestShare = std::size_t{1} << 12;
 // Ranges per worker thread at most: a few, so that a slow range (a costly regex, rows with many
 // cells) does not leave the other cores idle at the end.
 constexpr std::size_t kRangesPerThread = 4;
@@ -99,12 +101,18 @@ void forEachTask(std::size_t count, Work&& work) {
 }  // namespace detail
 
 // The start of each range and, last, `count`: ranges of at least the grain, at most
-// kRangesPerThread per thread, sizes differing by one at most.
+// kRangesPerThread per thread, sizes differing by one at most. A pass too short to give every
+// thread a range of the grain still gives each one a range of at least kSmallestShare items:
+// a filter over a list of scattered rows costs more per item than the grain assumes, and a few
+// ranges would leave most cores idle.
 inline std::vector<std::size_t> boundaries(std::size_t count) {
     const std::size_t grain = grainSetting().load();
     const auto threads = static_cast<std::size_t>(EngineThreads::count());
-    const std::size_t limit = grain == kDefaultGrain ? threads * kRangesPerThread : count;
-    const std::size_t ranges = std::clamp<std::size_t>(count / grain, 1, std::max<std::size_t>(limit, 1));
+    const bool byDefault = grain == kDefaultGrain;
+    const std::size_t limit = byDefault ? threads * kRangesPerThread : count;
+    const std::size_t spread = byDefault ? std::min(threads, count / kSmallestShare) : 1;
+    const std::size_t ranges =
+        std::clamp<std::size_t>(std::max(count / grain, spread), 1, std::max<std::size_t>(limit, 1));
     std::vector<std::size_t> starts(ranges + 1);
     for (std::size_t r = 0; r <= ranges; ++r) starts[r] = count / ranges * r + std::min(r, count % ranges);
     // Callers merge range results front to back: the ranges must tile [0, count) in order.

@@ -69,8 +69,8 @@ GRIDWREN_AVX2_TARGET inline void blockMasks(const char* block, __m256i delimiter
     high = byteBits(first) | byteBits(second) << 32;
 }
 
-// Position of the set bit `k` places above the lowest (k = 0: the lowest) of a word holding more
-// than k set bits. PDEP does it in one step except on the first two Zen generations, where it is
+// Position of the set bit `k` places above the lowest (k = 0: the lowest, k < 64) of a word, or 64
+// when the word holds k or fewer set bits. PDEP does it in one step except on the first two Zen generations, where it is
 // microcoded and slow; there the bits below are cleared one at a time.
 template <bool UsePdep>
 GRIDWREN_AVX2_TARGET inline unsigned selectBit(std::uint64_t word, std::uint64_t k) {
@@ -83,11 +83,17 @@ GRIDWREN_AVX2_TARGET inline unsigned selectBit(std::uint64_t word, std::uint64_t
 }
 
 // Position of the k-th delimiter (0-based) of a row holding more than k; `lowCount` delimiters lie
-// in its first 64 bytes.
+// in its first 64 bytes. Both words are searched and one answer taken without a branch: which
+// word holds a column's delimiter changes from row to row, and mispredicting it cost more.
 template <bool UsePdep>
 GRIDWREN_AVX2_TARGET inline unsigned nthDelimiter(const RowMasks& masks, std::uint64_t lowCount, std::uint64_t k) {
-    return k < lowCount ? selectBit<UsePdep>(masks.delimiters[0], k)
-                        : 64 + selectBit<UsePdep>(masks.delimiters[1], k - lowCount);
+    if constexpr (!UsePdep) {  // the clearing loop is too long to run twice
+        return k < lowCount ? selectBit<false>(masks.delimiters[0], k)
+                            : 64 + selectBit<false>(masks.delimiters[1], k - lowCount);
+    }
+    const unsigned inLow = selectBit<true>(masks.delimiters[0], k & 63);
+    const unsigned inHigh = 64 + selectBit<true>(masks.delimiters[1], (k - lowCount) & 63);
+    return k < lowCount ? inLow : inHigh;
 }
 
 // Bits [from, to) of the 128-bit pair `words` are all clear.
@@ -125,17 +131,20 @@ GRIDWREN_AVX2_TARGET void locateShortRows(const DelimitedFieldReader& reader, st
         const auto length = static_cast<unsigned>(bytes.length);
         RowMasks masks{};
         blockMasks(row, delimiter, quote, masks.delimiters[0], masks.quotes[0], masks.high[0]);
-        if (length > 64) {  // the row's last 64 bytes, shifted down to the bytes past the first block
+        if (length < 64) {
+            masks.delimiters[0] = _bzhi_u64(masks.delimiters[0], length);
+            masks.quotes[0] = _bzhi_u64(masks.quotes[0], length);
+        }
+        const std::uint64_t lowCount = static_cast<std::uint64_t>(_mm_popcnt_u64(masks.delimiters[0]));
+        // The row's last 64 bytes, shifted down to the bytes past the first block, unless the
+        // field ends in the first block: its closing delimiter is there.
+        if (length > 64 && wanted >= lowCount) {
             blockMasks(row + length - 64, delimiter, quote, masks.delimiters[1], masks.quotes[1], masks.high[1]);
             const unsigned shift = 128 - length;
             masks.delimiters[1] >>= shift;
             masks.quotes[1] >>= shift;
             masks.high[1] >>= shift;
-        } else {
-            masks.delimiters[0] = _bzhi_u64(masks.delimiters[0], length);
-            masks.quotes[0] = _bzhi_u64(masks.quotes[0], length);
         }
-        const std::uint64_t lowCount = static_cast<std::uint64_t>(_mm_popcnt_u64(masks.delimiters[0]));
         const std::uint64_t total = lowCount + static_cast<std::uint64_t>(_mm_popcnt_u64(masks.delimiters[1]));
         if (wanted > total) {  // fewer fields, unless a quote hides delimiters
             fields[i] = (masks.quotes[0] | masks.quotes[1]) ? std::string_view() : std::string_view(row + length, 0);
