@@ -22,25 +22,8 @@ bool sameFolded(std::string_view text, std::string_view needle, bool fold) {
 }
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-constexpr int kInlineDigits = 15;  // below 2^53: the digits as an integer are exact in a double
+constexpr int kInlineDigits = ShortDecimal::kMostDigits;
 constexpr std::uint64_t kInlineMantissaEnd = 1000000000000000;  // 10^15: past every 15-digit mantissa
-
-// True when `text` is in the number rule's most common form, an optional sign and at most 15
-// digits with at most one '.' after the first digit, and then `decimal` holds what it spells.
-bool readShortDecimal(std::string_view text, ShortDecimal& decimal) {
-    const std::size_t size = text.size();
-    std::size_t i = size > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    decimal = {0, 0, size > 0 && text[0] == '-'};
-    int digits = 0;
-    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
-        decimal.mantissa = decimal.mantissa * 10 + static_cast<unsigned>(text[i] - '0');
-    const bool integerPart = digits > 0;
-    if (i < size && text[i] == '.') {
-        for (++i; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, ++decimal.fractionDigits)
-            decimal.mantissa = decimal.mantissa * 10 + static_cast<unsigned>(text[i] - '0');
-    }
-    return i == size && integerPart && digits <= kInlineDigits;
-}
 
 // The mantissa divided by an exact power of ten, one correctly rounded division: the value the
 // number rule gives the same text.
@@ -137,6 +120,7 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
         }
         std::sort(numbers_.begin(), numbers_.end());
     }
+    negated_ = op_ == FilterOperator::notEquals || op_ == FilterOperator::notBetween;
     asciiTextEquality_ =
         asciiNeedle_ && (op_ == FilterOperator::equals || op_ == FilterOperator::notEquals) && !equalityIsByValue();
     if (asciiNeedle_ && !needle_.empty() && (op_ == FilterOperator::contains || op_ == FilterOperator::notContains)) {

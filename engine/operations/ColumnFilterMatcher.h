@@ -32,15 +32,7 @@
 #include "engine/operations/CellRegexMatcher.h"
 #include "engine/operations/ColumnFilter.h"
 #include "engine/operations/DateKey.h"
-
-// A number cell in its most common form: an optional sign and at most 15 digits with at most one
-// '.' after the first digit ("5.24", "-17"), as the integer the digits spell, its count of
-// fraction digits and its sign.
-struct ShortDecimal {
-    std::uint64_t mantissa = 0;
-    int fractionDigits = 0;
-    bool negative = false;
-};
+#include "engine/operations/ShortDecimal.h"
 
 // The short decimals whose values lie in an interval, as a range of mantissas for each sign and
 // count of fraction digits: the number rule's value of such a cell never falls as its mantissa
@@ -72,13 +64,16 @@ public:
 
     // True when `cell` (valid UTF-8) passes the filter.
     bool matches(std::string_view cell);
-    // matches() for a cell known to be all ASCII, as located fields are: equality skips the
-    // look for other bytes, and a text equality settles a cell of another length inline.
+    // matches() for a cell known to be all ASCII, with 24 bytes readable from its start, as
+    // fields located in a dataset's padded bytes are: a text equality settles a cell of another
+    // length inline, and a number comparison a short decimal.
     bool matchesAscii(std::string_view cell) {
         if (asciiTextEquality_) {
             const bool equal = cell.size() == needle_.size() && equalsNeedle(cell);
             return equal == (op_ == FilterOperator::equals);
         }
+        ShortDecimal decimal;
+        if (decimalRange_ && readPaddedShortDecimal(cell, decimal)) return decimalRange_->contains(decimal) != negated_;
         return matchesAsciiOtherwise(cell);
     }
 
@@ -120,6 +115,7 @@ private:
     std::string needle_;        // the value, folded
     bool asciiNeedle_ = false;  // needle_ is all ASCII: the byte paths apply
     bool asciiTextEquality_ = false;  // equals or does not equal, compared as texts, an ASCII needle
+    bool negated_ = false;            // does not equal, not between: passes what the comparison refuses
     std::optional<AsciiNeedleMatcher> asciiContains_;
     std::unique_ptr<CellRegexMatcher> regex_;
     double number_ = 0;  // the value (numbers)

@@ -13,6 +13,7 @@
 #include "engine/operations/ColumnFilterMatcher.h"
 #include "engine/operations/ColumnFiltering.h"
 #include "engine/operations/DateKey.h"
+#include "engine/operations/ShortDecimal.h"
 #include "engine/operations/MultiKeySorting.h"
 #include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFiltering.h"
@@ -196,7 +197,18 @@ TEST(ColumnFiltering, NumberCellsCompareByTheNumberRulesValue) {
                                       " 1",
                                       "1 ",
                                       "-inf",
-                                      "1e400"};
+                                      "1e400",
+                                      "-.5",
+                                      "+.",
+                                      "1-2",
+                                      "12-",
+                                      "1..2",
+                                      "-5.",
+                                      "1/2",
+                                      "12345678",
+                                      "-1234567",
+                                      "1234.5678",
+                                      "12345678.87654321"};
     TestRandom random{3};
     for (int i = 0; i < 400; ++i) {
         std::string digits =
@@ -216,6 +228,18 @@ TEST(ColumnFiltering, NumberCellsCompareByTheNumberRulesValue) {
     const std::vector<std::string> bounds = {
         "0.3",     "-0",      "0",      "-12.5", "1500", "0.30000000000000004", "1e-320", "nan", "9007199254740993",
         texts[40], texts[41], texts[42]};
+    // The reading of located fields spells the same short decimals as the plain one.
+    for (const std::string& text : texts) {
+        const std::string padded = text + std::string(24, '7');
+        ShortDecimal plain;
+        ShortDecimal located;
+        const bool isShort = readShortDecimal(text, plain);
+        ASSERT_EQ(readPaddedShortDecimal(std::string_view(padded.data(), text.size()), located), isShort) << text;
+        if (!isShort) continue;
+        EXPECT_EQ(located.mantissa, plain.mantissa) << text;
+        EXPECT_EQ(located.fractionDigits, plain.fractionDigits) << text;
+        EXPECT_EQ(located.negative, plain.negative) << text;
+    }
     const auto value = [](const std::string& text) { return NumberRule::parse(text); };
     for (const std::string& bound : bounds) {
         const double b = *value(bound);
@@ -231,15 +255,24 @@ TEST(ColumnFiltering, NumberCellsCompareByTheNumberRulesValue) {
             {Op::greater, [&](double x) { return x > b; }},
             {Op::greaterOrEqual, [&](double x) { return x >= b; }},
             {Op::between, [&](double x) { return x >= std::min(b, upper) && x <= std::max(b, upper); }},
+            {Op::notEquals, [&](double x) { return !(x == b || (std::isnan(x) && std::isnan(b))); }},
+            {Op::notBetween, [&](double x) { return !(x >= std::min(b, upper) && x <= std::max(b, upper)); }},
         };
         for (const Case& c : cases) {
-            const std::string low = c.op == Op::between && upper < b ? texts[43] : bound;
-            const std::string high = c.op == Op::between && upper < b ? bound : texts[43];
+            const bool range = c.op == Op::between || c.op == Op::notBetween;
+            const std::string low = range && upper < b ? texts[43] : bound;
+            const std::string high = range && upper < b ? bound : texts[43];
             ColumnFilterMatcher matcher({0, c.op, low, high, {}}, ColumnType::doubleValue, false, {});
             for (const std::string& cell : texts) {
                 const std::optional<double> number = value(cell);
-                EXPECT_EQ(matcher.matches(cell), number && c.holds(*number))
+                const bool expected = c.op == Op::notEquals || c.op == Op::notBetween ? !number || c.holds(*number)
+                                                                                      : number && c.holds(*number);
+                EXPECT_EQ(matcher.matches(cell), expected)
                     << "'" << cell << "' op " << static_cast<int>(c.op) << " '" << bound << "'";
+                // As a field located in a dataset's bytes: digits follow it, and must not be read.
+                const std::string padded = cell + std::string(24, '9');
+                EXPECT_EQ(matcher.matchesAscii(std::string_view(padded.data(), cell.size())), expected)
+                    << "located '" << cell << "' op " << static_cast<int>(c.op) << " '" << bound << "'";
             }
         }
     }
