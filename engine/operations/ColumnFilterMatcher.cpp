@@ -120,7 +120,8 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
         }
         std::sort(numbers_.begin(), numbers_.end());
     }
-    negated_ = op_ == FilterOperator::notEquals || op_ == FilterOperator::notBetween;
+    negated_ = op_ == FilterOperator::notEquals || op_ == FilterOperator::notContains ||
+               op_ == FilterOperator::notBetween;
     asciiTextEquality_ =
         asciiNeedle_ && (op_ == FilterOperator::equals || op_ == FilterOperator::notEquals) && !equalityIsByValue();
     if (asciiNeedle_ && !needle_.empty() && (op_ == FilterOperator::contains || op_ == FilterOperator::notContains)) {

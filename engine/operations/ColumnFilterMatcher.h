@@ -66,12 +66,13 @@ public:
     bool matches(std::string_view cell);
     // matches() for a cell known to be all ASCII, with 24 bytes readable from its start, as
     // fields located in a dataset's padded bytes are: a text equality settles a cell of another
-    // length inline, and a number comparison a short decimal.
+    // length inline, a number comparison a short decimal, "contains" an ASCII needle.
     bool matchesAscii(std::string_view cell) {
         if (asciiTextEquality_) {
             const bool equal = cell.size() == needle_.size() && equalsNeedle(cell);
             return equal == (op_ == FilterOperator::equals);
         }
+        if (asciiContains_) return asciiContains_->occursInText(cell) != negated_;
         ShortDecimal decimal;
         if (decimalRange_ && readPaddedShortDecimal(cell, decimal)) return decimalRange_->contains(decimal) != negated_;
         return matchesAsciiOtherwise(cell);
@@ -115,7 +116,7 @@ private:
     std::string needle_;        // the value, folded
     bool asciiNeedle_ = false;  // needle_ is all ASCII: the byte paths apply
     bool asciiTextEquality_ = false;  // equals or does not equal, compared as texts, an ASCII needle
-    bool negated_ = false;            // does not equal, not between: passes what the comparison refuses
+    bool negated_ = false;  // does not equal, does not contain, not between: passes what the test refuses
     std::optional<AsciiNeedleMatcher> asciiContains_;
     std::unique_ptr<CellRegexMatcher> regex_;
     double number_ = 0;  // the value (numbers)
