@@ -120,8 +120,8 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
         }
         std::sort(numbers_.begin(), numbers_.end());
     }
-    negated_ = op_ == FilterOperator::notEquals || op_ == FilterOperator::notContains ||
-               op_ == FilterOperator::notBetween;
+    negated_ =
+        op_ == FilterOperator::notEquals || op_ == FilterOperator::notContains || op_ == FilterOperator::notBetween;
     asciiTextEquality_ =
         asciiNeedle_ && (op_ == FilterOperator::equals || op_ == FilterOperator::notEquals) && !equalityIsByValue();
     if (asciiNeedle_ && !needle_.empty() && (op_ == FilterOperator::contains || op_ == FilterOperator::notContains)) {
@@ -175,7 +175,9 @@ bool ColumnFilterMatcher::matchesAsciiOtherwise(std::string_view cell) {
     return op_ == FilterOperator::equals ? equal : !equal;
 }
 
-bool ColumnFilterMatcher::equalsNeedle(std::string_view cell) const { return sameFolded(cell, needle_, !caseSensitive_); }
+bool ColumnFilterMatcher::equalsNeedle(std::string_view cell) const {
+    return sameFolded(cell, needle_, !caseSensitive_);
+}
 
 bool ColumnFilterMatcher::textEquals(std::string_view cell) {
     if (TextOrder::isAscii(cell)) return asciiNeedle_ && sameFolded(cell, needle_, !caseSensitive_);

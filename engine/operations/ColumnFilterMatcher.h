@@ -113,10 +113,10 @@ private:
     FilterOperator op_;
     Kind kind_ = Kind::text;
     bool caseSensitive_;
-    std::string needle_;        // the value, folded
-    bool asciiNeedle_ = false;  // needle_ is all ASCII: the byte paths apply
+    std::string needle_;              // the value, folded
+    bool asciiNeedle_ = false;        // needle_ is all ASCII: the byte paths apply
     bool asciiTextEquality_ = false;  // equals or does not equal, compared as texts, an ASCII needle
-    bool negated_ = false;  // does not equal, does not contain, not between: passes what the test refuses
+    bool negated_ = false;            // does not equal, does not contain, not between: passes what the test refuses
     std::optional<AsciiNeedleMatcher> asciiContains_;
     std::unique_ptr<CellRegexMatcher> regex_;
     double number_ = 0;  // the value (numbers)

@@ -163,12 +163,13 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
         std::vector<FilterStep> steps;
         for (std::size_t i : order) {
             const ColumnFilter& filter = filters[i];
-            FilterStep& step = steps.emplace_back(FilterStep{
-                filter.column, filter.column >= 0 && filter.column < dataset.columnCount(),
-                std::make_unique<ColumnFilterMatcher>(filter, typeOf(dataset, filter.column), caseSensitive,
-                                                      dataset.data.view()),
-                prefilters[i].get(), std::nullopt});
-            if (delimited && step.columnExists) step.locator.emplace(dataset.data.view(), dataset.delimiter, filter.column);
+            FilterStep& step = steps.emplace_back(
+                FilterStep{filter.column, filter.column >= 0 && filter.column < dataset.columnCount(),
+                           std::make_unique<ColumnFilterMatcher>(filter, typeOf(dataset, filter.column), caseSensitive,
+                                                                 dataset.data.view()),
+                           prefilters[i].get(), std::nullopt});
+            if (delimited && step.columnExists)
+                step.locator.emplace(dataset.data.view(), dataset.delimiter, filter.column);
         }
         return delimited ? passingDelimitedRows(dataset, steps, begin, end, indexAt)
                          : passingJsonRows(dataset, steps, begin, end, indexAt, within.has_value());

@@ -70,7 +70,6 @@ RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, MakeRa
 
 using Within = std::optional<std::span<const std::int64_t>>;
 
-
 constexpr auto kReadEveryRow = [](std::int64_t) { return Verdict::cellsDecide; };
 
 RowIndices filterByAsciiNeedle(const TabularDataset& dataset, std::string_view needle, bool caseSensitive,

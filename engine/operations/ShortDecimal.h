@@ -95,8 +95,8 @@ inline bool readPaddedShortDecimal(std::string_view text, ShortDecimal& decimal)
     const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const unsigned inText = (1u << size) - 1;
     const auto mask = [&](__m128i matches) { return static_cast<unsigned>(_mm_movemask_epi8(matches)) & inText; };
-    const unsigned digits = mask(_mm_and_si128(_mm_cmpgt_epi8(loaded, _mm_set1_epi8('0' - 1)),
-                                               _mm_cmplt_epi8(loaded, _mm_set1_epi8('9' + 1))));
+    const unsigned digits = mask(
+        _mm_and_si128(_mm_cmpgt_epi8(loaded, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(loaded, _mm_set1_epi8('9' + 1))));
     const unsigned dot = mask(_mm_cmpeq_epi8(loaded, _mm_set1_epi8('.')));
     const unsigned sign = bytes[0] == '-' || bytes[0] == '+' ? 1 : 0;
     const unsigned dotAt = dot ? static_cast<unsigned>(std::countr_zero(dot)) : size;

@@ -142,7 +142,8 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
             for (std::size_t index = 0; index < c.rows.size(); ++index) {
                 const std::uint64_t start = dataset->rowOffsets[index];
                 std::string_view quick;
-                const bool plain = fieldReader.plainAsciiField(start, start + dataset->rowLengths[index], column, quick);
+                const bool plain =
+                    fieldReader.plainAsciiField(start, start + dataset->rowLengths[index], column, quick);
                 EXPECT_EQ(!DelimitedColumnLocator::isUnresolved(located[index]), plain)
                     << "column locator's verdict, row " << index << " column " << column;
                 if (plain) {
@@ -203,8 +204,8 @@ TEST(DelimitedReading, ColumnLocatorAgreesWithTheFieldReaderOnRandomRows) {
     const DelimitedFieldReader reader(bytes, ',');
     std::vector<std::string_view> located(rows.size());
     for (std::int64_t column : {0, 1, 2, 5, 9, 40, 70}) {
-        DelimitedColumnLocator(bytes, ',', column).locate(offsets.data(), lengths.data(), rows.data(), rows.size(),
-                                                          located.data());
+        DelimitedColumnLocator(bytes, ',', column)
+            .locate(offsets.data(), lengths.data(), rows.data(), rows.size(), located.data());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto row = static_cast<std::size_t>(rows[i]);
             std::string_view quick;

@@ -1,5 +1,6 @@
 // Locating one column in many rows. A row of at most 128 bytes (most rows) is read as two 64-byte
-// blocks, its first and its last, overlapping when it is shorter: their masks of delimiters,
+// blocks, its first and its last (overlapping when it is shorter; the last only when the field
+// does not end in the first): their masks of delimiters,
 // quotes and bytes above 0x7F make a 128-bit picture of the row, in which the field's opening and
 // closing delimiters are the (column-1)-th and column-th set bits. Longer rows, and processors
 // without AVX2, take DelimitedFieldReader::plainAsciiField one row at a time.
@@ -34,8 +35,7 @@ RowBytes rowBytes(std::size_t dataSize, const std::uint64_t* rowOffsets, const s
 }
 
 // plainAsciiField's verdict as a located field: empty texts point at the row's end.
-std::string_view readOneRow(const DelimitedFieldReader& reader, const char* data, RowBytes bytes,
-                            std::int64_t column) {
+std::string_view readOneRow(const DelimitedFieldReader& reader, const char* data, RowBytes bytes, std::int64_t column) {
     std::string_view text;
     if (!reader.plainAsciiField(bytes.start, bytes.start + bytes.length, column, text)) return {};
     return text.data() ? text : std::string_view(data + bytes.start + bytes.length, 0);
@@ -108,8 +108,8 @@ GRIDWREN_AVX2_TARGET inline bool noneIn(const std::uint64_t (&words)[2], unsigne
 template <bool UsePdep>
 GRIDWREN_AVX2_TARGET void locateShortRows(const DelimitedFieldReader& reader, std::string_view data, char delimiterByte,
                                           std::int64_t column, const std::uint64_t* rowOffsets,
-                                          const std::uint32_t* rowLengths, const std::int64_t* rows,
-                                          std::size_t count, std::string_view* fields) {
+                                          const std::uint32_t* rowLengths, const std::int64_t* rows, std::size_t count,
+                                          std::string_view* fields) {
     const __m256i delimiter = _mm256_set1_epi8(delimiterByte);
     const __m256i quote = _mm256_set1_epi8(DelimitedDialect::kQuote);
     const bool prefetch = !consecutive(rows, count);
