@@ -88,6 +88,10 @@ write_modified_copy() {
       if (n % 200 == 100) { $1 = "N" $1; print } }' "$1" > "$2"
 }
 
+# scaled CMD...: median_seconds with the scale cases' count of runs (SCALE_RUNS, default 3).
+SCALE_RUNS=${SCALE_RUNS:-3}
+scaled() { RUNS=$SCALE_RUNS median_seconds "$@"; }
+
 echo "File: $FILE ($(file_mib "$FILE") MiB, $ROWS rows), $RUNS runs per command, medians"
 if $SCALE_MODE && [[ -n "${BENCH_CASES:-}" ]]; then
   for scale_script in bench/scale/${BENCH_CASES}.sh; do

@@ -7,8 +7,6 @@
 #  - a keyed diff (1% changed, 0.5% removed, 0.5% added) against GNU diff: at most 0.3x;
 #  - a plain search against grep -c -i -F: at most 0.5x;
 #  - an export of every row against a dd copy that syncs like the export does: at most 1.15x.
-SCALE_RUNS=${SCALE_RUNS:-3}
-scaled() { RUNS=$SCALE_RUNS median_seconds "$@"; }
 
 regex_reference_run() { LC_ALL=C grep -c -E '(^|,)9007[^,]*5(,|$)' "$FILE" > "$WORK/regex-count.out"; }
 regex_reference=$(scaled regex_reference_run)
