@@ -70,7 +70,6 @@ const std::vector<AwkwardCase>& awkwardCases() {
 
 TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
     TempDir dir;
-    int readInFirstBlock = 0;  // cells the first-block reading found
     for (const AwkwardCase& c : awkwardCases()) {
         SCOPED_TRACE(c.name);
         const DatasetPtr dataset = loadFixture(dir, std::string(c.name) + "." + c.extension, c.bytes);
@@ -101,10 +100,6 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
                 const bool plain = rowBytes.find('"') == std::string_view::npos &&
                                    std::all_of(expected[column].begin(), expected[column].end(),
                                                [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-                if (fieldReader.plainAsciiFieldInFirstBlock(start, end, static_cast<std::int64_t>(column), quick)) {
-                    ++readInFirstBlock;
-                    EXPECT_EQ(quick, expected[column]) << "first-block reading, row " << index << " column " << column;
-                }
                 if (fieldReader.plainAsciiField(start, end, static_cast<std::int64_t>(column), quick)) {
                     EXPECT_EQ(quick, expected[column]) << "quick field reading, row " << index << " column " << column;
                 } else {
@@ -170,7 +165,6 @@ TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
         }
         EXPECT_EQ(keysRead, expectedKeys) << "diff keys";
     }
-    EXPECT_GT(readInFirstBlock, 0);
 }
 
 // Random rows of every length up to past two blocks, of delimiters, quotes, non-ASCII bytes and

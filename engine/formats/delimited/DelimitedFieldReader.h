@@ -42,12 +42,6 @@ public:
     // fields gives the empty text, as field() does. Reads 64 bytes at a time, without state.
     bool plainAsciiField(std::uint64_t start, std::uint64_t end, std::int64_t column, std::string_view& text) const;
 
-    // plainAsciiField's cheapest case: true, with the field in `text`, when the row is at least 64
-    // bytes long and its first 64 bytes hold the whole field, no quote and no byte above 0x7F in
-    // the field; false otherwise, and plainAsciiField or field() read it.
-    bool plainAsciiFieldInFirstBlock(std::uint64_t start, std::uint64_t end, std::int64_t column,
-                                     std::string_view& text) const;
-
     // Calls visit(text) for each cell TabularDataset::row gives for the row in [start, end), followed by an
     // empty text when the row is shorter than `expectedColumns`, until visit returns true.
     // Returns whether it did.
@@ -67,8 +61,6 @@ private:
     // Skips up to `count` fields from the field start `p` while no quote byte is in the way, 64
     // bytes at a time; returns the start of the next field and lowers `count` by the fields skipped.
     std::size_t skipFieldsFast(std::size_t p, std::size_t end, std::int64_t& count) const;
-    // The field when the first 64 bytes of `row` hold no quote and its end; false otherwise.
-    bool fieldInFirstBlock(const char* row, std::int64_t column, std::string_view& text) const;
     // plainAsciiField for a row of at most 128 bytes.
     bool plainAsciiFieldOfShortRow(std::uint64_t start, std::uint64_t end, std::int64_t column,
                                    std::string_view& text) const;
@@ -83,7 +75,7 @@ private:
     std::string repaired_;   // reused buffer for fields with invalid UTF-8
 };
 
-// The quick field reading, inline: filters call it once per row.
+// The quick field reading, inline: the column locator calls it for rows its masks do not cover.
 #if defined(__SSE2__)
 namespace delimited_field_detail {
 // The delimiters and quotes among the 64 bytes at `block`, as bit masks.
@@ -142,35 +134,6 @@ inline bool isAsciiPadded(const char* text, std::size_t size) {
 #endif
 
 #if defined(__SSE2__)
-// The commonest case costs least: a field that ends within the first 64 bytes of a row at least
-// that long, without a quote among them (one mask for all the quotes of the block).
-inline bool DelimitedFieldReader::fieldInFirstBlock(const char* row, std::int64_t column,
-                                                    std::string_view& text) const {
-    const __m128i delimiterBytes = _mm_set1_epi8(delimiter_);
-    const __m128i quoteBytes = _mm_set1_epi8(DelimitedDialect::kQuote);
-    const auto load = [&](int part) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * part)); };
-    const __m128i b0 = load(0), b1 = load(1), b2 = load(2), b3 = load(3);
-    const __m128i quotes = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, quoteBytes), _mm_cmpeq_epi8(b1, quoteBytes)),
-                                        _mm_or_si128(_mm_cmpeq_epi8(b2, quoteBytes), _mm_cmpeq_epi8(b3, quoteBytes)));
-    if (_mm_movemask_epi8(quotes)) return false;
-    using delimited_field_detail::BlockMasks;
-    std::uint64_t delimiters = BlockMasks::mask(_mm_cmpeq_epi8(b0, delimiterBytes)) |
-                               BlockMasks::mask(_mm_cmpeq_epi8(b1, delimiterBytes)) << 16 |
-                               BlockMasks::mask(_mm_cmpeq_epi8(b2, delimiterBytes)) << 32 |
-                               BlockMasks::mask(_mm_cmpeq_epi8(b3, delimiterBytes)) << 48;
-    std::size_t fieldStart = 0;
-    if (column > 0) {
-        for (std::int64_t passed = 1; passed < column && delimiters; ++passed) delimiters &= delimiters - 1;
-        if (!delimiters) return false;
-        fieldStart = static_cast<std::size_t>(std::countr_zero(delimiters)) + 1;
-        delimiters &= delimiters - 1;
-    }
-    if (!delimiters) return false;
-    const auto fieldEnd = static_cast<std::size_t>(std::countr_zero(delimiters));
-    text = std::string_view(row + fieldStart, fieldEnd - fieldStart);
-    return true;
-}
-
 // Most rows fit in two 64-byte blocks: their masks are taken together, as 128 bits, so that
 // finding the field takes no branch on where it lies.
 inline bool DelimitedFieldReader::plainAsciiFieldOfShortRow(std::uint64_t start, std::uint64_t end, std::int64_t column,
@@ -204,17 +167,6 @@ inline bool DelimitedFieldReader::plainAsciiFieldOfShortRow(std::uint64_t start,
     return isAsciiPadded(text.data(), text.size());
 }
 #endif
-
-inline bool DelimitedFieldReader::plainAsciiFieldInFirstBlock(std::uint64_t start, std::uint64_t end,
-                                                              std::int64_t column, std::string_view& text) const {
-#if defined(__SSE2__)
-    return start < end && end - start >= 64 && fieldInFirstBlock(data_.data() + start, column, text) &&
-           delimited_field_detail::isAsciiPadded(text.data(), text.size());
-#else
-    (void)start, (void)end, (void)column, (void)text;
-    return false;
-#endif
-}
 
 inline bool DelimitedFieldReader::plainAsciiField(std::uint64_t start, std::uint64_t end, std::int64_t column,
                                                   std::string_view& text) const {
