@@ -18,9 +18,6 @@
 #endif
 
 namespace {
-constexpr std::uint64_t kShortRow = 128;  // longest row the masks cover
-constexpr std::size_t kRowsAhead = 16;    // rows between a row's prefetch and its reading
-
 struct RowBytes {
     std::uint64_t start;
     std::uint64_t length;
@@ -41,13 +38,16 @@ std::string_view readOneRow(const DelimitedFieldReader& reader, const char* data
     return text.data() ? text : std::string_view(data + bytes.start + bytes.length, 0);
 }
 
+#if GRIDWREN_LOCATOR_AVX2
+#define GRIDWREN_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+constexpr std::uint64_t kShortRow = 128;  // longest row the masks cover
+constexpr std::size_t kRowsAhead = 16;    // rows between a row's prefetch and its reading
+
 // True when the rows are one run of consecutive rows, which the processor's own prefetching follows.
 bool consecutive(const std::int64_t* rows, std::size_t count) {
     return count == 0 || rows[count - 1] - rows[0] == static_cast<std::int64_t>(count) - 1;
 }
-
-#if GRIDWREN_LOCATOR_AVX2
-#define GRIDWREN_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
 // Delimiters, quotes and high bytes of 128 bytes as two 64-bit words each.
 struct RowMasks {
