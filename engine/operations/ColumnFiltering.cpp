@@ -82,6 +82,7 @@ RowIndices passingDelimitedRows(const TabularDataset& dataset, std::vector<Filte
             active = kept;
         }
         passing.insert(passing.end(), rows, rows + active);
+        if (batch == begin) reserveAtMatchRate(passing, batchEnd - batch, end - begin);
     }
     return passing;
 }
@@ -121,6 +122,7 @@ RowIndices passingJsonRows(const TabularDataset& dataset, std::vector<FilterStep
                                                                    : std::string_view());
             });
         if (passes) passing.push_back(index);
+        if (position - begin + 1 == kMatchRateSample) reserveAtMatchRate(passing, kMatchRateSample, end - begin);
     }
     return passing;
 }

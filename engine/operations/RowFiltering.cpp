@@ -62,6 +62,7 @@ RowIndices filterRows(const TabularDataset& dataset, std::size_t reserve, MakeRa
             if (verdict == Verdict::match || (verdict == Verdict::cellsDecide && cells.anyCell(index, cellMatches))) {
                 hits.push_back(index);
             }
+            if (position - begin + 1 == kMatchRateSample) reserveAtMatchRate(hits, kMatchRateSample, end - begin);
         }
         return hits;
     });
@@ -265,4 +266,11 @@ RowIndices joinedRowParts(std::vector<RowIndices>&& parts) {
     result.reserve(total);
     for (const RowIndices& part : parts) result.insert(result.end(), part.begin(), part.end());
     return result;
+}
+
+void reserveAtMatchRate(RowIndices& hits, std::size_t read, std::size_t rangeSize) {
+    if (read == 0 || hits.empty()) return;
+    const double share = static_cast<double>(hits.size()) / static_cast<double>(read);
+    const auto expected = static_cast<std::size_t>(share * static_cast<double>(rangeSize) * 1.0625) + 64;
+    if (expected > hits.capacity()) hits.reserve(std::min(expected, rangeSize));
 }
