@@ -82,6 +82,15 @@ protected:
         QTest::mouseClick(part<QPushButton>(dialog, "reopenButton"), Qt::LeftButton);
         return QTest::qWaitFor([&] { return view.isIdle() && headers().front() == firstHeader; }, 10000);
     }
+    // Reopens the shown "a;b,c" table with the delimiter "Semicolon", through the dialog.
+    void reopenAsSemicolonSeparated() {
+        ReopenWithDialog* dialog = openReopenWith();
+        ASSERT_TRUE(dialog);
+        part<QComboBox>(dialog, "delimiterBox")->setCurrentIndex(2);  // Semicolon
+        ASSERT_TRUE(reopenUntilFirstHeader(dialog, "a"));
+        EXPECT_EQ(view.errorAlert(), nullptr);
+        EXPECT_EQ(headers(), (std::vector<std::string>{"a", "b,c"}));
+    }
     template <typename Widget>
     static Widget* part(QWidget* dialog, const char* name) {
         return dialog->findChild<Widget*>(QString::fromLatin1(name));
@@ -299,17 +308,12 @@ TEST_F(ReadingChoicesTest, ReopenWithReadsStandardInputAgainFromTheBytesKeptOfIt
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().dataset && view.isIdle(); }, 10000));
     }  // the pipe is gone
     EXPECT_EQ(headers(), (std::vector<std::string>{"a;b", "c"}));
-    ReopenWithDialog* dialog = openReopenWith();
-    ASSERT_TRUE(dialog);
-    part<QComboBox>(dialog, "delimiterBox")->setCurrentIndex(2);  // Semicolon
-    ASSERT_TRUE(reopenUntilFirstHeader(dialog, "a"));
-    EXPECT_EQ(view.errorAlert(), nullptr);
-    EXPECT_EQ(headers(), (std::vector<std::string>{"a", "b,c"}));
+    ASSERT_NO_FATAL_FAILURE(reopenAsSemicolonSeparated());
     EXPECT_EQ(cell(1, 1), "5,6");
     EXPECT_EQ(view.windowTitle(), QStringLiteral("standard input"));
 
     // Again, from the same bytes, with the choice just made shown and one more.
-    dialog = openReopenWith();
+    ReopenWithDialog* dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(part<QComboBox>(dialog, "delimiterBox")->currentIndex(), 2);
     QTest::mouseClick(part<QCheckBox>(dialog, "headerCheck"), Qt::LeftButton);
@@ -325,19 +329,14 @@ TEST_F(ReadingChoicesTest, ReopenWithOfACompressedFileStartsFromItsBytesUnlessTh
     EXPECT_EQ(headers(), (std::vector<std::string>{"a;b", "c"}));
     // Gone from the disk: the reading can only come from memory.
     std::filesystem::remove(path + ".gz");
-    ReopenWithDialog* dialog = openReopenWith();
-    ASSERT_TRUE(dialog);
-    part<QComboBox>(dialog, "delimiterBox")->setCurrentIndex(2);  // Semicolon
-    ASSERT_TRUE(reopenUntilFirstHeader(dialog, "a"));
-    EXPECT_EQ(view.errorAlert(), nullptr);
-    EXPECT_EQ(headers(), (std::vector<std::string>{"a", "b,c"}));
+    ASSERT_NO_FATAL_FAILURE(reopenAsSemicolonSeparated());
     EXPECT_EQ(view.state().dataset->loadFacts.compression, "gzip");
     EXPECT_EQ(view.windowTitle(), QStringLiteral("rows.csv.gz"));
 
     // Back on the disk with other rows: those are what a reading shows.
     dir.write("rows.csv", "a;b,c\n1;2,3\n7;8,9\n");
     shell("gzip -f " + path);
-    dialog = openReopenWith();
+    ReopenWithDialog* dialog = openReopenWith();
     ASSERT_TRUE(dialog);
     QTest::mouseClick(part<QCheckBox>(dialog, "headerCheck"), Qt::LeftButton);
     ASSERT_TRUE(reopenUntilFirstHeader(dialog, "Column 1"));
