@@ -168,13 +168,6 @@ std::string_view ColumnFilterMatcher::folded(std::string_view text) {
     return TextOrder::nfcForm(lower, nfcBuffer_);
 }
 
-bool ColumnFilterMatcher::matchesAsciiOtherwise(std::string_view cell) {
-    const bool equality = op_ == FilterOperator::equals || op_ == FilterOperator::notEquals;
-    if (!equality || equalityIsByValue()) return matches(cell);
-    const bool equal = asciiNeedle_ && sameFolded(cell, needle_, !caseSensitive_);
-    return op_ == FilterOperator::equals ? equal : !equal;
-}
-
 bool ColumnFilterMatcher::equalsNeedle(std::string_view cell) const {
     return sameFolded(cell, needle_, !caseSensitive_);
 }

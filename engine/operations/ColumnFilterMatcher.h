@@ -70,12 +70,12 @@ public:
     bool matchesAscii(std::string_view cell) {
         if (asciiTextEquality_) {
             const bool equal = cell.size() == needle_.size() && equalsNeedle(cell);
-            return equal == (op_ == FilterOperator::equals);
+            return equal != negated_;
         }
         if (asciiContains_) return asciiContains_->occursInText(cell) != negated_;
         ShortDecimal decimal;
         if (decimalRange_ && readPaddedShortDecimal(cell, decimal)) return decimalRange_->contains(decimal) != negated_;
-        return matchesAsciiOtherwise(cell);
+        return matches(cell);
     }
 
     // The ASCII text every row that passes must hold in one of its cells (lower case unless
@@ -94,7 +94,6 @@ private:
     bool equalityIsByValue() const {
         return (kind_ == Kind::number && valueIsNumber_) || (kind_ == Kind::date && valueIsDate_);
     }
-    bool matchesAsciiOtherwise(std::string_view cell);
     // An ASCII cell as long as the ASCII needle equals it, folding 'A'–'Z' unless case-sensitive.
     bool equalsNeedle(std::string_view cell) const;
     bool textEquals(std::string_view cell);
