@@ -3,6 +3,7 @@
 // rows whose shape does not fit the header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,9 @@ struct LoadFacts {
     // Rows (0-based data row indices, ascending) whose field count differs from the header's, or
     // whose quoted section spans thousands of lines or runs to the end of the file.
     std::shared_ptr<const std::vector<std::int64_t>> irregularRows;
+    // Delimited text whose every data row holds exactly this many fields and no quote byte, so
+    // that its delimiter bytes alone split it; 0 when some row does not, or nobody checked.
+    std::size_t uniformFieldCount = 0;
 
     std::int64_t irregularRowCount() const {
         return irregularRows ? static_cast<std::int64_t>(irregularRows->size()) : 0;

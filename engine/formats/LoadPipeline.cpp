@@ -241,6 +241,10 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
         for (std::int64_t& row : *shifted) ++row;
         scan.rows = std::move(shifted);
     }
+    if (!options.noHeader) {  // then the scan saw every row (the header line is not one)
+        facts.uniformFieldCount = scan.uniformPlainFieldCount(
+            delimitedHeaders(loaded.bytes.view(), index, static_cast<std::uint8_t>(*delimiter)).size());
+    }
     facts.irregularRows = std::move(scan.rows);
     std::optional<std::vector<ColumnType>> types;
     if (!options.noHeader) types = std::move(rows.types);

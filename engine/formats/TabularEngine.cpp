@@ -143,10 +143,19 @@ DatasetPtr datasetFromDelimitedIndex(ByteBuffer data, RowIndex index, std::optio
         index.rowLengths.insert(index.rowLengths.begin(),
                                 static_cast<std::uint32_t>(index.header->second - index.header->first));
     }
-    std::vector<ColumnType> types =
-        confirmedTypes && !headerIsData && confirmedTypes->size() == headers.size()
-            ? std::move(*confirmedTypes)
-            : confirmedColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
+    std::vector<ColumnType> types;
+    if (confirmedTypes && !headerIsData && confirmedTypes->size() == headers.size()) {
+        types = std::move(*confirmedTypes);
+    } else if (!headerIsData && !facts.irregularRows) {
+        // Nobody has read the rows yet: the pass that confirms the types finds their shapes too.
+        ConfirmedDelimitedRows rows =
+            confirmDelimitedRows(data.view(), delimiter, headers, index.rowOffsets, index.rowLengths);
+        types = std::move(rows.types);
+        facts.uniformFieldCount = rows.shapes.uniformPlainFieldCount(headers.size());
+        facts.irregularRows = std::move(rows.shapes.rows);
+    } else {
+        types = confirmedColumnTypes(data.view(), format, delimiter, headers, index.rowOffsets, index.rowLengths);
+    }
     const double parseDurationMs = (currentTimeSeconds() - startTime) * 1000.0;
     return std::make_shared<const TabularDataset>(std::move(data), std::move(fileURL), std::move(fileName), format,
                                                   delimiter, std::move(headers), std::move(types),

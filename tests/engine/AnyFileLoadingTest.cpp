@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/TabularEngineError.h"
+#include "engine/formats/SampleDatasetGenerator.h"
 #include "engine/formats/TabularEngine.h"
 #include "engine/formats/input/Decompression.h"
 #include "support/CliRunner.h"
@@ -315,6 +316,42 @@ TEST(AnyFileLoading, IrregularRowsAreCounted) {
         EXPECT_EQ(*json->loadFacts.irregularRows, (std::vector<std::int64_t>{1, last, last + 1})) << validLines;
         EXPECT_EQ(json->cell(1, 0), "");
     }
+}
+
+// Rows that all hold the header's field count and no quote are noted, so that a column can be
+// found counting from a row's end; one quote byte or one irregular row anywhere, or a first line
+// that is a row itself, and nothing is noted.
+TEST(AnyFileLoading, RowsOfOneShapeWithoutQuotesAreNoted) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool noHeader;
+        std::size_t expected;
+    };
+    const std::string many = [] {
+        std::string rows;
+        for (int row = 0; row < 5000; ++row) rows += std::to_string(row) + ",x," + std::to_string(row % 7) + "\n";
+        return rows;
+    }();
+    const Case cases[] = {
+        {"plain.csv", "a,b,c\n" + many, false, 3},
+        {"tabs.tsv", "a\tb\n1\t2\n3\t4\n", false, 2},
+        {"quoted-header.csv", "\"a\",b\n1,2\n", false, 2},
+        {"quoted-cell.csv", "a,b,c\n" + many + "1,\"2\",3\n", false, 0},
+        {"inch-mark.csv", "a,b\n5\"3,x\n", false, 0},
+        {"short-row.csv", "a,b,c\n" + many + "1,2\n", false, 0},
+        {"no-header.csv", "a,b,c\n" + many, true, 0},
+        {"rows.jsonl", "{\"a\":1}\n", false, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        LoadOptions options;
+        options.noHeader = c.noHeader;
+        const DatasetPtr loaded = TabularEngine::loadFile(dir.write(c.name, c.text), options);
+        EXPECT_EQ(loaded->loadFacts.uniformFieldCount, c.expected) << c.name;
+    }
+    // The sample, built from bytes in memory rather than a file.
+    EXPECT_EQ(SampleDatasetGenerator::generateLogisticsDataset(100)->loadFacts.uniformFieldCount, 11u);
 }
 
 TEST(AnyFileLoading, UnknownEncodingNameIsRefused) {

@@ -79,6 +79,7 @@ void expectSameDataset(const TabularDataset& expected, const TabularDataset& act
     EXPECT_TRUE(actual.rowOffsets == expected.rowOffsets) << what;
     EXPECT_TRUE(actual.rowLengths == expected.rowLengths) << what;
     EXPECT_EQ(actual.loadFacts.irregularRowCount(), expected.loadFacts.irregularRowCount()) << what;
+    EXPECT_EQ(actual.loadFacts.uniformFieldCount, expected.loadFacts.uniformFieldCount) << what;
 }
 
 std::string loadError(const std::string& path) {

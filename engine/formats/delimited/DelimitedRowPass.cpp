@@ -74,7 +74,7 @@ constexpr std::uint64_t kNo = littleEndian("no"), kYes = littleEndian("yes"), kT
 
 struct RangeFacts {
     std::vector<std::int64_t> irregularRows;
-    bool quotedLineBreaks = false;
+    IrregularRowScan flags;  // its rows are left empty
     Evidence evidence;
 };
 
@@ -92,9 +92,10 @@ public:
         std::size_t fields = readPlainRow(start, stop);
         bool longQuote = false;
         if (fields == 0) {
+            facts_.flags.quoteBytes = true;
             fields = readQuotedRow(start, stop);
             const std::size_t lineEnds = countLineEnds(data_ + start, stop - start);
-            if (lineEnds > 0) facts_.quotedLineBreaks = true;
+            if (lineEnds > 0) facts_.flags.quotedLineBreaks = true;
             longQuote = lineEnds > IrregularRows::kLongestQuotedLines;
         }
         if (fields != headerFields_ || longQuote) facts_.irregularRows.push_back(static_cast<std::int64_t>(row));
@@ -254,7 +255,7 @@ DelimitedRowFacts runRows(std::string_view data, const RowOffsets& offsets, cons
     auto rows = std::make_shared<std::vector<std::int64_t>>();
     for (RangeFacts& range : ranges) {
         rows->insert(rows->end(), range.irregularRows.begin(), range.irregularRows.end());
-        facts.shapes.quotedLineBreaks = facts.shapes.quotedLineBreaks || range.quotedLineBreaks;
+        facts.shapes.addFlagsOf(range.flags);
         for (std::size_t column = 0; column < evidence.size(); ++column) evidence[column].merge(range.evidence[column]);
     }
     facts.shapes.rows = std::move(rows);
@@ -288,7 +289,7 @@ void append(DelimitedRowFacts& into, const DelimitedRowFacts& later) {
     if (into.shapes.rows) *rows = *into.shapes.rows;
     if (later.shapes.rows) rows->insert(rows->end(), later.shapes.rows->begin(), later.shapes.rows->end());
     into.shapes.rows = std::move(rows);
-    into.shapes.quotedLineBreaks = into.shapes.quotedLineBreaks || later.shapes.quotedLineBreaks;
+    into.shapes.addFlagsOf(later.shapes);
     if (into.evidence.size() < later.evidence.size()) into.evidence.resize(later.evidence.size());
     for (std::size_t column = 0; column < later.evidence.size(); ++column)
         into.evidence[column].merge(later.evidence[column]);

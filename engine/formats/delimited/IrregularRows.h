@@ -3,7 +3,7 @@
 // column types while it reads each row). A row is irregular when its field count differs from
 // the header's, or when a quoted section in it spans thousands of lines or runs to the end of the
 // file. The pass also tells whether any quoted section spans lines at all, which is what the TSV
-// quote rule needs to know before it looks any further.
+// quote rule needs to know before it looks any further, and whether any row holds a quote.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,17 @@
 struct IrregularRowScan {
     std::shared_ptr<const std::vector<std::int64_t>> rows;  // ascending data row indices
     bool quotedLineBreaks = false;                          // some quoted field holds a line end
+    bool quoteBytes = false;                                // some row holds a quote byte
+
+    // Takes in the flags of a scan of other rows of the same text.
+    void addFlagsOf(const IrregularRowScan& other) {
+        quotedLineBreaks = quotedLineBreaks || other.quotedLineBreaks;
+        quoteBytes = quoteBytes || other.quoteBytes;
+    }
+    // `headerFields` when every row has that many fields and no row holds a quote byte; else 0.
+    std::size_t uniformPlainFieldCount(std::size_t headerFields) const {
+        return !quoteBytes && (!rows || rows->empty()) ? headerFields : 0;
+    }
 };
 
 namespace IrregularRows {

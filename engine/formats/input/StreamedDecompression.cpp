@@ -212,7 +212,7 @@ private:
             available, rows.rowOffsets, rows.rowLengths, passed_.rows, ready, static_cast<char>(detected_.delimiter),
             passed_.headerFields, std::vector<ColumnEvidence>(passed_.headerFields));
         irregularRows_.insert(irregularRows_.end(), batch.shapes.rows->begin(), batch.shapes.rows->end());
-        passed_.facts.shapes.quotedLineBreaks = passed_.facts.shapes.quotedLineBreaks || batch.shapes.quotedLineBreaks;
+        passed_.facts.shapes.addFlagsOf(batch.shapes);
         for (std::size_t column = 0; column < passed_.headerFields; ++column)
             passed_.facts.evidence[column].merge(batch.evidence[column]);
         passed_.rows = ready;
