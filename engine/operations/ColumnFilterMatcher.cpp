@@ -282,3 +282,21 @@ bool ColumnFilterMatcher::matches(std::string_view cell) {
     if (kind_ == Kind::date) inOrder = valueIsDate_ && dateInOrder(cell);
     return op_ == FilterOperator::notBetween ? !inOrder : inOrder;
 }
+
+void ColumnFilterMatcher::matchLocated(const std::string_view* fields, std::size_t count, bool* passes) {
+    const auto located = [&](std::size_t i) { return fields[i].data() != nullptr; };
+    if (!decimalRange_) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (located(i)) passes[i] = matchesAscii(fields[i]);
+        return;
+    }
+    batchMantissas_.resize(count);
+    batchSlots_.resize(count);
+    readShortDecimals(fields, count, batchMantissas_.data(), batchSlots_.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!located(i)) continue;
+        const std::uint8_t slot = batchSlots_[i];
+        passes[i] = slot != kUnreadDecimal ? decimalRange_->contains(batchMantissas_[i], slot) != negated_
+                                           : matchesAscii(fields[i]);
+    }
+}

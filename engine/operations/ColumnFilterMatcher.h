@@ -33,6 +33,7 @@
 #include "engine/operations/ColumnFilter.h"
 #include "engine/operations/DateKey.h"
 #include "engine/operations/ShortDecimal.h"
+#include "engine/operations/ShortDecimalBatch.h"
 
 // The short decimals whose values lie in an interval, as a range of mantissas for each sign and
 // count of fraction digits: the number rule's value of such a cell never falls as its mantissa
@@ -43,14 +44,18 @@ public:
     ShortDecimalInterval(double low, bool lowIncluded, double high, bool highIncluded);
 
     bool contains(const ShortDecimal& decimal) const {
-        const auto slot = static_cast<std::size_t>(decimal.fractionDigits) + (decimal.negative ? kSlotsPerSign : 0);
-        return decimal.mantissa >= first_[slot] && decimal.mantissa < end_[slot];
+        return contains(decimal.mantissa,
+                        static_cast<std::size_t>(decimal.fractionDigits) + (decimal.negative ? kSlotsPerSign : 0));
+    }
+    // The decimal of these digits in this slot (ShortDecimalBatch.h).
+    bool contains(std::uint64_t mantissa, std::size_t slot) const {
+        return mantissa >= first_[slot] && mantissa < end_[slot];
     }
 
 private:
-    static constexpr std::size_t kSlotsPerSign = 16;        // 0 to 15 fraction digits
-    std::array<std::uint64_t, 2 * kSlotsPerSign> first_{};  // the first mantissa in the interval
-    std::array<std::uint64_t, 2 * kSlotsPerSign> end_{};    // past the last mantissa in the interval
+    static constexpr std::size_t kSlotsPerSign = kNegativeDecimalSlots;  // 0 to 15 fraction digits
+    std::array<std::uint64_t, 2 * kSlotsPerSign> first_{};               // the first mantissa in the interval
+    std::array<std::uint64_t, 2 * kSlotsPerSign> end_{};                 // past the last mantissa in the interval
 };
 
 class ColumnFilterMatcher {
@@ -77,6 +82,10 @@ public:
         if (decimalRange_ && readPaddedShortDecimal(cell, decimal)) return decimalRange_->contains(decimal) != negated_;
         return matches(cell);
     }
+    // matchesAscii() for a batch of fields DelimitedColumnLocator found: passes[i] for each field
+    // it resolved (unresolved ones are left as they are). Number comparisons read the batch's
+    // short decimals together.
+    void matchLocated(const std::string_view* fields, std::size_t count, bool* passes);
 
     // The ASCII text every row that passes must hold in one of its cells (lower case unless
     // case-sensitive), for a prefilter on the row's bytes; empty when there is none.
@@ -135,4 +144,6 @@ private:
     std::optional<UnicodeLowercaser> lowercaser_;
     std::string asciiBuffer_;
     std::string nfcBuffer_;
+    std::vector<std::uint64_t> batchMantissas_;  // matchLocated's decimals
+    std::vector<std::uint8_t> batchSlots_;
 };

@@ -48,6 +48,7 @@ RowIndices passingDelimitedRows(const TabularDataset& dataset, std::vector<Filte
     const std::int64_t rowCount = dataset.rowCount();
     std::int64_t rows[kBatchRows];
     std::string_view fields[kBatchRows];
+    bool passes[kBatchRows];
     RowIndices passing;
     passing.reserve(kReserve);
     for (std::size_t batch = begin; batch < end; batch += kBatchRows) {
@@ -59,25 +60,25 @@ RowIndices passingDelimitedRows(const TabularDataset& dataset, std::vector<Filte
         }
         for (FilterStep& step : steps) {
             if (active == 0) break;
-            if (step.columnExists)
+            if (step.columnExists) {
                 step.locator->locate(dataset.rowOffsets.data(), dataset.rowLengths.data(), rows, active, fields);
+                step.matcher->matchLocated(fields, active, passes);
+            } else {
+                std::fill_n(passes, active, step.matcher->matches({}));
+            }
             std::size_t kept = 0;
             for (std::size_t i = 0; i < active; ++i) {
-                bool passes = false;
-                if (!step.columnExists) {
-                    passes = step.matcher->matches({});
-                } else if (!DelimitedColumnLocator::isUnresolved(fields[i])) {
-                    passes = step.matcher->matchesAscii(fields[i]);
-                } else {
+                bool passesStep = passes[i];
+                if (step.columnExists && DelimitedColumnLocator::isUnresolved(fields[i])) {
                     const auto row = static_cast<std::size_t>(rows[i]);
                     const std::uint64_t start = dataset.rowOffsets[row];
                     const std::uint64_t rowEnd =
                         std::min<std::uint64_t>(start + dataset.rowLengths[row], dataset.data.size());
-                    passes = step.matcher->matches(start < rowEnd ? reader.field(start, rowEnd, step.column).text
-                                                                  : std::string_view());
+                    passesStep = step.matcher->matches(start < rowEnd ? reader.field(start, rowEnd, step.column).text
+                                                                      : std::string_view());
                 }
                 rows[kept] = rows[i];  // kept when it passes, overwritten when not: no branch to mispredict
-                kept += passes ? 1 : 0;
+                kept += passesStep ? 1 : 0;
             }
             active = kept;
         }
@@ -171,7 +172,8 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
                                                                  dataset.data.view()),
                            prefilters[i].get(), std::nullopt});
             if (delimited && step.columnExists)
-                step.locator.emplace(dataset.data.view(), dataset.delimiter, filter.column);
+                step.locator.emplace(dataset.data.view(), dataset.delimiter, filter.column,
+                                     dataset.loadFacts.uniformFieldCount);
         }
         return delimited ? passingDelimitedRows(dataset, steps, begin, end, indexAt)
                          : passingJsonRows(dataset, steps, begin, end, indexAt, within.has_value());

@@ -212,3 +212,52 @@ TEST(DelimitedReading, ColumnLocatorAgreesWithTheFieldReaderOnRandomRows) {
         }
     }
 }
+
+// Rows known to hold nine fields and no quote, of 9 to about 400 bytes: a column in the back half
+// is counted from the row's end, and must give plainAsciiField's fields and verdicts, for rows
+// read in file order (loaded a page ahead) and shuffled.
+TEST(DelimitedReading, ColumnLocatorCountingFromTheRowsEndAgreesWithTheFieldReader) {
+    constexpr std::size_t kFields = 9;
+    std::mt19937 random(20261219);
+    const std::string alphabet = "abcdefgh\x80\xC3\xA9";
+    std::string data;
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::uint32_t> lengths;
+    for (int row = 0; row < 3000; ++row) {
+        offsets.push_back(data.size());
+        const std::size_t widest = 1 + random() % 45;
+        for (std::size_t field = 0; field < kFields; ++field) {
+            if (field > 0) data.push_back(',');
+            const std::size_t width = random() % (widest + 1);
+            const bool ascii = random() % 4 != 0;
+            for (std::size_t i = 0; i < width; ++i) data.push_back(alphabet[random() % (ascii ? 8 : alphabet.size())]);
+        }
+        lengths.push_back(static_cast<std::uint32_t>(data.size() - offsets.back()));
+        data.push_back('\n');
+    }
+    const std::size_t size = data.size();
+    data.append(64, '\0');
+    const std::string_view bytes(data.data(), size);
+    const DelimitedFieldReader reader(bytes, ',');
+    std::vector<std::int64_t> inOrder(offsets.size());
+    std::iota(inOrder.begin(), inOrder.end(), std::int64_t{0});
+    std::vector<std::int64_t> shuffled = inOrder;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::vector<std::string_view> located(offsets.size());
+    for (const std::vector<std::int64_t>* rows : {&inOrder, &shuffled}) {
+        for (std::int64_t column = 0; column < static_cast<std::int64_t>(kFields); ++column) {
+            DelimitedColumnLocator(bytes, ',', column, kFields)
+                .locate(offsets.data(), lengths.data(), rows->data(), rows->size(), located.data());
+            for (std::size_t i = 0; i < rows->size(); ++i) {
+                const auto row = static_cast<std::size_t>((*rows)[i]);
+                std::string_view quick;
+                const bool plain = reader.plainAsciiField(offsets[row], offsets[row] + lengths[row], column, quick);
+                ASSERT_EQ(!DelimitedColumnLocator::isUnresolved(located[i]), plain)
+                    << "row " << row << " (" << lengths[row] << " bytes) column " << column;
+                if (plain) {
+                    ASSERT_EQ(located[i], quick) << "row " << row << " column " << column;
+                }
+            }
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "OperationsFixtures.h"
 #include "engine/core/NumberRule.h"
@@ -14,6 +15,7 @@
 #include "engine/operations/ColumnFiltering.h"
 #include "engine/operations/DateKey.h"
 #include "engine/operations/ShortDecimal.h"
+#include "engine/operations/ShortDecimalBatch.h"
 #include "engine/operations/MultiKeySorting.h"
 #include "engine/core/parallel/ParallelRanges.h"
 #include "engine/operations/RowFiltering.h"
@@ -228,17 +230,32 @@ TEST(ColumnFiltering, NumberCellsCompareByTheNumberRulesValue) {
     const std::vector<std::string> bounds = {
         "0.3",     "-0",      "0",      "-12.5", "1500", "0.30000000000000004", "1e-320", "nan", "9007199254740993",
         texts[40], texts[41], texts[42]};
-    // The reading of located fields spells the same short decimals as the plain one.
-    for (const std::string& text : texts) {
-        const std::string padded = text + std::string(24, '7');
+    // As fields located in a dataset's bytes: digits follow each, and must not be read.
+    std::vector<std::string> paddedTexts;
+    std::vector<std::string_view> fields;
+    for (const std::string& text : texts) paddedTexts.push_back(text + std::string(24, '7'));
+    for (std::size_t i = 0; i < texts.size(); ++i) fields.emplace_back(paddedTexts[i].data(), texts[i].size());
+    fields.emplace_back();  // a field the locator left unresolved has no data: never read
+    std::vector<std::uint64_t> mantissas(fields.size());
+    std::vector<std::uint8_t> slots(fields.size());
+    readShortDecimals(fields.data(), fields.size(), mantissas.data(), slots.data());
+    EXPECT_EQ(slots.back(), kUnreadDecimal);
+    // The reading of located fields, one at a time and in a batch (which takes up to 8 bytes),
+    // spells the same short decimals as the plain one.
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
         ShortDecimal plain;
         ShortDecimal located;
         const bool isShort = readShortDecimal(text, plain);
-        ASSERT_EQ(readPaddedShortDecimal(std::string_view(padded.data(), text.size()), located), isShort) << text;
+        ASSERT_EQ(readPaddedShortDecimal(fields[i], located), isShort) << text;
+        EXPECT_EQ(slots[i] != kUnreadDecimal, isShort && text.size() <= 8) << text;
         if (!isShort) continue;
         EXPECT_EQ(located.mantissa, plain.mantissa) << text;
         EXPECT_EQ(located.fractionDigits, plain.fractionDigits) << text;
         EXPECT_EQ(located.negative, plain.negative) << text;
+        if (slots[i] == kUnreadDecimal) continue;
+        EXPECT_EQ(mantissas[i], plain.mantissa) << text;
+        EXPECT_EQ(slots[i], plain.fractionDigits + (plain.negative ? kNegativeDecimalSlots : 0)) << text;
     }
     const auto value = [](const std::string& text) { return NumberRule::parse(text); };
     for (const std::string& bound : bounds) {
@@ -263,16 +280,21 @@ TEST(ColumnFiltering, NumberCellsCompareByTheNumberRulesValue) {
             const std::string low = range && upper < b ? texts[43] : bound;
             const std::string high = range && upper < b ? bound : texts[43];
             ColumnFilterMatcher matcher({0, c.op, low, high, {}}, ColumnType::doubleValue, false, {});
-            for (const std::string& cell : texts) {
+            const std::unique_ptr<bool[]> batchPasses(new bool[fields.size()]);
+            batchPasses[fields.size() - 1] = true;  // an unresolved field's verdict is the caller's
+            matcher.matchLocated(fields.data(), fields.size(), batchPasses.get());
+            EXPECT_TRUE(batchPasses[fields.size() - 1]);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::string& cell = texts[i];
                 const std::optional<double> number = value(cell);
                 const bool expected = c.op == Op::notEquals || c.op == Op::notBetween ? !number || c.holds(*number)
                                                                                       : number && c.holds(*number);
                 EXPECT_EQ(matcher.matches(cell), expected)
                     << "'" << cell << "' op " << static_cast<int>(c.op) << " '" << bound << "'";
-                // As a field located in a dataset's bytes: digits follow it, and must not be read.
-                const std::string padded = cell + std::string(24, '9');
-                EXPECT_EQ(matcher.matchesAscii(std::string_view(padded.data(), cell.size())), expected)
+                EXPECT_EQ(matcher.matchesAscii(fields[i]), expected)
                     << "located '" << cell << "' op " << static_cast<int>(c.op) << " '" << bound << "'";
+                EXPECT_EQ(batchPasses[i], expected)
+                    << "in a batch '" << cell << "' op " << static_cast<int>(c.op) << " '" << bound << "'";
             }
         }
     }

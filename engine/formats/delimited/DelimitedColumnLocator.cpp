@@ -2,12 +2,15 @@
 // blocks, its first and its last (overlapping when it is shorter; the last only when the field
 // does not end in the first): their masks of delimiters,
 // quotes and bytes above 0x7F make a 128-bit picture of the row, in which the field's opening and
-// closing delimiters are the (column-1)-th and column-th set bits. Longer rows, and processors
-// without AVX2, take DelimitedFieldReader::plainAsciiField one row at a time.
+// closing delimiters are the (column-1)-th and column-th set bits. In rows known to hold a fixed
+// count of fields and no quotes, a column in the back half is counted from the row's end, in its
+// last 64 bytes alone when the field starts there, whatever the row's length. Other long rows,
+// and processors without AVX2, take DelimitedFieldReader::plainAsciiField one row at a time.
 #include "engine/formats/delimited/DelimitedColumnLocator.h"
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "engine/core/DelimitedDialect.h"
 #include "engine/formats/delimited/DelimitedFieldReader.h"
@@ -43,8 +46,12 @@ std::string_view readOneRow(const DelimitedFieldReader& reader, const char* data
 
 constexpr std::uint64_t kShortRow = 128;  // longest row the masks cover
 constexpr std::size_t kRowsAhead = 16;    // rows between a row's prefetch and its reading
+// Consecutive rows are loaded a page ahead of their reading: the processor's own prefetching
+// stops at each 4 KiB page, and a filter's work per row leaves it too few loads in flight to
+// hide the misses that follow.
+constexpr std::uint64_t kBytesAhead = 4096;
 
-// True when the rows are one run of consecutive rows, which the processor's own prefetching follows.
+// True when the rows are one run of consecutive rows, whose bytes are one run too.
 bool consecutive(const std::int64_t* rows, std::size_t count) {
     return count == 0 || rows[count - 1] - rows[0] == static_cast<std::int64_t>(count) - 1;
 }
@@ -60,13 +67,20 @@ GRIDWREN_AVX2_TARGET inline std::uint64_t byteBits(__m256i bytes) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-GRIDWREN_AVX2_TARGET inline void blockMasks(const char* block, __m256i delimiter, __m256i quote,
-                                            std::uint64_t& delimiters, std::uint64_t& quotes, std::uint64_t& high) {
+GRIDWREN_AVX2_TARGET inline void delimiterAndHighMasks(const char* block, __m256i delimiter, std::uint64_t& delimiters,
+                                                       std::uint64_t& high) {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
     delimiters = byteBits(_mm256_cmpeq_epi8(first, delimiter)) | byteBits(_mm256_cmpeq_epi8(second, delimiter)) << 32;
-    quotes = byteBits(_mm256_cmpeq_epi8(first, quote)) | byteBits(_mm256_cmpeq_epi8(second, quote)) << 32;
     high = byteBits(first) | byteBits(second) << 32;
+}
+
+GRIDWREN_AVX2_TARGET inline void blockMasks(const char* block, __m256i delimiter, __m256i quote,
+                                            std::uint64_t& delimiters, std::uint64_t& quotes, std::uint64_t& high) {
+    delimiterAndHighMasks(block, delimiter, delimiters, high);
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));  // loaded once, with the above
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    quotes = byteBits(_mm256_cmpeq_epi8(first, quote)) | byteBits(_mm256_cmpeq_epi8(second, quote)) << 32;
 }
 
 // Position of the set bit `k` places above the lowest (k = 0: the lowest, k < 64) of a word, or 64
@@ -105,24 +119,51 @@ GRIDWREN_AVX2_TARGET inline bool noneIn(const std::uint64_t (&words)[2], unsigne
     return (lowBits | highBits) == 0;
 }
 
+// Counting from the end: the field of a row of at least 64 bytes without quotes that has
+// `fieldsAfter` fields after it, read from the row's last 64 bytes. False when the field starts
+// before them; else true, with `field` unresolved when it holds a byte above 0x7F.
 template <bool UsePdep>
-GRIDWREN_AVX2_TARGET void locateShortRows(const DelimitedFieldReader& reader, std::string_view data, char delimiterByte,
-                                          std::int64_t column, const std::uint64_t* rowOffsets,
-                                          const std::uint32_t* rowLengths, const std::int64_t* rows, std::size_t count,
-                                          std::string_view* fields) {
+GRIDWREN_AVX2_TARGET inline bool fieldFromEnd(const char* rowEnd, __m256i delimiter, std::uint64_t fieldsAfter,
+                                              std::string_view& field) {
+    const char* block = rowEnd - 64;
+    std::uint64_t delimiters = 0;
+    std::uint64_t high[2] = {0, 0};
+    delimiterAndHighMasks(block, delimiter, delimiters, high[0]);
+    const auto count = static_cast<std::uint64_t>(_mm_popcnt_u64(delimiters));
+    if (count <= fieldsAfter) return false;  // the field's opening delimiter lies before the block
+    const unsigned fieldStart = selectBit<UsePdep>(delimiters, count - fieldsAfter - 1) + 1;
+    const unsigned fieldEnd = fieldsAfter == 0 ? 64 : selectBit<UsePdep>(delimiters, count - fieldsAfter);
+    field = noneIn(high, fieldStart, fieldEnd) ? std::string_view(block + fieldStart, fieldEnd - fieldStart)
+                                               : std::string_view();
+    return true;
+}
+
+// `fieldsAfter`: set for rows of a fixed field count without quotes, the fields after the column.
+template <bool UsePdep>
+GRIDWREN_AVX2_TARGET void locateInRows(const DelimitedFieldReader& reader, std::string_view data, char delimiterByte,
+                                       std::int64_t column, std::optional<std::uint64_t> fieldsAfter,
+                                       const std::uint64_t* rowOffsets, const std::uint32_t* rowLengths,
+                                       const std::int64_t* rows, std::size_t count, std::string_view* fields) {
     const __m256i delimiter = _mm256_set1_epi8(delimiterByte);
     const __m256i quote = _mm256_set1_epi8(DelimitedDialect::kQuote);
-    const bool prefetch = !consecutive(rows, count);
+    const bool scattered = !consecutive(rows, count);
     const char* base = data.data();
     const auto wanted = static_cast<std::uint64_t>(column);
     for (std::size_t i = 0; i < count; ++i) {
-        if (prefetch && i + kRowsAhead < count) {
+        if (scattered && i + kRowsAhead < count) {
             const RowBytes ahead = rowBytes(data.size(), rowOffsets, rowLengths, rows[i + kRowsAhead]);
             _mm_prefetch(base + ahead.start, _MM_HINT_T0);  // the first two cache lines and the last
             _mm_prefetch(base + ahead.start + 64, _MM_HINT_T0);
             _mm_prefetch(base + ahead.start + ahead.length - 1, _MM_HINT_T0);
         }
         const RowBytes bytes = rowBytes(data.size(), rowOffsets, rowLengths, rows[i]);
+        if (!scattered) {  // a prefetch never faults, past the data's end included
+            _mm_prefetch(base + bytes.start + kBytesAhead, _MM_HINT_T0);
+            _mm_prefetch(base + bytes.start + kBytesAhead + 64, _MM_HINT_T0);
+        }
+        if (fieldsAfter && bytes.length >= 64 &&
+            fieldFromEnd<UsePdep>(base + bytes.start + bytes.length, delimiter, *fieldsAfter, fields[i]))
+            continue;
         if (bytes.length > kShortRow) {
             fields[i] = readOneRow(reader, base, bytes, column);
             continue;
@@ -157,33 +198,37 @@ GRIDWREN_AVX2_TARGET void locateShortRows(const DelimitedFieldReader& reader, st
     }
 }
 
-using ShortRowLocator = void (*)(const DelimitedFieldReader&, std::string_view, char, std::int64_t,
-                                 const std::uint64_t*, const std::uint32_t*, const std::int64_t*, std::size_t,
-                                 std::string_view*);
+using RowLocator = void (*)(const DelimitedFieldReader&, std::string_view, char, std::int64_t,
+                            std::optional<std::uint64_t>, const std::uint64_t*, const std::uint32_t*,
+                            const std::int64_t*, std::size_t, std::string_view*);
 
 // The AVX2 reading this processor runs, or null without AVX2.
-ShortRowLocator shortRowLocator() {
-    static const ShortRowLocator chosen = []() -> ShortRowLocator {
+RowLocator rowLocator() {
+    static const RowLocator chosen = []() -> RowLocator {
         __builtin_cpu_init();
         if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt"))
             return nullptr;
         const bool slowPdep = __builtin_cpu_is("amd") && (__builtin_cpu_is("znver1") || __builtin_cpu_is("znver2"));
-        return slowPdep ? &locateShortRows<false> : &locateShortRows<true>;
+        return slowPdep ? &locateInRows<false> : &locateInRows<true>;
     }();
     return chosen;
 }
 #endif
 }  // namespace
 
-DelimitedColumnLocator::DelimitedColumnLocator(std::string_view data, std::uint8_t delimiter, std::int64_t column)
-    : data_(data), delimiter_(static_cast<char>(delimiter)), column_(column) {}
+DelimitedColumnLocator::DelimitedColumnLocator(std::string_view data, std::uint8_t delimiter, std::int64_t column,
+                                               std::size_t uniformFieldCount)
+    : data_(data), delimiter_(static_cast<char>(delimiter)), column_(column) {
+    const auto fields = static_cast<std::int64_t>(uniformFieldCount);
+    if (column > (fields - 1) / 2 && column < fields) fieldsAfter_ = static_cast<std::uint64_t>(fields - 1 - column);
+}
 
 void DelimitedColumnLocator::locate(const std::uint64_t* rowOffsets, const std::uint32_t* rowLengths,
                                     const std::int64_t* rows, std::size_t count, std::string_view* fields) const {
     const DelimitedFieldReader reader(data_, static_cast<std::uint8_t>(delimiter_));
 #if GRIDWREN_LOCATOR_AVX2
-    if (const ShortRowLocator locateRows = shortRowLocator()) {
-        locateRows(reader, data_, delimiter_, column_, rowOffsets, rowLengths, rows, count, fields);
+    if (const RowLocator locateRows = rowLocator()) {
+        locateRows(reader, data_, delimiter_, column_, fieldsAfter_, rowOffsets, rowLengths, rows, count, fields);
         return;
     }
 #endif

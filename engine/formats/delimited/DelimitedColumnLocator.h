@@ -11,12 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 class DelimitedColumnLocator {
 public:
     // `data` must stay readable for ByteBuffer::kReadablePadding bytes past its end; column >= 0.
-    DelimitedColumnLocator(std::string_view data, std::uint8_t delimiter, std::int64_t column);
+    // `uniformFieldCount`: the field count of every row, none holding a quote byte, when the
+    // load found that (LoadFacts::uniformFieldCount); 0 when not.
+    DelimitedColumnLocator(std::string_view data, std::uint8_t delimiter, std::int64_t column,
+                           std::size_t uniformFieldCount = 0);
 
     // For each of `count` rows (row `rows[i]` starts at rowOffsets[rows[i]] and is rowLengths[rows[i]]
     // bytes long, cut at the data's end) sets fields[i] to the column's field when no quote byte comes
@@ -33,4 +37,5 @@ private:
     std::string_view data_;
     char delimiter_;
     std::int64_t column_;
+    std::optional<std::uint64_t> fieldsAfter_;  // rows of a fixed field count: the fields after this column
 };
