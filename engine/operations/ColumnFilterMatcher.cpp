@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/NumberRule.h"
 #include "engine/core/TextOrder.h"
@@ -124,6 +125,13 @@ ColumnFilterMatcher::ColumnFilterMatcher(const ColumnFilter& filter, ColumnType 
         op_ == FilterOperator::notEquals || op_ == FilterOperator::notContains || op_ == FilterOperator::notBetween;
     asciiTextEquality_ =
         asciiNeedle_ && (op_ == FilterOperator::equals || op_ == FilterOperator::notEquals) && !equalityIsByValue();
+    shortNeedle_ = asciiTextEquality_ && needle_.size() <= 16;
+    if (shortNeedle_) {
+        unsigned char ones[sizeof needleMasks_] = {};
+        std::memset(ones, 0xFF, needle_.size());
+        std::memcpy(needleMasks_.data(), ones, sizeof ones);
+        std::memcpy(needleWords_.data(), needle_.data(), needle_.size());
+    }
     if (asciiNeedle_ && !needle_.empty() && (op_ == FilterOperator::contains || op_ == FilterOperator::notContains)) {
         asciiContains_.emplace(needle_, !caseSensitive);
     }
@@ -285,6 +293,13 @@ bool ColumnFilterMatcher::matches(std::string_view cell) {
 
 void ColumnFilterMatcher::matchLocated(const std::string_view* fields, std::size_t count, bool* passes) {
     const auto located = [&](std::size_t i) { return fields[i].data() != nullptr; };
+    if (asciiTextEquality_ && shortNeedle_) {  // the commonest filter, without a branch on its kind per field
+        for (std::size_t i = 0; i < count; ++i) {
+            if (located(i))
+                passes[i] = (fields[i].size() == needle_.size() && equalsShortNeedle(fields[i].data())) != negated_;
+        }
+        return;
+    }
     if (!decimalRange_) {
         for (std::size_t i = 0; i < count; ++i)
             if (located(i)) passes[i] = matchesAscii(fields[i]);

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,7 +75,8 @@ public:
     // length inline, a number comparison a short decimal, "contains" an ASCII needle.
     bool matchesAscii(std::string_view cell) {
         if (asciiTextEquality_) {
-            const bool equal = cell.size() == needle_.size() && equalsNeedle(cell);
+            const bool equal =
+                cell.size() == needle_.size() && (shortNeedle_ ? equalsShortNeedle(cell.data()) : equalsNeedle(cell));
             return equal != negated_;
         }
         if (asciiContains_) return asciiContains_->occursInText(cell) != negated_;
@@ -105,6 +107,23 @@ private:
     }
     // An ASCII cell as long as the ASCII needle equals it, folding 'A'–'Z' unless case-sensitive.
     bool equalsNeedle(std::string_view cell) const;
+    // equalsNeedle() for a needle of at most 16 bytes and a cell with 16 readable bytes: the
+    // cell's bytes as two words, cut to the needle's length and folded, against the needle's.
+    bool equalsShortNeedle(const char* cell) const {
+        std::uint64_t words[2];
+        std::memcpy(words, cell, sizeof words);
+        for (std::size_t i = 0; i < 2; ++i) {
+            words[i] &= needleMasks_[i];
+            if (!caseSensitive_) words[i] = foldedAsciiWord(words[i]);
+        }
+        return words[0] == needleWords_[0] && words[1] == needleWords_[1];
+    }
+    // Eight ASCII bytes with 'A'–'Z' lowered: a byte's high bit says, after one addition, whether
+    // it reaches 'A' and, after another, whether it passes 'Z' (no addition carries below 0x80).
+    static std::uint64_t foldedAsciiWord(std::uint64_t word) {
+        const std::uint64_t upper = (word + 0x3F3F3F3F3F3F3F3F) & ~(word + 0x2525252525252525) & 0x8080808080808080;
+        return word | upper >> 2;
+    }
     bool textEquals(std::string_view cell);
     bool textContains(std::string_view cell);
     bool textStartsWith(std::string_view cell);
@@ -121,10 +140,13 @@ private:
     FilterOperator op_;
     Kind kind_ = Kind::text;
     bool caseSensitive_;
-    std::string needle_;              // the value, folded
-    bool asciiNeedle_ = false;        // needle_ is all ASCII: the byte paths apply
-    bool asciiTextEquality_ = false;  // equals or does not equal, compared as texts, an ASCII needle
-    bool negated_ = false;            // does not equal, does not contain, not between: passes what the test refuses
+    std::string needle_;                          // the value, folded
+    bool asciiNeedle_ = false;                    // needle_ is all ASCII: the byte paths apply
+    bool asciiTextEquality_ = false;              // equals or does not equal, compared as texts, an ASCII needle
+    bool shortNeedle_ = false;                    // ... of at most 16 bytes: needleWords_ hold it
+    std::array<std::uint64_t, 2> needleWords_{};  // the needle's bytes, zeros after them
+    std::array<std::uint64_t, 2> needleMasks_{};  // all ones over the needle's bytes
+    bool negated_ = false;  // does not equal, does not contain, not between: passes what the test refuses
     std::optional<AsciiNeedleMatcher> asciiContains_;
     std::unique_ptr<CellRegexMatcher> regex_;
     double number_ = 0;  // the value (numbers)

@@ -57,20 +57,21 @@ GRIDWREN_AVX2_TARGET inline void readFour(const std::string_view* fields, std::u
     // Bytes that are not digits, the sign aside: above 9, the high bit comes from the addition or the byte.
     const __m256i others = _mm256_andnot_si256(
         _mm256_and_si256(sign, broadcast(0x80)),
-        _mm256_and_si256(_mm256_and_si256(_mm256_or_si256(_mm256_add_epi64(values, broadcast(0x7676767676767676)), values),
-                                          broadcast(0x8080808080808080)),
-                         inText));
-    const __m256i dotUnit = _mm256_srli_epi64(others, 7);                                  // 1 at the '.', if any
-    const __m256i dotByte = _mm256_sub_epi64(_mm256_slli_epi64(dotUnit, 8), dotUnit);      // 0xFF at the '.'
-    const __m256i signShift = _mm256_and_si256(sign, broadcast(8));                         // bits of the sign
+        _mm256_and_si256(
+            _mm256_and_si256(_mm256_or_si256(_mm256_add_epi64(values, broadcast(0x7676767676767676)), values),
+                             broadcast(0x8080808080808080)),
+            inText));
+    const __m256i dotUnit = _mm256_srli_epi64(others, 7);                              // 1 at the '.', if any
+    const __m256i dotByte = _mm256_sub_epi64(_mm256_slli_epi64(dotUnit, 8), dotUnit);  // 0xFF at the '.'
+    const __m256i signShift = _mm256_and_si256(sign, broadcast(8));                    // bits of the sign
     const __m256i hasDot = _mm256_andnot_si256(isZero(others), one);
     const __m256i digits = _mm256_sub_epi64(_mm256_sub_epi64(size, _mm256_and_si256(sign, one)), hasDot);
 
     // Read when at most one byte is not a digit, that byte is a '.', a digit comes first after
     // the sign, and there are digits at all.
     const __m256i oneOther = isZero(_mm256_and_si256(others, _mm256_sub_epi64(others, one)));
-    const __m256i dotIsDot = _mm256_cmpeq_epi64(_mm256_and_si256(word, dotByte),
-                                                _mm256_and_si256(broadcast(0x2E2E2E2E2E2E2E2E), dotByte));
+    const __m256i dotIsDot =
+        _mm256_cmpeq_epi64(_mm256_and_si256(word, dotByte), _mm256_and_si256(broadcast(0x2E2E2E2E2E2E2E2E), dotByte));
     const __m256i digitFirst = isZero(_mm256_and_si256(others, _mm256_sllv_epi64(broadcast(0x80), signShift)));
     const __m256i someDigits = _mm256_cmpgt_epi64(digits, _mm256_setzero_si256());
     const __m256i read =
@@ -95,10 +96,10 @@ GRIDWREN_AVX2_TARGET inline void readFour(const std::string_view* fields, std::u
 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(mantissas), mantissa);
     // Each lane's slot is its low byte: gathered into the first four bytes.
-    const __m256i slotBytes = _mm256_shuffle_epi8(_mm256_blendv_epi8(broadcast(kUnreadDecimal), slot, read),
-                                                  _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                                   -1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                                   -1, -1, -1, -1, -1));
+    const __m256i slotBytes =
+        _mm256_shuffle_epi8(_mm256_blendv_epi8(broadcast(kUnreadDecimal), slot, read),
+                            _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 8, -1, -1,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
     const auto low = static_cast<std::uint16_t>(_mm256_extract_epi16(slotBytes, 0));
     const auto high = static_cast<std::uint16_t>(_mm256_extract_epi16(slotBytes, 8));
     const std::uint32_t four = static_cast<std::uint32_t>(low) | static_cast<std::uint32_t>(high) << 16;

@@ -167,6 +167,40 @@ TEST(ColumnFiltering, ChipsAndTheirNarrowingOfAnEarlierResult) {
 
 // A number cell compares by the value the number rule gives it, whichever way it is read: every
 // ordered operator and equality, on awkward texts and on random decimals near the bounds.
+// Equality with an ASCII value folds 'A'-'Z' and nothing else, in the word-wide comparison of
+// located cells (values of up to 16 bytes) as in the plain one: '@' and '`', '[' and '{' differ.
+TEST(ColumnFiltering, TextEqualityFoldsOnlyTheLetters) {
+    struct Case {
+        std::string value;
+        std::string cell;
+        bool equalIgnoringCase;
+    };
+    const Case cases[] = {
+        {"FedEx", "fEDeX", true},
+        {"a@z", "A`Z", false},
+        {"[x]", "{X}", false},
+        {"az", "AZ", true},
+        {"fedex", "fedex ", false},
+        {"ABCDEFGHIJKLMNOP", "abcdefghijklmnop", true},
+        {"ABCDEFGHIJKLMNO@", "abcdefghijklmno`", false},
+        {"ABCDEFGHIJKLMNOPQ", "abcdefghijklmnopq", true},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        for (const bool caseSensitive : {false, true}) {
+            const bool expected = caseSensitive ? c.value == c.cell : c.equalIgnoringCase;
+            ColumnFilterMatcher matcher({0, Op::equals, c.value, {}, {}}, ColumnType::string, caseSensitive, {});
+            const std::string padded = c.cell + std::string(24, 'Q');
+            const std::string_view located(padded.data(), c.cell.size());
+            bool inBatch = !expected;
+            matcher.matchLocated(&located, 1, &inBatch);
+            EXPECT_EQ(matcher.matches(c.cell), expected) << c.value << " / " << c.cell << " " << caseSensitive;
+            EXPECT_EQ(matcher.matchesAscii(located), expected) << c.value << " / " << c.cell << " " << caseSensitive;
+            EXPECT_EQ(inBatch, expected) << c.value << " / " << c.cell << " " << caseSensitive;
+        }
+    }
+}
+
 TEST(ColumnFiltering, NumberCellsCompareByTheNumberRulesValue) {
     std::vector<std::string> texts = {"5.24",
                                       "-0",
