@@ -1,7 +1,8 @@
 // forEachColumnText: the one loop behind column extraction, sorting and statistics. It hands
 // over the text of one column for each listed row, as extractColumnValues defines it, without
-// building a list of strings: delimited rows are read field by field from the raw bytes, JSON
-// rows through TabularDataset::row.
+// building a list of strings: delimited rows are read from the raw bytes, a batch at a time
+// (DelimitedColumnLocator finds most fields, the field reader reads the rest), JSON rows through
+// TabularDataset::row.
 //
 //     forEachColumnText(dataset, 7, indices, [&](std::string_view text, bool inData) { ... });
 #pragma once
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "engine/formats/delimited/DelimitedColumnLocator.h"
 #include "engine/formats/delimited/DelimitedFieldReader.h"
 #include "engine/core/TabularDataset.h"
 
@@ -52,21 +54,41 @@ void forEachColumnText(const TabularDataset& dataset, std::int64_t column, const
         return;
     }
     DelimitedFieldReader reader(dataset.data.view(), dataset.delimiter);
+    const DelimitedColumnLocator locator(dataset.data.view(), dataset.delimiter, column,
+                                         dataset.loadFacts.uniformFieldCount);
     const std::int64_t rowCount = dataset.rowCount();
     const std::uint64_t byteCount = dataset.data.size();
-    for (std::int64_t index : indices) {
-        if (index < 0 || index >= rowCount) {
-            visit(std::string_view(), true);
-            continue;
+    constexpr std::size_t kBatch = 256;
+    std::int64_t rows[kBatch];  // the batch's rows in range, in order
+    std::string_view fields[kBatch];
+    bool inRange[kBatch];
+    auto next = std::begin(indices);
+    const auto last = std::end(indices);
+    while (next != last) {
+        std::size_t listed = 0;
+        std::size_t located = 0;
+        for (; listed < kBatch && next != last; ++listed, ++next) {
+            const std::int64_t index = *next;
+            inRange[listed] = index >= 0 && index < rowCount;
+            if (inRange[listed]) rows[located++] = index;
         }
-        const std::uint64_t start = dataset.rowOffsets[static_cast<std::size_t>(index)];
-        const std::uint64_t end =
-            std::min<std::uint64_t>(start + dataset.rowLengths[static_cast<std::size_t>(index)], byteCount);
-        if (start >= end) {
-            visit(std::string_view(), true);
-            continue;
+        locator.locate(dataset.rowOffsets.data(), dataset.rowLengths.data(), rows, located, fields);
+        std::size_t row = 0;
+        for (std::size_t i = 0; i < listed; ++i) {
+            if (!inRange[i]) {
+                visit(std::string_view(), true);
+                continue;
+            }
+            const std::string_view field = fields[row];
+            const auto index = static_cast<std::size_t>(rows[row++]);
+            if (!DelimitedColumnLocator::isUnresolved(field)) {
+                visit(field, true);
+                continue;
+            }
+            const std::uint64_t start = dataset.rowOffsets[index];
+            const std::uint64_t end = std::min<std::uint64_t>(start + dataset.rowLengths[index], byteCount);
+            const DelimitedFieldReader::Field read = reader.field(start, end, column);
+            visit(read.text, read.inData);
         }
-        const DelimitedFieldReader::Field field = reader.field(start, end, column);
-        visit(field.text, field.inData);
     }
 }
