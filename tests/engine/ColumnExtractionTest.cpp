@@ -61,3 +61,36 @@ TEST(ColumnExtraction, AgreesWithRowDecodingOnRandomRows) {
         }
     }
 }
+
+// Rows of one shape without quotes, which the load notes, so that a far column is read from the
+// row's end: fields of 0 to 90 bytes with non-ASCII text among them, read in file order and in a
+// scattered order with rows out of range among them.
+TEST(ColumnExtraction, RowsOfOneShapeAgreeWithRowDecoding) {
+    const char* pieces[] = {"a", "bb", " ", "\xC3\xA9", "0123456789"};
+    std::mt19937 random(12);
+    std::uniform_int_distribution<int> piece(0, static_cast<int>(std::size(pieces)) - 1);
+    std::string text = "c0,c1,c2,c3,c4,c5\n";
+    const int rowCount = 3000;
+    for (int r = 0; r < rowCount; ++r) {
+        text += "r";
+        for (int field = 0; field < 6; ++field) {
+            if (field > 0) text += ",";
+            for (int n = static_cast<int>(random() % 10); n > 0; --n) text += pieces[piece(random)];
+        }
+        text += "\n";
+    }
+    DatasetPtr dataset = loadCsv(text);
+    ASSERT_EQ(dataset->loadFacts.uniformFieldCount, 6u);
+    RowIndices scattered = firstRows(rowCount);
+    std::shuffle(scattered.begin(), scattered.end(), random);
+    scattered.insert(scattered.begin() + 300, {-1, rowCount});
+    for (const RowIndices& rows : {firstRows(rowCount), scattered}) {
+        for (std::int64_t column = 0; column < 6; ++column) {
+            const Texts values = extractColumnValues(*dataset, column, rows);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const std::int64_t r = rows[i];
+                ASSERT_EQ(values[i], dataset->cell(r, column)) << "row " << r << " column " << column;
+            }
+        }
+    }
+}
