@@ -66,6 +66,26 @@ const std::vector<AwkwardCase>& awkwardCases() {
     };
     return cases;
 }
+// The column locator's verdicts and fields for one column of the listed rows (of `bytes`, ','
+// delimited) are plainAsciiField's.
+void expectLocatorAgrees(std::string_view bytes, const std::vector<std::uint64_t>& offsets,
+                         const std::vector<std::uint32_t>& lengths, const std::vector<std::int64_t>& rows,
+                         std::int64_t column, std::size_t uniformFieldCount = 0) {
+    const DelimitedFieldReader reader(bytes, ',');
+    std::vector<std::string_view> located(rows.size());
+    DelimitedColumnLocator(bytes, ',', column, uniformFieldCount)
+        .locate(offsets.data(), lengths.data(), rows.data(), rows.size(), located.data());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto row = static_cast<std::size_t>(rows[i]);
+        std::string_view quick;
+        const bool plain = reader.plainAsciiField(offsets[row], offsets[row] + lengths[row], column, quick);
+        ASSERT_EQ(!DelimitedColumnLocator::isUnresolved(located[i]), plain)
+            << "row " << row << " (" << lengths[row] << " bytes) column " << column;
+        if (plain) {
+            ASSERT_EQ(located[i], quick) << "row " << row << " column " << column;
+        }
+    }
+}
 }  // namespace
 
 TEST(DelimitedReading, EveryReaderSeesTheSameRowsAndCells) {
@@ -195,22 +215,8 @@ TEST(DelimitedReading, ColumnLocatorAgreesWithTheFieldReaderOnRandomRows) {
     std::iota(rows.begin(), rows.end(), std::int64_t{0});
     std::shuffle(rows.begin(), rows.end(), random);
 
-    const DelimitedFieldReader reader(bytes, ',');
-    std::vector<std::string_view> located(rows.size());
-    for (std::int64_t column : {0, 1, 2, 5, 9, 40, 70}) {
-        DelimitedColumnLocator(bytes, ',', column)
-            .locate(offsets.data(), lengths.data(), rows.data(), rows.size(), located.data());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto row = static_cast<std::size_t>(rows[i]);
-            std::string_view quick;
-            const bool plain = reader.plainAsciiField(offsets[row], offsets[row] + lengths[row], column, quick);
-            ASSERT_EQ(!DelimitedColumnLocator::isUnresolved(located[i]), plain)
-                << "row " << row << " (" << lengths[row] << " bytes) column " << column;
-            if (plain) {
-                ASSERT_EQ(located[i], quick) << "row " << row << " column " << column;
-            }
-        }
-    }
+    for (std::int64_t column : {0, 1, 2, 5, 9, 40, 70})
+        ASSERT_NO_FATAL_FAILURE(expectLocatorAgrees(bytes, offsets, lengths, rows, column));
 }
 
 // Rows known to hold nine fields and no quote, of 9 to about 400 bytes: a column in the back half
@@ -238,26 +244,12 @@ TEST(DelimitedReading, ColumnLocatorCountingFromTheRowsEndAgreesWithTheFieldRead
     const std::size_t size = data.size();
     data.append(64, '\0');
     const std::string_view bytes(data.data(), size);
-    const DelimitedFieldReader reader(bytes, ',');
     std::vector<std::int64_t> inOrder(offsets.size());
     std::iota(inOrder.begin(), inOrder.end(), std::int64_t{0});
     std::vector<std::int64_t> shuffled = inOrder;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
-    std::vector<std::string_view> located(offsets.size());
     for (const std::vector<std::int64_t>* rows : {&inOrder, &shuffled}) {
-        for (std::int64_t column = 0; column < static_cast<std::int64_t>(kFields); ++column) {
-            DelimitedColumnLocator(bytes, ',', column, kFields)
-                .locate(offsets.data(), lengths.data(), rows->data(), rows->size(), located.data());
-            for (std::size_t i = 0; i < rows->size(); ++i) {
-                const auto row = static_cast<std::size_t>((*rows)[i]);
-                std::string_view quick;
-                const bool plain = reader.plainAsciiField(offsets[row], offsets[row] + lengths[row], column, quick);
-                ASSERT_EQ(!DelimitedColumnLocator::isUnresolved(located[i]), plain)
-                    << "row " << row << " (" << lengths[row] << " bytes) column " << column;
-                if (plain) {
-                    ASSERT_EQ(located[i], quick) << "row " << row << " column " << column;
-                }
-            }
-        }
+        for (std::int64_t column = 0; column < static_cast<std::int64_t>(kFields); ++column)
+            ASSERT_NO_FATAL_FAILURE(expectLocatorAgrees(bytes, offsets, lengths, *rows, column, kFields));
     }
 }
