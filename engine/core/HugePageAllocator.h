@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -28,6 +29,21 @@ inline void* map(std::size_t bytes) {
 }
 
 inline void unmap(void* memory, std::size_t bytes) { munmap(memory, bytes); }
+
+// Advises the whole 2 MiB pages within `bytes` at `memory` (memory of any allocator, not yet
+// written) for transparent huge pages, so that filling it takes a fault per 2 MiB, not per 4 KiB.
+inline void adviseWithin(void* memory, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
 }  // namespace HugePages
 #endif
 

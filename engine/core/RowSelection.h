@@ -11,7 +11,6 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <span>
 
@@ -57,9 +56,7 @@ public:
     // operations that need positions in memory (a sort); it costs 8 bytes per row for the range.
     std::shared_ptr<const RowIndices> materialized() const {
         if (!isAll_) return rows_ ? rows_ : std::make_shared<const RowIndices>();
-        auto rows = std::make_shared<RowIndices>(static_cast<std::size_t>(count_));
-        std::iota(rows->begin(), rows->end(), std::int64_t{0});
-        return rows;
+        return std::make_shared<const RowIndices>(allRowIndices(static_cast<std::size_t>(count_)));
     }
 
     // Whether both select the same rows through the same storage: the same range, or the same

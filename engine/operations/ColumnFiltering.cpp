@@ -138,9 +138,7 @@ RowIndices filterRowsByColumns(const TabularDataset& dataset, const std::vector<
                                bool caseSensitive, std::optional<std::span<const std::int64_t>> within) {
     if (filters.empty()) {
         if (within) return RowIndices(within->begin(), within->end());
-        RowIndices all(static_cast<std::size_t>(dataset.rowCount()));
-        std::iota(all.begin(), all.end(), std::int64_t{0});
-        return all;
+        return allRowIndices(static_cast<std::size_t>(dataset.rowCount()));
     }
     // Prefilters hold no per-row state, so every range shares them. Only JSON rows, which must be
     // decoded to reach a cell, are prefiltered: a delimited row's field is located for less.

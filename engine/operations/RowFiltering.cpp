@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -235,9 +234,7 @@ RowIndices filterSearch(const TabularDataset& dataset, std::string_view query, b
                         Within within) {
     if (query.empty()) {
         if (within) return RowIndices(within->begin(), within->end());
-        RowIndices all(static_cast<std::size_t>(dataset.rowCount()));
-        std::iota(all.begin(), all.end(), std::int64_t{0});
-        return all;
+        return allRowIndices(static_cast<std::size_t>(dataset.rowCount()));
     }
     const std::string text = Utf8::repaired(query);  // ICU needs well-formed UTF-8
     if (isRegex) return filterByRegex(dataset, text, caseSensitive, within);
@@ -263,7 +260,7 @@ RowIndices joinedRowParts(std::vector<RowIndices>&& parts) {
     std::size_t total = 0;
     for (const RowIndices& part : parts) total += part.size();
     RowIndices result;
-    result.reserve(total);
+    reserveRowIndices(result, total);
     for (const RowIndices& part : parts) result.insert(result.end(), part.begin(), part.end());
     return result;
 }
@@ -272,5 +269,5 @@ void reserveAtMatchRate(RowIndices& hits, std::size_t read, std::size_t rangeSiz
     if (read == 0 || hits.empty()) return;
     const double share = static_cast<double>(hits.size()) / static_cast<double>(read);
     const auto expected = static_cast<std::size_t>(share * static_cast<double>(rangeSize) * 1.0625) + 64;
-    if (expected > hits.capacity()) hits.reserve(std::min(expected, rangeSize));
+    if (expected > hits.capacity()) reserveRowIndices(hits, std::min(expected, rangeSize));
 }
