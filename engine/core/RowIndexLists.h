@@ -24,11 +24,17 @@ inline void reserveRowIndices(RowIndices& rows, std::size_t count) {
 #endif
 }
 
-// The rows 0 … count − 1, in order.
-inline RowIndices allRowIndices(std::size_t count) {
+// A list of `count` zeros to be overwritten, in memory advised as above.
+inline RowIndices rowIndicesToFill(std::size_t count) {
     RowIndices rows;
     reserveRowIndices(rows, count);
     rows.resize(count);
+    return rows;
+}
+
+// The rows 0 … count − 1, in order.
+inline RowIndices allRowIndices(std::size_t count) {
+    RowIndices rows = rowIndicesToFill(count);
     std::iota(rows.begin(), rows.end(), std::int64_t{0});
     return rows;
 }

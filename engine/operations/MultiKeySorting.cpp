@@ -197,8 +197,10 @@ void sortWithinGroups(std::span<const std::uint32_t> groups, std::size_t groupCo
         for (std::size_t i = starts[r]; i < starts[r + 1]; ++i)
             records[at[groups[i]]++] = {lastWords[i], static_cast<std::uint32_t>(i)};
     });
-    // A large group is sorted on every core; the others side by side, one per core.
-    const std::size_t largeGroup = 8 * ParallelRanges::grainSetting().load();
+    // A large group is sorted on every core; the others side by side, one per core. A group of
+    // less than a core's share keeps its core busy no longer than the largest share would.
+    const std::size_t largeGroup =
+        std::max<std::size_t>(8 * ParallelRanges::grainSetting().load(), count / std::max(1u, EngineThreads::count()));
     std::vector<std::size_t> small;
     for (std::size_t g = 0; g < groupCount; ++g) {
         const std::size_t begin = groupStart[g];
@@ -256,7 +258,7 @@ RowIndices sortedRowIndicesByKeys(const TabularDataset& dataset, std::span<const
         FilledLater<std::uint32_t>().swap(groups);
         sortKeyByKey(dataset, from, valid, words, recordSpan, scratchSpan);
     }
-    RowIndices result(count);
+    RowIndices result = rowIndicesToFill(count);
     ParallelRanges::forEachItem(count, [&](std::size_t i) { result[i] = from[records[i].position]; });
     return result;
 }

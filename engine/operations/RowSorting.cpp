@@ -234,7 +234,7 @@ RowIndices sortInRanges(const TabularDataset& dataset, std::span<const std::int6
     sortTogether(all.subspan(numberCount), room.subspan(numberCount), from, /*tieByRow=*/!numeric);
     HugeVector<SortRecord>().swap(slices);
 
-    RowIndices result(from.size());
+    RowIndices result = rowIndicesToFill(from.size());
     const bool consecutive = isConsecutiveRun(from);
     ParallelRanges::forEachItem(packed.size(), [&](std::size_t i) {
         result[i] = consecutive ? from.front() + packed[i].position : from[packed[i].position];
