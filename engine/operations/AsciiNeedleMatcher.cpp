@@ -36,6 +36,14 @@ AsciiNeedleMatcher::AsciiNeedleMatcher(std::string_view needle, bool foldCase)
     for (char c : needle_) {
         if (foldCase && isUpperAscii(c)) impossible_ = true;
     }
+#if defined(__SSE2__)
+    char first16[16] = {};
+    needle_.copy(first16, sizeof first16);
+    firstByte_ = _mm_set1_epi8(needle_.front());
+    lastByte_ = _mm_set1_epi8(needle_.back());
+    needleBytes_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first16));
+    needleLanes_ = needle_.size() >= 16 ? 0xFFFFu : (1u << needle_.size()) - 1;
+#endif
 }
 
 bool AsciiNeedleMatcher::matchesAt(const char* position) const {

@@ -70,16 +70,17 @@ public:
 
     // True when `cell` (valid UTF-8) passes the filter.
     bool matches(std::string_view cell);
-    // matches() for a cell known to be all ASCII, with 24 bytes readable from its start, as
-    // fields located in a dataset's padded bytes are: a text equality settles a cell of another
-    // length inline, a number comparison a short decimal, "contains" an ASCII needle.
+    // matches() for a cell known to be all ASCII, with 24 bytes readable from its start and 16
+    // past its end, as fields located in a dataset's padded bytes are: a text equality settles a
+    // cell of another length inline, a number comparison a short decimal, "contains" an ASCII
+    // needle 16 positions at a time.
     bool matchesAscii(std::string_view cell) {
         if (asciiTextEquality_) {
             const bool equal =
                 cell.size() == needle_.size() && (shortNeedle_ ? equalsShortNeedle(cell.data()) : equalsNeedle(cell));
             return equal != negated_;
         }
-        if (asciiContains_) return asciiContains_->occursInText(cell) != negated_;
+        if (asciiContains_) return asciiContains_->occursInPaddedText(cell) != negated_;
         ShortDecimal decimal;
         if (decimalRange_ && readPaddedShortDecimal(cell, decimal)) return decimalRange_->contains(decimal) != negated_;
         return matches(cell);

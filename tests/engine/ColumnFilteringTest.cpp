@@ -11,6 +11,7 @@
 #include "OperationsFixtures.h"
 #include "engine/core/NumberRule.h"
 #include "engine/core/TextOrder.h"
+#include "engine/operations/AsciiNeedleMatcher.h"
 #include "engine/operations/ColumnFilterMatcher.h"
 #include "engine/operations/ColumnFiltering.h"
 #include "engine/operations/DateKey.h"
@@ -198,6 +199,36 @@ TEST(ColumnFiltering, TextEqualityFoldsOnlyTheLetters) {
             EXPECT_EQ(matcher.matchesAscii(located), expected) << c.value << " / " << c.cell << " " << caseSensitive;
             EXPECT_EQ(inBatch, expected) << c.value << " / " << c.cell << " " << caseSensitive;
         }
+    }
+}
+
+// "Contains" in a located cell (padding after it) finds what the search in a plain text finds:
+// texts up to and past the needle plus 16 bytes, needles up to and past 16, with the bytes
+// around 'A'-'Z' and 'a'-'z' that folding must leave alone.
+TEST(ColumnFiltering, ContainsInLocatedCellsFindsWhatTheTextSearchFinds) {
+    const std::string alphabet = "aAbBzZ@`[{";
+    TestRandom random{8};
+    const auto randomText = [&](std::size_t size, bool lowerOnly) {
+        std::string text;
+        while (text.size() < size) {
+            const char c = alphabet[random.next(static_cast<unsigned>(alphabet.size()))];
+            text += lowerOnly && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        }
+        return text;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const bool fold = random.next(2) == 1;
+        const std::string needle = randomText(1 + random.next(18), fold);
+        std::string text = randomText(random.next(40), false);
+        if (random.next(3) == 0 && needle.size() <= text.size()) {  // plant it, in another case
+            std::string planted = needle;
+            for (char& c : planted) c = fold && c >= 'a' && c <= 'z' && random.next(2) ? static_cast<char>(c - 32) : c;
+            text.replace(random.next(static_cast<unsigned>(text.size() - needle.size() + 1)), needle.size(), planted);
+        }
+        const AsciiNeedleMatcher matcher(needle, fold);
+        const std::string padded = text + std::string(16, 'a');
+        EXPECT_EQ(matcher.occursInPaddedText(std::string_view(padded.data(), text.size())), matcher.occursInText(text))
+            << "'" << needle << "' in '" << text << "' fold " << fold;
     }
 }
 
