@@ -63,22 +63,22 @@ RowIndices passingDelimitedRows(const TabularDataset& dataset, std::vector<Filte
             if (step.columnExists) {
                 step.locator->locate(dataset.rowOffsets.data(), dataset.rowLengths.data(), rows, active, fields);
                 step.matcher->matchLocated(fields, active, passes);
+                for (std::size_t i = 0; i < active; ++i) {  // the fields the locator left: the full reader's
+                    if (!DelimitedColumnLocator::isUnresolved(fields[i])) continue;
+                    const auto row = static_cast<std::size_t>(rows[i]);
+                    const std::uint64_t start = dataset.rowOffsets[row];
+                    const std::uint64_t rowEnd =
+                        std::min<std::uint64_t>(start + dataset.rowLengths[row], dataset.data.size());
+                    passes[i] = step.matcher->matches(start < rowEnd ? reader.field(start, rowEnd, step.column).text
+                                                                     : std::string_view());
+                }
             } else {
                 std::fill_n(passes, active, step.matcher->matches({}));
             }
             std::size_t kept = 0;
             for (std::size_t i = 0; i < active; ++i) {
-                bool passesStep = passes[i];
-                if (step.columnExists && DelimitedColumnLocator::isUnresolved(fields[i])) {
-                    const auto row = static_cast<std::size_t>(rows[i]);
-                    const std::uint64_t start = dataset.rowOffsets[row];
-                    const std::uint64_t rowEnd =
-                        std::min<std::uint64_t>(start + dataset.rowLengths[row], dataset.data.size());
-                    passesStep = step.matcher->matches(start < rowEnd ? reader.field(start, rowEnd, step.column).text
-                                                                      : std::string_view());
-                }
                 rows[kept] = rows[i];  // kept when it passes, overwritten when not: no branch to mispredict
-                kept += passesStep ? 1 : 0;
+                kept += passes[i] ? 1 : 0;
             }
             active = kept;
         }
