@@ -205,9 +205,11 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
     RowIndex index = indexOf(loaded);
     // One pass over the rows counts their fields and, unless the header line is a row as well,
     // confirms the column types.
+    std::size_t headerFields = 0;  // of the last reading
     auto readRows = [&](char separator) {
         const std::vector<std::string> headers =
             delimitedHeaders(loaded.bytes.view(), index, static_cast<std::uint8_t>(separator));
+        headerFields = headers.size();
         if (options.noHeader) {
             return TabularEngine::ConfirmedDelimitedRows{
                 {},
@@ -242,8 +244,7 @@ DatasetPtr loadDelimited(Loaded& loaded, TabularFormat format, const LoadOptions
         scan.rows = std::move(shifted);
     }
     if (!options.noHeader) {  // then the scan saw every row (the header line is not one)
-        facts.uniformFieldCount = scan.uniformPlainFieldCount(
-            delimitedHeaders(loaded.bytes.view(), index, static_cast<std::uint8_t>(*delimiter)).size());
+        facts.uniformFieldCount = scan.uniformPlainFieldCount(headerFields);
     }
     facts.irregularRows = std::move(scan.rows);
     std::optional<std::vector<ColumnType>> types;

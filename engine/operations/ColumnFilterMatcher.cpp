@@ -294,16 +294,14 @@ bool ColumnFilterMatcher::matches(std::string_view cell) {
 void ColumnFilterMatcher::matchLocated(const std::string_view* fields, std::size_t count, bool* passes) {
     const auto located = [&](std::size_t i) { return fields[i].data() != nullptr; };
     // The commonest filters in loops of their own, without a branch on the kind per field.
-    if (asciiTextEquality_ && shortNeedle_) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (located(i))
-                passes[i] = (fields[i].size() == needle_.size() && equalsShortNeedle(fields[i].data())) != negated_;
-        }
+    if (asciiTextEquality_) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (located(i)) passes[i] = textEqualityVerdict(fields[i]);
         return;
     }
     if (asciiContains_) {
         for (std::size_t i = 0; i < count; ++i)
-            if (located(i)) passes[i] = asciiContains_->occursInPaddedText(fields[i]) != negated_;
+            if (located(i)) passes[i] = containsVerdict(fields[i]);
         return;
     }
     if (!decimalRange_) {

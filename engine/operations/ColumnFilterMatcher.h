@@ -75,12 +75,8 @@ public:
     // cell of another length inline, a number comparison a short decimal, "contains" an ASCII
     // needle 16 positions at a time.
     bool matchesAscii(std::string_view cell) {
-        if (asciiTextEquality_) {
-            const bool equal =
-                cell.size() == needle_.size() && (shortNeedle_ ? equalsShortNeedle(cell.data()) : equalsNeedle(cell));
-            return equal != negated_;
-        }
-        if (asciiContains_) return asciiContains_->occursInPaddedText(cell) != negated_;
+        if (asciiTextEquality_) return textEqualityVerdict(cell);
+        if (asciiContains_) return containsVerdict(cell);
         ShortDecimal decimal;
         if (decimalRange_ && readPaddedShortDecimal(cell, decimal)) return decimalRange_->contains(decimal) != negated_;
         return matches(cell);
@@ -106,6 +102,13 @@ private:
     bool equalityIsByValue() const {
         return (kind_ == Kind::number && valueIsNumber_) || (kind_ == Kind::date && valueIsDate_);
     }
+    // matchesAscii's verdicts for the text equalities and the "contains" of an ASCII needle.
+    bool textEqualityVerdict(std::string_view cell) const {
+        const bool equal =
+            cell.size() == needle_.size() && (shortNeedle_ ? equalsShortNeedle(cell.data()) : equalsNeedle(cell));
+        return equal != negated_;
+    }
+    bool containsVerdict(std::string_view cell) const { return asciiContains_->occursInPaddedText(cell) != negated_; }
     // An ASCII cell as long as the ASCII needle equals it, folding 'A'–'Z' unless case-sensitive.
     bool equalsNeedle(std::string_view cell) const;
     // equalsNeedle() for a needle of at most 16 bytes and a cell with 16 readable bytes: the

@@ -67,20 +67,33 @@ GRIDWREN_AVX2_TARGET inline std::uint64_t byteBits(__m256i bytes) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-GRIDWREN_AVX2_TARGET inline void delimiterAndHighMasks(const char* block, __m256i delimiter, std::uint64_t& delimiters,
-                                                       std::uint64_t& high) {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-    delimiters = byteBits(_mm256_cmpeq_epi8(first, delimiter)) | byteBits(_mm256_cmpeq_epi8(second, delimiter)) << 32;
-    high = byteBits(first) | byteBits(second) << 32;
+// 64 bytes as two 256-bit halves.
+struct Block {
+    __m256i first;
+    __m256i second;
+};
+
+GRIDWREN_AVX2_TARGET inline Block loadBlock(const char* at) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32))};
 }
 
-GRIDWREN_AVX2_TARGET inline void blockMasks(const char* block, __m256i delimiter, __m256i quote,
-                                            std::uint64_t& delimiters, std::uint64_t& quotes, std::uint64_t& high) {
-    delimiterAndHighMasks(block, delimiter, delimiters, high);
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));  // loaded once, with the above
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-    quotes = byteBits(_mm256_cmpeq_epi8(first, quote)) | byteBits(_mm256_cmpeq_epi8(second, quote)) << 32;
+// Bit j set when byte j of the block equals the byte every lane of `byte` holds.
+GRIDWREN_AVX2_TARGET inline std::uint64_t equalBits(const Block& block, __m256i byte) {
+    return byteBits(_mm256_cmpeq_epi8(block.first, byte)) | byteBits(_mm256_cmpeq_epi8(block.second, byte)) << 32;
+}
+
+// Bit j set when byte j of the block is above 0x7F.
+GRIDWREN_AVX2_TARGET inline std::uint64_t highBits(const Block& block) {
+    return byteBits(block.first) | byteBits(block.second) << 32;
+}
+
+GRIDWREN_AVX2_TARGET inline void blockMasks(const char* at, __m256i delimiter, __m256i quote, std::uint64_t& delimiters,
+                                            std::uint64_t& quotes, std::uint64_t& high) {
+    const Block block = loadBlock(at);
+    delimiters = equalBits(block, delimiter);
+    quotes = equalBits(block, quote);
+    high = highBits(block);
 }
 
 // Position of the set bit `k` places above the lowest (k = 0: the lowest, k < 64) of a word, or 64
@@ -126,9 +139,9 @@ template <bool UsePdep>
 GRIDWREN_AVX2_TARGET inline bool fieldFromEnd(const char* rowEnd, __m256i delimiter, std::uint64_t fieldsAfter,
                                               std::string_view& field) {
     const char* block = rowEnd - 64;
-    std::uint64_t delimiters = 0;
-    std::uint64_t high[2] = {0, 0};
-    delimiterAndHighMasks(block, delimiter, delimiters, high[0]);
+    const Block bytes = loadBlock(block);
+    const std::uint64_t delimiters = equalBits(bytes, delimiter);
+    const std::uint64_t high[2] = {highBits(bytes), 0};
     const auto count = static_cast<std::uint64_t>(_mm_popcnt_u64(delimiters));
     if (count <= fieldsAfter) return false;  // the field's opening delimiter lies before the block
     const unsigned fieldStart = selectBit<UsePdep>(delimiters, count - fieldsAfter - 1) + 1;
